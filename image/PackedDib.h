@@ -1,0 +1,47 @@
+#pragma once
+// The height map held in memory: one block laid out as a BMP file without its
+// 14-byte file header. Every query takes a view that knows the block's length,
+// so no read can pass the block's end.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace hw {
+
+using DibView = std::span<const std::uint8_t>;
+
+class PackedDib {
+public:
+    PackedDib() = default;
+    explicit PackedDib(std::size_t length) : m_bytes(length, 0) {}
+    explicit PackedDib(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+
+    DibView View() const { return {m_bytes.data(), m_bytes.size()}; }
+    std::span<std::uint8_t> Bytes() { return {m_bytes.data(), m_bytes.size()}; }
+    std::size_t Size() const { return m_bytes.size(); }
+    bool Empty() const { return m_bytes.empty(); }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+};
+
+// The header's size field is 40 or more: BITMAPINFOHEADER fields at their offsets.
+bool HasInfoHeader(DibView dib);
+// The header's own size field (the offset of the colour table).
+std::uint32_t HeaderSize(DibView dib);
+std::uint32_t ImageWidth(DibView dib);
+std::uint32_t ImageHeight(DibView dib);
+std::uint16_t BitCount(DibView dib);
+std::uint32_t Compression(DibView dib); // 0 for core headers
+std::uint16_t ColourCount(DibView dib);
+std::uint16_t ColourTableSize(DibView dib);
+// Offset of the first pixel row in the block (header size + colour table size).
+std::uint64_t ImageBitsOffset(DibView dib);
+// The pixel rows from ImageBitsOffset to the block's end; empty when that lies past it.
+DibView ImageBits(DibView dib);
+// Bytes of one 8-bit pixel row: the width rounded up to a multiple of 4.
+std::uint64_t RowStride8(std::uint32_t width);
+
+} // namespace hw

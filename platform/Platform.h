@@ -1,0 +1,72 @@
+#pragma once
+// What the program needs of the desktop beyond plain widgets: modal boxes, file
+// dialogs, the wait cursor, the beep and opening documents. Everything modal
+// goes through these interfaces so tests can replace them and never block.
+
+#include "image/LoadChecks.h" // MessageIcon
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace hw {
+
+enum class MessageButtons { Ok, OkCancel };
+enum class MessageResult { Ok, Cancel };
+
+class IMessageBoxes {
+public:
+    virtual ~IMessageBoxes() = default;
+    // The caption is always the application name.
+    virtual MessageResult Show(QWidget* parent, const QString& text, MessageIcon icon,
+                               MessageButtons buttons) = 0;
+};
+
+struct FileDialogRequest {
+    bool save = false;          // false: open dialog
+    QString filterName;         // "Bitmap", "Quake map"
+    QString filterPattern;      // "*.bmp", "*.map"
+    QString defaultExtension;   // "" or "map"
+    bool overwritePrompt = false;
+    bool createPrompt = false;
+};
+
+class IFileDialogs {
+public:
+    virtual ~IFileDialogs() = default;
+    // The chosen full path, or an empty string when the user cancelled.
+    virtual QString Choose(QWidget* parent, const FileDialogRequest& request) = 0;
+};
+
+class IDesktop {
+public:
+    virtual ~IDesktop() = default;
+    virtual void Beep() = 0;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+};
+
+// The program's current implementations; tests install their own.
+IMessageBoxes& MessageBoxes();
+IFileDialogs& FileDialogs();
+IDesktop& Desktop();
+void SetMessageBoxes(IMessageBoxes* boxes); // nullptr restores the Qt one
+void SetFileDialogs(IFileDialogs* dialogs);
+void SetDesktop(IDesktop* desktop);
+
+// Shows a message through MessageBoxes() with the application name as caption.
+MessageResult AfxMessageBox(QWidget* parent, const QString& text,
+                            MessageIcon icon = MessageIcon::None,
+                            MessageButtons buttons = MessageButtons::Ok);
+
+// Keeps the wait cursor for a scope.
+class CWaitCursor {
+public:
+    CWaitCursor() { Desktop().BeginWaitCursor(); }
+    ~CWaitCursor() { Desktop().EndWaitCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+} // namespace hw

@@ -1,0 +1,60 @@
+#include "settings/AppSettings.h"
+
+namespace hw {
+
+AppSettings DefaultSettings()
+{
+    AppSettings s;
+    s.TextureSide = kDefaultTextureSide;
+    s.TextureFace = kDefaultTextureFace;
+    s.TextureRed = kDefaultTextureRed;
+    s.TextureGreen = kDefaultTextureGreen;
+    s.TextureBlue = kDefaultTextureBlue;
+    return s;
+}
+
+namespace {
+
+struct IntField {
+    const char* name;
+    std::int32_t AppSettings::*member;
+};
+struct StringField {
+    const char* name;
+    std::string AppSettings::*member;
+    const char* fallback;
+};
+
+// The store's order: the six integers, then the five strings.
+constexpr IntField kIntFields[] = {
+    {"ColourMethod", &AppSettings::ColourMethod}, {"TextureByColour", &AppSettings::TextureByColour},
+    {"DetailFace", &AppSettings::DetailFace},     {"DetailRed", &AppSettings::DetailRed},
+    {"DetailGreen", &AppSettings::DetailGreen},   {"DetailBlue", &AppSettings::DetailBlue},
+};
+constexpr StringField kStringFields[] = {
+    {"TextureFace", &AppSettings::TextureFace, kDefaultTextureFace},
+    {"TextureSide", &AppSettings::TextureSide, kDefaultTextureSide},
+    {"TextureRed", &AppSettings::TextureRed, kDefaultTextureRed},
+    {"TextureGreen", &AppSettings::TextureGreen, kDefaultTextureGreen},
+    {"TextureBlue", &AppSettings::TextureBlue, kDefaultTextureBlue},
+};
+
+} // namespace
+
+void LoadSettings(ISettingsStore& store, AppSettings& settings)
+{
+    for (const auto& f : kIntFields)
+        settings.*f.member = store.ReadInt(f.name).value_or(0);
+    for (const auto& f : kStringFields)
+        settings.*f.member = store.ReadString(f.name).value_or(f.fallback);
+}
+
+void SaveSettings(ISettingsStore& store, const AppSettings& settings)
+{
+    for (const auto& f : kIntFields)
+        store.WriteInt(f.name, settings.*f.member);
+    for (const auto& f : kStringFields)
+        store.WriteString(f.name, settings.*f.member);
+}
+
+} // namespace hw

@@ -1,0 +1,51 @@
+#pragma once
+// The options that outlive a run, their defaults, and loading and saving them
+// against an abstract store (the desktop program backs it with QSettings).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace hw {
+
+struct AppSettings {
+    std::int32_t TextureByColour = 0;
+    std::string TextureSide;
+    std::string TextureFace;
+    std::string TextureRed;
+    std::string TextureGreen;
+    std::string TextureBlue;
+    std::int32_t ColourMethod = 0; // 0 "Crayscale", 1 "Bright"
+    std::int32_t DetailFace = 0;
+    std::int32_t DetailRed = 0;
+    std::int32_t DetailGreen = 0;
+    std::int32_t DetailBlue = 0;
+    friend bool operator==(const AppSettings&, const AppSettings&) = default;
+};
+
+inline constexpr const char* kDefaultTextureSide = "e2u1/rocks24_2";
+inline constexpr const char* kDefaultTextureFace = "e3u1/grass1_2";
+inline constexpr const char* kDefaultTextureRed = "e3u3/grass1_6";
+inline constexpr const char* kDefaultTextureGreen = "e3u1/grass1_2";
+inline constexpr const char* kDefaultTextureBlue = "e1u1/grass1_4";
+
+// The record as it stands with nothing stored.
+AppSettings DefaultSettings();
+
+// The store behind the record, one section "Settings". A read answers nullopt
+// when the value is absent or cannot be read as that type.
+class ISettingsStore {
+public:
+    virtual ~ISettingsStore() = default;
+    virtual std::optional<std::int32_t> ReadInt(const std::string& name) = 0;
+    virtual std::optional<std::string> ReadString(const std::string& name) = 0;
+    virtual void WriteInt(const std::string& name, std::int32_t value) = 0;
+    virtual void WriteString(const std::string& name, const std::string& value) = 0;
+};
+
+// Six integers (default 0) then five strings (defaults above), in that order.
+void LoadSettings(ISettingsStore& store, AppSettings& settings);
+// All eleven back, in the same order. Write failures are ignored.
+void SaveSettings(ISettingsStore& store, const AppSettings& settings);
+
+} // namespace hw
