@@ -1,15 +1,20 @@
 #pragma once
-// One export from a loaded image and a set of options, as "Done" and the
-// command line run it. Used by both so their files are byte-identical.
+// One export from a loaded image and a set of options: the steps "Done" runs
+// once the grid size and the file name have been taken in, and the command
+// line runs the same. Both call RunExport, so their files are byte-identical.
 
 #include "export/MapText.h"
 #include "image/LoadChecks.h"
+#include "settings/AppSettings.h"
 
-#include <filesystem>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace hw {
 
+// The "Style" page's values and the grid size.
 struct ExportOptions {
     std::uint32_t gridSize = 1;
     std::uint32_t hFactor = 1;
@@ -18,11 +23,47 @@ struct ExportOptions {
     SplitStyle style = SplitStyle::Cross;
 };
 
+inline constexpr const char* kMsgEnterOutputFile = "Please enter output file";
+inline constexpr const char* kMsgCantOpenFile = "Can't open file";
+inline constexpr const char* kMsgBitmapNotLoaded = "Bitmap not loaded";
 inline constexpr const char* kMsgColourCount = "Number of Bitmap colors must be >0 and <=256";
 inline constexpr const char* kMsgMapLimit = "Map size exceede Quake2 limits. Continue?";
 
-// Builds the terrain input (pixel grid, colour table) from a loaded image.
-// The returned input's pixels point into grid, which the caller keeps alive.
+enum class ExportStatus {
+    Written,   // the map replaced the target
+    Refused,   // a check failed before anything was written; see messages
+    Declined,  // the limit question was answered no (the dialog then shows the "Style" page)
+    Cancelled, // the progress callback answered false
+    Failed,    // writing or replacing failed; messages hold the file error's text
+};
+
+struct ExportResult {
+    ExportStatus status = ExportStatus::Refused;
+    std::vector<UserMessage> messages; // to show, in this order; empty when written
+};
+
+struct ExportCallbacks {
+    // Asked with kMsgMapLimit (a question) when the map exceeds the size
+    // limit; true goes on. Without it the run stops there as Declined.
+    std::function<bool(const UserMessage& question)> confirmLimit;
+    // Called after each row of cells; false cancels. May be empty.
+    ExportProgress progress;
+};
+
+// The whole run, in this order: an empty mapFile is refused; the target is
+// opened (AtomicMapFile; failure gives "Can't open file"); image null gives
+// "Bitmap not loaded"; a colour count of 0 or above 256 is refused; a map past
+// the size limit asks confirmLimit; the text is written and the target
+// replaced. Whatever stops the run, an existing file keeps its contents and no
+// temporary file stays. mapFile is used as given: a name of spaces is a name.
+ExportResult RunExport(const std::string& mapFile, const LoadedImage* image,
+                       const ExportOptions& options, const AppSettings& settings,
+                       const ExportCallbacks& callbacks = {});
+
+// The terrain input (pixel grid, colour table, sizes) for a loaded image whose
+// rows lie within its block (CheckLoadedImage makes sure of it; otherwise this
+// throws std::invalid_argument). The returned input's pixels point into grid,
+// which the caller keeps alive.
 TerrainInput MakeTerrainInput(const LoadedImage& image, const ExportOptions& options,
                               std::vector<std::uint8_t>& grid);
 

@@ -1,5 +1,6 @@
 #pragma once
 // The figures the "General" page shows, and the size-limit test of the export.
+// All in 64-bit arithmetic, so no image that loads overflows them.
 
 #include <cstdint>
 #include <string>
@@ -7,22 +8,31 @@
 namespace hw {
 
 struct Figures {
-    std::uint64_t polyhedrons = 0;
-    std::uint64_t faces = 0;
-    std::uint64_t surFaces = 0;
-    std::int64_t extentX = 0; // cellsAcross * xs
-    std::int64_t extentY = 0; // cellsDown * ys
-    std::int64_t extentZ = 0; // 255 * hf + 1
+    std::uint64_t cellsAcross = 0; // ceil(W / g) - 1; 0 for an empty image
+    std::uint64_t cellsDown = 0;   // ceil(H / g) - 1; 0 for an empty image
+    std::uint64_t polyhedrons = 0; // two brushes per cell
+    std::uint64_t faces = 0;       // five faces per brush
+    std::uint64_t surFaces = 0;    // one per brush
+    std::int64_t extentX = 0;      // cellsAcross * xs
+    std::int64_t extentY = 0;      // cellsDown * ys
+    std::int64_t extentZ = 0;      // 255 * hf + 1
+    friend bool operator==(const Figures&, const Figures&) = default;
 };
 
+// A grid size of 0 is taken as 1.
 Figures ComputeFigures(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
                        std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize);
-// "%ux%ux%u"
+
+// "AxBxC" from the three extents.
 std::string FormatMaxMapSize(const Figures& figures);
 
 inline constexpr std::int64_t kMapSizeLimit = 8000;
 
-// True when the export must ask "Map size exceede Quake2 limits. Continue?".
+// True when the export must ask "Map size exceede Quake2 limits. Continue?":
+// when X size times W div G, Y size times H div G or 255 * H factor + 1 is
+// above 8000, and also when the map's real extents are: X size spaces the rows
+// of cells and Y size the columns, so the rows of cells times X size and the
+// columns times Y size are checked too. An extent of exactly 8000 passes.
 bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
                      std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize);
 

@@ -1,12 +1,16 @@
 #pragma once
-// The map source text: comment lines, the world entity and its brushes, with
-// CR LF line ends on every platform. Streamed through a sink in large buffers.
+// The map source text: three comment lines, the world entity and its brushes,
+// with CR LF line ends on every platform, no byte-order mark and nothing after
+// the last line break. Streamed through a sink in large buffers, never held
+// whole.
 
 #include "export/TerrainBrushes.h"
 #include "settings/AppSettings.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace hw {
@@ -18,13 +22,72 @@ public:
     virtual void Write(const char* data, std::size_t size) = 0;
 };
 
-// Called now and then with the rows done and the rows in all; answering false
-// cancels the run (WriteMapText then throws ExportCancelled).
+// Called after every row of cells with the rows done and the rows in all;
+// answering false cancels the run (WriteMapText then throws ExportCancelled).
 using ExportProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 struct ExportCancelled {};
 
-// Writes the whole map text for one style.
+// Collects text in one large buffer and hands it to the sink a buffer at a
+// time. Flush writes what is pending; the destructor does not, so text of a
+// failed or cancelled run never reaches the sink after the fact.
+class MapTextWriter {
+public:
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+    explicit MapTextWriter(IMapSink& sink);
+    ~MapTextWriter();
+    MapTextWriter(const MapTextWriter&) = delete;
+    MapTextWriter& operator=(const MapTextWriter&) = delete;
+
+    void Append(std::string_view text);
+    void Append(std::int64_t number);
+    // Room for n bytes (n <= kBufferSize) at the returned address; Commit(n) keeps them.
+    char* Reserve(std::size_t n);
+    void Commit(std::size_t n) { m_nUsed += n; }
+    void Flush();
+
+private:
+    IMapSink& m_sink;
+    std::unique_ptr<char[]> m_pBuffer;
+    std::size_t m_nUsed = 0;
+};
+
+// A map point as the face lines write it, "( x y z )", formatted once and
+// copied into every face line that passes through it.
+struct PointText {
+    char text[72];
+    std::uint8_t length = 0;
+    std::string_view View() const { return {text, length}; }
+};
+PointText FormatPoint(const MapPoint& p);
+
+// One face line: "  ( x y z ) ( x y z ) ( x y z ) TEXTURE SUFFIX" and CR LF.
+void WriteFaceLine(MapTextWriter& out, const MapPoint& p1, const MapPoint& p2, const MapPoint& p3,
+                   std::string_view texture, std::string_view suffix);
+void WriteFaceLine(MapTextWriter& out, const PointText& p1, const PointText& p2,
+                   const PointText& p3, std::string_view texture, std::string_view suffix);
+
+// A cell corner ready to write: its two points formatted, and its colour.
+struct CornerText {
+    PointText top;
+    PointText bottom;
+    PaletteEntry colour;
+};
+CornerText FormatCorner(const CellCorner& corner);
+
+// The two brushes of one cell, each " {", five face lines and " }". corners
+// are indexed by Corner (c00, c10, c01, c11).
+void WriteCellBrushes(MapTextWriter& out, const std::array<const CornerText*, 4>& corners,
+                      CellKind kind, const AppSettings& settings);
+
+// The two numbers of the "// Map size(w x h)" line: with Cross the cell counts
+// W div G and H div G times X size and Y size, with the other styles the pixel
+// counts themselves.
+std::array<std::int64_t, 2> MapSizeLine(const TerrainInput& in, SplitStyle style);
+
+// Writes the whole map text for one style, then flushes the writer's buffer
+// into the sink. Throws FileError from the sink and ExportCancelled.
 void WriteMapText(IMapSink& sink, const TerrainInput& in, const AppSettings& settings,
                   SplitStyle style, const ExportProgress& progress = {});
 

@@ -1,51 +1,98 @@
 #pragma once
 // Cutting the height map into cells and cells into triangular prisms. Pure
-// geometry: corners with map coordinates; the text writer only formats them.
+// geometry: corners with map coordinates and colours; the text writer only
+// formats what this gives.
 
 #include "export/Textures.h"
 #include "image/Palette.h"
+#include "settings/AppSettings.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace hw {
 
 enum class SplitStyle { Backslash, Slash, Cross };
+// Which diagonal a cell is split along: Backslash from c10 to c01, Slash from c00 to c11.
 enum class CellKind { Backslash, Slash };
 
 struct TerrainInput {
     std::span<const std::uint8_t> pixels; // width * height indices, bottom row first
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::array<PaletteEntry, 256> colours{};
-    std::uint32_t gridSize = 1; // G, at least 1
+    std::array<PaletteEntry, 256> colours{}; // by palette index; black where the palette ends
+    std::uint32_t gridSize = 1;              // G; 0 is taken as 1
     std::uint32_t hFactor = 1;
     std::uint32_t xSize = 32;
     std::uint32_t ySize = 32;
 };
 
+// Map coordinates are 64-bit so that no image that loads can overflow them.
 struct MapPoint {
     std::int64_t x = 0, y = 0, z = 0;
     friend bool operator==(const MapPoint&, const MapPoint&) = default;
 };
 
+// The corners of a cell, named by column offset then row offset: C10 is the
+// lower right one. The values index a cell's corner array.
+enum class Corner : std::uint8_t { C00 = 0, C10 = 1, C01 = 2, C11 = 3 };
+
+// One corner of a cell: its top point (its bottom point is the same with z 0)
+// and the colour of its pixel.
+struct CellCorner {
+    MapPoint top;
+    PaletteEntry colour;
+};
+
+// Which point of a corner a face passes through.
+struct CornerPoint {
+    Corner corner;
+    bool top;
+};
+
+// One brush of a cell: the corners of its triangle (whose colours give its
+// class) and the three points of each face, top, bottom, then three sides. The
+// order of the points puts (p1 - p2) x (p3 - p2) outside the brush. Both the
+// geometry and the text writer follow these tables.
+struct BrushRecipe {
+    std::array<Corner, 3> triangle;
+    std::array<std::array<CornerPoint, 3>, 5> faces;
+};
+const std::array<BrushRecipe, 2>& CellRecipe(CellKind kind);
+
+inline constexpr int kTopFace = 0;
+inline constexpr int kBottomFace = 1;
+// Faces 2 to 4 are the sides.
+
+// The texture of face number face (0 top, 1 bottom, 2..4 sides) of a brush of class cls.
+const std::string& BrushFaceTexture(const AppSettings& settings, int face, ColourClass cls);
+
 struct Face {
     MapPoint p1, p2, p3;
-    const std::string* texture = nullptr;
+    const std::string* texture = nullptr; // points into the settings
 };
 
 struct Brush {
     std::array<Face, 5> faces; // top, bottom, three sides
+    ColourClass colourClass = ColourClass::Grey;
     std::string_view suffix;
 };
 
 // Cells across and down that the export builds: ceil(n / G) - 1, or 0 when n <= G.
 std::uint64_t CellsAcross(const TerrainInput& in);
 std::uint64_t CellsDown(const TerrainInput& in);
+// Cross is a checkerboard counted from the bottom left: cell (0, 0) is a Backslash cell.
 CellKind KindOfCell(SplitStyle style, std::uint64_t i, std::uint64_t j);
 
-// The two brushes of cell (i, j).
+// The corner of cell (i, j) at column offset a and row offset b (0 or 1); the
+// cell must exist. Its height is ColourLevel of its colour times H factor, plus 1.
+CellCorner CornerOfCell(const TerrainInput& in, std::int32_t colourMethod, std::uint64_t i,
+                        std::uint64_t j, unsigned a, unsigned b);
+
+// The two brushes of cell (i, j), which must exist.
 std::array<Brush, 2> CellBrushes(const TerrainInput& in, const AppSettings& settings,
                                  std::uint64_t i, std::uint64_t j, CellKind kind);
 

@@ -10,13 +10,24 @@
 
 namespace hw {
 
+// The colour class of a brush. Values above Grey are treated as Grey.
 enum class ColourClass : std::uint8_t { Red = 0, Green = 1, Blue = 2, Grey = 3 };
 
+// The texture alignment fields, and the same followed by the detail contents
+// flag (0x08000000), surface flags 0 and value 0.
 inline constexpr std::string_view kSuffixPlain = " 0 0 0 1 1";
 inline constexpr std::string_view kSuffixDetail = " 0 0 0 1 1 134217728 0 0";
 
+// The channel whose sum over the three colours is strictly the largest; any tie
+// for the largest gives Grey. The order of the colours does not matter.
 ColourClass DominantChannel(const PaletteEntry& a, const PaletteEntry& b, const PaletteEntry& c);
+
+// The texture of one face: sides always take the side texture; a top face takes
+// the texture of its class when textures go by colour, else the face texture.
+// The reference points into settings.
 const std::string& FaceTexture(const AppSettings& settings, bool isSide, ColourClass cls);
+
+// The text after the texture name on all five face lines of a brush of class cls.
 std::string_view FaceSuffix(const AppSettings& settings, ColourClass cls);
 
 } // namespace hw

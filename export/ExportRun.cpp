@@ -1,0 +1,99 @@
+#include "export/ExportRun.h"
+
+#include "export/Figures.h"
+#include "export/MapFile.h"
+#include "image/FileError.h"
+#include "image/PackedDib.h"
+#include "image/Palette.h"
+#include "image/PixelGrid.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace hw {
+
+namespace {
+
+ExportResult Stop(ExportStatus status, std::string text, MessageIcon icon = MessageIcon::None)
+{
+    ExportResult result;
+    result.status = status;
+    result.messages.push_back({std::move(text), icon});
+    return result;
+}
+
+} // namespace
+
+TerrainInput MakeTerrainInput(const LoadedImage& image, const ExportOptions& options,
+                              std::vector<std::uint8_t>& grid)
+{
+    const DibView dib = image.dib.View();
+    const std::uint32_t width = ImageWidth(dib);
+    const std::uint32_t height = ImageHeight(dib);
+    const DibView bits = ImageBits(dib);
+    const std::uint64_t stride = RowStride8(width);
+    if (height != 0 && stride > bits.size() / height)
+        throw std::invalid_argument("image rows do not fit in the image block");
+
+    grid = CopyPixelRows(bits.data(), width, static_cast<std::size_t>(stride), height);
+    TerrainInput in;
+    in.pixels = grid;
+    in.width = width;
+    in.height = height;
+    in.colours = ColourTable(image.palette);
+    in.gridSize = options.gridSize;
+    in.hFactor = options.hFactor;
+    in.xSize = options.xSize;
+    in.ySize = options.ySize;
+    return in;
+}
+
+ExportResult RunExport(const std::string& mapFile, const LoadedImage* image,
+                       const ExportOptions& options, const AppSettings& settings,
+                       const ExportCallbacks& callbacks)
+{
+    if (mapFile.empty())
+        return Stop(ExportStatus::Refused, kMsgEnterOutputFile);
+
+    std::optional<AtomicMapFile> file;
+    try {
+        file.emplace(mapFile);
+    } catch (const FileError&) {
+        return Stop(ExportStatus::Refused, kMsgCantOpenFile);
+    }
+
+    if (!image)
+        return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);
+
+    const DibView dib = image->dib.View();
+    const std::uint16_t colours = ColourCount(dib);
+    if (colours == 0 || colours > 256)
+        return Stop(ExportStatus::Refused, kMsgColourCount);
+
+    if (ExceedsMapLimit(ImageWidth(dib), ImageHeight(dib), options.gridSize, options.hFactor,
+                        options.xSize, options.ySize)) {
+        const UserMessage question{kMsgMapLimit, MessageIcon::Question};
+        if (!callbacks.confirmLimit || !callbacks.confirmLimit(question)) {
+            ExportResult result;
+            result.status = ExportStatus::Declined;
+            return result;
+        }
+    }
+
+    std::vector<std::uint8_t> grid;
+    const TerrainInput in = MakeTerrainInput(*image, options, grid);
+    try {
+        WriteMapText(*file, in, settings, options.style, callbacks.progress);
+        file->Commit();
+    } catch (const ExportCancelled&) {
+        ExportResult result;
+        result.status = ExportStatus::Cancelled;
+        return result;
+    } catch (const FileError& e) {
+        return Stop(ExportStatus::Failed, FileErrorMessage(e.Cause(), e.FileName()),
+                    MessageIcon::Exclamation);
+    }
+    return ExportResult{ExportStatus::Written, {}};
+}
+
+} // namespace hw

@@ -1,0 +1,14 @@
+#include "export/HeightLevels.h"
+
+#include <algorithm>
+
+namespace hw {
+
+int ColourLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int32_t colourMethod)
+{
+    if (colourMethod == 1)
+        return std::max({int{red}, int{green}, int{blue}});
+    return (int{red} + int{green} + int{blue}) / 3;
+}
+
+} // namespace hw

@@ -1,0 +1,252 @@
+#include "export/MapText.h"
+
+#include "export/Textures.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace hw {
+
+namespace {
+
+constexpr std::string_view kEol = "\r\n";
+
+// A decimal integer, the way the face lines and the size line write it:
+// no padding, no plus sign, a minus sign before negative values.
+struct NumberText {
+    char text[24];
+    std::uint8_t length = 0;
+};
+
+NumberText FormatNumber(std::int64_t value)
+{
+    NumberText n;
+    const auto result = std::to_chars(n.text, n.text + sizeof n.text, value);
+    n.length = static_cast<std::uint8_t>(result.ptr - n.text);
+    return n;
+}
+
+char* Put(char* at, const char* text, std::size_t length)
+{
+    std::memcpy(at, text, length);
+    return at + length;
+}
+char* Put(char* at, std::string_view text) { return Put(at, text.data(), text.size()); }
+char* Put(char* at, const NumberText& n) { return Put(at, n.text, n.length); }
+
+PointText ComposePoint(const NumberText& x, const NumberText& y, const NumberText& z)
+{
+    PointText p;
+    char* at = p.text;
+    at = Put(at, "( ", 2);
+    at = Put(at, x);
+    *at++ = ' ';
+    at = Put(at, y);
+    *at++ = ' ';
+    at = Put(at, z);
+    at = Put(at, " )", 2);
+    p.length = static_cast<std::uint8_t>(at - p.text);
+    return p;
+}
+
+const NumberText kZero = FormatNumber(0);
+
+CornerText ComposeCorner(const NumberText& x, const NumberText& y, const CellCorner& corner)
+{
+    CornerText c;
+    c.top = ComposePoint(x, y, FormatNumber(corner.top.z));
+    c.bottom = ComposePoint(x, y, kZero);
+    c.colour = corner.colour;
+    return c;
+}
+
+} // namespace
+
+// --- MapTextWriter ---------------------------------------------------------
+
+MapTextWriter::MapTextWriter(IMapSink& sink)
+    : m_sink(sink), m_pBuffer(std::make_unique_for_overwrite<char[]>(kBufferSize))
+{
+}
+
+MapTextWriter::~MapTextWriter() = default;
+
+char* MapTextWriter::Reserve(std::size_t n)
+{
+    if (kBufferSize - m_nUsed < n)
+        Flush();
+    return m_pBuffer.get() + m_nUsed;
+}
+
+void MapTextWriter::Append(std::string_view text)
+{
+    while (!text.empty()) {
+        if (m_nUsed == kBufferSize)
+            Flush();
+        const std::size_t n = std::min(text.size(), kBufferSize - m_nUsed);
+        std::memcpy(m_pBuffer.get() + m_nUsed, text.data(), n);
+        m_nUsed += n;
+        text.remove_prefix(n);
+    }
+}
+
+void MapTextWriter::Append(std::int64_t number)
+{
+    const NumberText n = FormatNumber(number);
+    Append(std::string_view{n.text, n.length});
+}
+
+void MapTextWriter::Flush()
+{
+    if (m_nUsed == 0)
+        return;
+    // Forget the bytes before writing them: if the sink throws, a later Flush
+    // must not write them a second time.
+    const std::size_t n = m_nUsed;
+    m_nUsed = 0;
+    m_sink.Write(m_pBuffer.get(), n);
+}
+
+// --- Lines -------------------------------------------------------------------
+
+PointText FormatPoint(const MapPoint& p)
+{
+    return ComposePoint(FormatNumber(p.x), FormatNumber(p.y), FormatNumber(p.z));
+}
+
+CornerText FormatCorner(const CellCorner& corner)
+{
+    return ComposeCorner(FormatNumber(corner.top.x), FormatNumber(corner.top.y), corner);
+}
+
+void WriteFaceLine(MapTextWriter& out, const MapPoint& p1, const MapPoint& p2, const MapPoint& p3,
+                   std::string_view texture, std::string_view suffix)
+{
+    WriteFaceLine(out, FormatPoint(p1), FormatPoint(p2), FormatPoint(p3), texture, suffix);
+}
+
+void WriteFaceLine(MapTextWriter& out, const PointText& p1, const PointText& p2,
+                   const PointText& p3, std::string_view texture, std::string_view suffix)
+{
+    const std::size_t length = 2 + p1.length + 1 + p2.length + 1 + p3.length + 1 + texture.size() +
+                               1 + suffix.size() + kEol.size();
+    if (length > MapTextWriter::kBufferSize) {
+        // Only a texture name of a megabyte gets here; correctness over speed.
+        out.Append("  ");
+        out.Append(p1.View());
+        out.Append(" ");
+        out.Append(p2.View());
+        out.Append(" ");
+        out.Append(p3.View());
+        out.Append(" ");
+        out.Append(texture);
+        out.Append(" ");
+        out.Append(suffix);
+        out.Append(kEol);
+        return;
+    }
+    char* const start = out.Reserve(length);
+    char* at = start;
+    at = Put(at, "  ", 2);
+    at = Put(at, p1.text, p1.length);
+    *at++ = ' ';
+    at = Put(at, p2.text, p2.length);
+    *at++ = ' ';
+    at = Put(at, p3.text, p3.length);
+    *at++ = ' ';
+    at = Put(at, texture);
+    *at++ = ' ';
+    at = Put(at, suffix);
+    at = Put(at, kEol);
+    out.Commit(static_cast<std::size_t>(at - start));
+}
+
+void WriteCellBrushes(MapTextWriter& out, const std::array<const CornerText*, 4>& corners,
+                      CellKind kind, const AppSettings& settings)
+{
+    const auto corner = [&](Corner c) -> const CornerText& {
+        return *corners[static_cast<std::size_t>(c)];
+    };
+    const auto point = [&](CornerPoint cp) -> const PointText& {
+        return cp.top ? corner(cp.corner).top : corner(cp.corner).bottom;
+    };
+    for (const BrushRecipe& brush : CellRecipe(kind)) {
+        const ColourClass cls =
+            DominantChannel(corner(brush.triangle[0]).colour, corner(brush.triangle[1]).colour,
+                            corner(brush.triangle[2]).colour);
+        const std::string_view suffix = FaceSuffix(settings, cls);
+        out.Append(" {\r\n");
+        for (int f = 0; f < 5; ++f) {
+            const auto& pts = brush.faces[static_cast<std::size_t>(f)];
+            WriteFaceLine(out, point(pts[0]), point(pts[1]), point(pts[2]),
+                          BrushFaceTexture(settings, f, cls), suffix);
+        }
+        out.Append(" }\r\n");
+    }
+}
+
+std::array<std::int64_t, 2> MapSizeLine(const TerrainInput& in, SplitStyle style)
+{
+    std::int64_t across = in.width;
+    std::int64_t down = in.height;
+    if (style == SplitStyle::Cross) {
+        const std::int64_t g = in.gridSize == 0 ? 1 : in.gridSize;
+        across /= g;
+        down /= g;
+    }
+    return {std::int64_t{in.xSize} * across, std::int64_t{in.ySize} * down};
+}
+
+void WriteMapText(IMapSink& sink, const TerrainInput& in, const AppSettings& settings,
+                  SplitStyle style, const ExportProgress& progress)
+{
+    MapTextWriter out(sink);
+
+    const auto size = MapSizeLine(in, style);
+    out.Append("// This map generated by Hillwright\r\n");
+    switch (style) {
+    case SplitStyle::Cross: out.Append("// X-style template selected\r\n"); break;
+    case SplitStyle::Backslash: out.Append("// \\-style template selected\r\n"); break;
+    case SplitStyle::Slash: out.Append("// //-style template selected\r\n"); break;
+    }
+    out.Append("// Map size(w x h): ");
+    out.Append(size[0]);
+    out.Append(" X ");
+    out.Append(size[1]);
+    out.Append(kEol);
+    out.Append("{\r\n");
+    out.Append("\"classname\" \"worldspawn\"\r\n");
+    out.Append("\"wad\" \"d:\\quake2\\baseq2\\quake2.wad\"\r\n");
+
+    // Walk the cells row by row, keeping the left corners of each cell from the
+    // right corners of the one before: every point is formatted once per row of
+    // cells, and each row's X and each column's Y once.
+    const std::uint64_t rows = CellsDown(in);
+    const std::uint64_t columns = CellsAcross(in);
+    const std::int32_t method = settings.ColourMethod;
+    for (std::uint64_t j = 0; j < rows; ++j) {
+        const NumberText x0 = FormatNumber(-static_cast<std::int64_t>(j) * in.xSize);
+        const NumberText x1 = FormatNumber(-static_cast<std::int64_t>(j + 1) * in.xSize);
+        NumberText y = kZero;
+        CornerText left0 = ComposeCorner(x0, y, CornerOfCell(in, method, 0, j, 0, 0));
+        CornerText left1 = ComposeCorner(x1, y, CornerOfCell(in, method, 0, j, 0, 1));
+        CornerText right0;
+        CornerText right1;
+        for (std::uint64_t i = 0; i < columns; ++i) {
+            y = FormatNumber(static_cast<std::int64_t>(i + 1) * in.ySize);
+            right0 = ComposeCorner(x0, y, CornerOfCell(in, method, i, j, 1, 0));
+            right1 = ComposeCorner(x1, y, CornerOfCell(in, method, i, j, 1, 1));
+            WriteCellBrushes(out, {&left0, &right0, &left1, &right1}, KindOfCell(style, i, j),
+                             settings);
+            left0 = right0;
+            left1 = right1;
+        }
+        if (progress && !progress(j + 1, rows))
+            throw ExportCancelled{};
+    }
+
+    out.Append("}\r\n");
+    out.Flush();
+}
+
+} // namespace hw
