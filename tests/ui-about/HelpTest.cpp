@@ -1,0 +1,84 @@
+// Where the help command looks for its page and the address it hands on.
+#include "ui/OpenHelp.h"
+
+#include "Recorders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace hw;
+using hw::test::CShellRecorder;
+
+namespace {
+
+// Makes folder/help/main.html (or folder/main.html when flat) and returns its path.
+QString MakeHelpPage(const QString& folder, bool flat = false) {
+    const QString dir = flat ? folder : folder + QStringLiteral("/help");
+    QDir().mkpath(dir);
+    const QString page = dir + QStringLiteral("/main.html");
+    QFile file(page);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("<html></html>");
+    return page;
+}
+
+class HelpTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+};
+
+TEST_F(HelpTest, AddressOfAPageBelowAFolderWithAwkwardCharacters) {
+    for (const char* name : {"My Maps #2", "100% done?", "plain"}) {
+        SCOPED_TRACE(name);
+        const QString working = root.filePath(QString::fromUtf8(name));
+        const QString page = MakeHelpPage(working);
+        const QUrl url = HelpPageUrl(working, {});
+        EXPECT_TRUE(url.isLocalFile());
+        EXPECT_EQ(url.toLocalFile(), page);
+        EXPECT_TRUE(url.fragment().isEmpty());
+        EXPECT_TRUE(url.query().isEmpty());
+        // What reaches the desktop is a proper address that reads back as the same file.
+        EXPECT_EQ(QUrl(url.toString(QUrl::FullyEncoded)).toLocalFile(), page);
+    }
+    const QUrl hash = HelpPageUrl(root.filePath(QStringLiteral("My Maps #2")), {});
+    EXPECT_TRUE(hash.toString(QUrl::FullyEncoded).endsWith(QStringLiteral("/My%20Maps%20%232/help/main.html")));
+}
+
+TEST_F(HelpTest, TheInstalledPageWhenTheWorkingFolderHasNone) {
+    const QString working = root.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(working);
+    const QString installed = root.filePath(QStringLiteral("share/hillwright/help"));
+    const QString installedPage = MakeHelpPage(installed, true);
+    const QStringList dirs{root.filePath(QStringLiteral("missing")), installed};
+
+    EXPECT_EQ(HelpPageUrl(working, dirs).toLocalFile(), installedPage);
+
+    // A page below the working folder comes first.
+    const QString localPage = MakeHelpPage(working);
+    EXPECT_EQ(HelpPageUrl(working, dirs).toLocalFile(), localPage);
+
+    // With none anywhere the address still names the working folder's page.
+    EXPECT_EQ(HelpPageUrl(root.filePath(QStringLiteral("empty")), {}).toLocalFile(),
+              root.filePath(QStringLiteral("empty/help/main.html")));
+}
+
+TEST_F(HelpTest, OnOpenHelpOpensThePageBelowTheCurrentFolder) {
+    CShellRecorder shell;
+    shell.openUrlAnswer = false; // nothing is reported and nothing else is tried
+    const QString working = root.filePath(QStringLiteral("work #1"));
+    const QString page = MakeHelpPage(working);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working));
+    OnOpenHelp();
+    QDir::setCurrent(previous);
+
+    ASSERT_EQ(shell.openedUrls.size(), 1u);
+    EXPECT_EQ(shell.openedUrls[0], QUrl::fromLocalFile(page));
+    EXPECT_EQ(shell.handlerQueries, 0);
+    EXPECT_TRUE(shell.started.empty());
+}
+
+} // namespace

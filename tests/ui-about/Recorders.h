@@ -1,0 +1,72 @@
+#pragma once
+// Stand-ins for the desktop that record what the code under test asked of it
+// and answer as the test says. Installing one replaces the real one for the
+// lifetime of the object.
+
+#include "platform/Platform.h"
+#include "platform/ShellOpen.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <vector>
+
+namespace hw::test {
+
+class CShellRecorder final : public IShell {
+public:
+    CShellRecorder() { SetShell(this); }
+    ~CShellRecorder() override { SetShell(nullptr); }
+
+    bool OpenUrl(const QUrl& url) override {
+        openedUrls.push_back(url);
+        return openUrlAnswer;
+    }
+    QString HtmlHandlerCommand() override {
+        ++handlerQueries;
+        return handlerCommand;
+    }
+    int StartProgram(const QString& program, const QStringList& arguments) override {
+        started.push_back({program, arguments});
+        return startAnswer;
+    }
+
+    bool openUrlAnswer = true;
+    QString handlerCommand;
+    int startAnswer = kOpenSucceeded;
+
+    std::vector<QUrl> openedUrls;
+    int handlerQueries = 0;
+    std::vector<ProgramCall> started;
+};
+
+struct ShownMessage {
+    QString text;
+    MessageIcon icon;
+    MessageButtons buttons;
+};
+
+class CMessageBoxRecorder final : public IMessageBoxes {
+public:
+    CMessageBoxRecorder() { SetMessageBoxes(this); }
+    ~CMessageBoxRecorder() override { SetMessageBoxes(nullptr); }
+    MessageResult Show(QWidget*, const QString& text, MessageIcon icon,
+                       MessageButtons buttons) override {
+        shown.push_back({text, icon, buttons});
+        return MessageResult::Ok;
+    }
+    std::vector<ShownMessage> shown;
+};
+
+class CDesktopRecorder final : public IDesktop {
+public:
+    CDesktopRecorder() { SetDesktop(this); }
+    ~CDesktopRecorder() override { SetDesktop(nullptr); }
+    void Beep() override { ++beeps; }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    int beeps = 0;
+};
+
+} // namespace hw::test

@@ -1,0 +1,44 @@
+#include "ui/OpenHelp.h"
+
+#include "platform/ShellOpen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace hw {
+
+namespace {
+const QString kHelpPage = QStringLiteral("main.html");
+}
+
+QUrl HelpPageUrl(const QString& workingDir, const QStringList& installedHelpDirs) {
+    // fromLocalFile, not "file://" glued to the path: a folder named with '#',
+    // '?', '%' or spaces must still give the address of this very file.
+    const QString local = QDir(workingDir).filePath(QStringLiteral("help/") + kHelpPage);
+    if (QFileInfo(local).isFile())
+        return QUrl::fromLocalFile(QDir::cleanPath(local));
+    for (const QString& dir : installedHelpDirs) {
+        const QString installed = QDir(dir).filePath(kHelpPage);
+        if (QFileInfo(installed).isFile())
+            return QUrl::fromLocalFile(QDir::cleanPath(installed));
+    }
+    return QUrl::fromLocalFile(QDir::cleanPath(local));
+}
+
+QStringList InstalledHelpDirs() {
+    QStringList dirs;
+#ifdef HW_HELP_DIR_FROM_BINDIR
+    if (QCoreApplication::instance())
+        dirs << QDir(QCoreApplication::applicationDirPath())
+                    .filePath(QStringLiteral(HW_HELP_DIR_FROM_BINDIR));
+#endif
+#ifdef HW_HELP_INSTALL_DIR
+    dirs << QStringLiteral(HW_HELP_INSTALL_DIR);
+#endif
+    return dirs;
+}
+
+void OnOpenHelp() { Shell().OpenUrl(HelpPageUrl(QDir::currentPath(), InstalledHelpDirs())); }
+
+} // namespace hw
