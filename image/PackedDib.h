@@ -36,7 +36,15 @@ std::uint32_t ImageHeight(DibView dib);
 std::uint16_t BitCount(DibView dib);
 std::uint32_t Compression(DibView dib); // 0 for core headers
 std::uint16_t ColourCount(DibView dib);
-std::uint16_t ColourTableSize(DibView dib);
+// Bytes of one colour-table entry: 4 (RGBQUAD) after an info header, 3 (RGBTRIPLE) after a
+// core header.
+std::uint32_t ColourEntrySize(DibView dib);
+// ColourCount x ColourEntrySize. 32 bits wide: a count of 65535 takes 262140 bytes, and a
+// 16-bit size would place the pixel rows inside the colour table.
+std::uint32_t ColourTableSize(DibView dib);
+// Where the colour table starts: right after an info header's own size, at 12 after a core
+// header.
+std::uint64_t ColourTableOffset(DibView dib);
 // Offset of the first pixel row in the block (header size + colour table size).
 std::uint64_t ImageBitsOffset(DibView dib);
 // The pixel rows from ImageBitsOffset to the block's end; empty when that lies past it.
