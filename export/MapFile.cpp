@@ -162,6 +162,9 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
         resolved = link.is_absolute() ? link : resolved.parent_path() / link;
     }
     d.target = resolved;
+    const fs::path leaf = resolved.filename();
+    if (leaf.empty() || leaf == "." || leaf == "..")
+        Fail(FileErrorCause::BadPath, d.name, EINVAL);
 
     const fs::file_status st = fs::status(resolved, ec);
     const bool exists = !ec && fs::exists(st);

@@ -1,0 +1,217 @@
+// One export run as "Done" and the command line make it: the checks and their
+// messages in order, the limit question, cancelling, failing, and what is left
+// on disk each time.
+
+#include "export/ExportRun.h"
+#include "tests/export/ExportTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace hw {
+namespace {
+
+using test::Names;
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+
+test::Bmp8 Picture(std::uint32_t width, std::uint32_t height)
+{
+    test::Bmp8 bmp;
+    bmp.rows = test::MakeRows(width, height, [](std::uint32_t x, std::uint32_t y) {
+        return (x * 37 + y * 11) & 0xFF;
+    });
+    bmp.palette = test::GreyPalette();
+    return bmp;
+}
+
+std::vector<std::string> Texts(const ExportResult& result)
+{
+    std::vector<std::string> texts;
+    for (const auto& m : result.messages)
+        texts.push_back(m.text);
+    return texts;
+}
+
+class ExportRunTest : public testing::Test {
+protected:
+    ExportRunTest() { WriteText(target, kOldMap); }
+
+    // The old map is there, exactly, and nothing else is.
+    void ExpectOldMapAlone() const
+    {
+        EXPECT_EQ(ReadText(target), kOldMap);
+        EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
+    }
+
+    std::string TextOf(const LoadedImage& image, const ExportOptions& options) const
+    {
+        std::vector<std::uint8_t> grid;
+        test::StringSink sink;
+        WriteMapText(sink, MakeTerrainInput(image, options, grid), settings, options.style);
+        return sink.text;
+    }
+
+    static constexpr std::string_view kOldMap = "the user's previous map\r\n";
+    TempDir dir;
+    fs::path target = dir / "terrain.map";
+    AppSettings settings = DefaultSettings();
+    ExportOptions options;
+    LoadedImage image = test::LoadedFrom(Picture(7, 5));
+};
+
+TEST_F(ExportRunTest, RefusalsInTheirOrder)
+{
+    test::Bmp8 tooMany = Picture(4, 4);
+    tooMany.clrUsed = 300;
+    test::Bmp8 noColours = Picture(4, 4);
+    noColours.bitCount = 24; // a header that names no colour table
+    const LoadedImage tooManyColours = test::LoadedFrom(tooMany);
+    const LoadedImage noColourTable = test::LoadedFrom(noColours);
+    fs::create_directory(dir / "folder");
+
+    struct Case {
+        const char* what;
+        std::string name;
+        const LoadedImage* image;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty name first", "", nullptr, kMsgEnterOutputFile},
+        {"unopenable before no image", (dir / "none" / "x.map").string(), nullptr,
+         kMsgCantOpenFile},
+        {"a folder as the file", (dir / "folder").string(), &tooManyColours, kMsgCantOpenFile},
+        {"no image", target.string(), nullptr, kMsgBitmapNotLoaded},
+        {"more than 256 colours", target.string(), &tooManyColours, kMsgColourCount},
+        {"no colours", target.string(), &noColourTable, kMsgColourCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExportResult result = RunExport(c.name, c.image, options, settings);
+        EXPECT_EQ(result.status, ExportStatus::Refused);
+        EXPECT_EQ(Texts(result), std::vector<std::string>{c.message});
+        EXPECT_EQ(ReadText(target), kOldMap);
+        EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"folder", "terrain.map"}));
+        EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    }
+}
+
+TEST_F(ExportRunTest, RefusedRunCreatesNoFile)
+{
+    const fs::path fresh = dir / "fresh.map";
+    EXPECT_EQ(RunExport(fresh.string(), nullptr, options, settings).status, ExportStatus::Refused);
+    EXPECT_FALSE(fs::exists(fresh));
+}
+
+TEST_F(ExportRunTest, WrittenMapIsTheMapText)
+{
+    for (SplitStyle style : {SplitStyle::Cross, SplitStyle::Backslash, SplitStyle::Slash}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        options.style = style;
+        options.gridSize = 2;
+        options.hFactor = 7;
+        options.xSize = 48;
+        const ExportResult result = RunExport(target.string(), &image, options, settings);
+        EXPECT_EQ(result.status, ExportStatus::Written);
+        EXPECT_TRUE(result.messages.empty());
+        EXPECT_EQ(ReadText(target), TextOf(image, options));
+        EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
+    }
+}
+
+TEST_F(ExportRunTest, PixelGridIsBottomRowFirstAndUnknownIndicesBlack)
+{
+    test::Bmp8 bmp = Picture(5, 3);
+    bmp.clrUsed = 16; // indices 16 and up name no colour
+    bmp.palette = test::GreyPalette(16);
+    for (auto& e : bmp.palette)
+        e.red = 255;
+    const LoadedImage small = test::LoadedFrom(bmp);
+    std::vector<std::uint8_t> grid;
+    const TerrainInput in = MakeTerrainInput(small, options, grid);
+    ASSERT_EQ(in.width, 5u);
+    ASSERT_EQ(in.height, 3u);
+    for (std::uint32_t r = 0; r < 3; ++r)
+        for (std::uint32_t x = 0; x < 5; ++x)
+            EXPECT_EQ(in.pixels[x + r * 5], bmp.rows[2 - r][x]) << x << "," << r;
+    EXPECT_EQ(in.colours[15], (PaletteEntry{255, 15, 15, 0}));
+    EXPECT_EQ(in.colours[16], (PaletteEntry{0, 0, 0, 0}));
+    EXPECT_EQ(in.colours[255], (PaletteEntry{0, 0, 0, 0}));
+}
+
+TEST_F(ExportRunTest, LimitQuestionDecides)
+{
+    options.hFactor = 32; // 255 x 32 + 1 = 8161
+    std::vector<UserMessage> asked;
+    ExportCallbacks no;
+    no.confirmLimit = [&](const UserMessage& q) {
+        asked.push_back(q);
+        return false;
+    };
+    const ExportResult declined = RunExport(target.string(), &image, options, settings, no);
+    EXPECT_EQ(declined.status, ExportStatus::Declined);
+    EXPECT_TRUE(declined.messages.empty());
+    EXPECT_EQ(asked, (std::vector<UserMessage>{{kMsgMapLimit, MessageIcon::Question}}));
+    ExpectOldMapAlone();
+
+    // Nobody to ask counts as no.
+    EXPECT_EQ(RunExport(target.string(), &image, options, settings).status, ExportStatus::Declined);
+    ExpectOldMapAlone();
+
+    ExportCallbacks yes;
+    yes.confirmLimit = [](const UserMessage&) { return true; };
+    EXPECT_EQ(RunExport(target.string(), &image, options, settings, yes).status,
+              ExportStatus::Written);
+    EXPECT_EQ(ReadText(target), TextOf(image, options));
+
+    // Within the limit nobody is asked.
+    options.hFactor = 31;
+    asked.clear();
+    EXPECT_EQ(RunExport(target.string(), &image, options, settings, no).status,
+              ExportStatus::Written);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ExportRunTest, CancelledRunKeepsTheOldMap)
+{
+    ExportCallbacks callbacks;
+    int calls = 0;
+    callbacks.progress = [&](std::uint64_t done, std::uint64_t total) {
+        ++calls;
+        EXPECT_EQ(total, 4u);
+        return done < 3;
+    };
+    const ExportResult result = RunExport(target.string(), &image, options, settings, callbacks);
+    EXPECT_EQ(result.status, ExportStatus::Cancelled);
+    EXPECT_TRUE(result.messages.empty());
+    EXPECT_EQ(calls, 3);
+    ExpectOldMapAlone();
+}
+
+TEST_F(ExportRunTest, FullDiskKeepsTheOldMap)
+{
+    const LoadedImage big = test::LoadedFrom(Picture(90, 90)); // some 8 MB of text
+    ExportResult result;
+    {
+        test::FileSizeLimit limit(2 * MapTextWriter::kBufferSize + 100);
+        result = RunExport(target.string(), &big, options, settings);
+    }
+    EXPECT_EQ(result.status, ExportStatus::Failed);
+    ASSERT_EQ(result.messages.size(), 1u);
+    EXPECT_EQ(result.messages[0].text, "Disk full while accessing " + target.string() + ".");
+    EXPECT_EQ(result.messages[0].icon, MessageIcon::Exclamation);
+    ExpectOldMapAlone();
+}
+
+TEST_F(ExportRunTest, SecondRunWritesTheSameFile)
+{
+    ASSERT_EQ(RunExport(target.string(), &image, options, settings).status, ExportStatus::Written);
+    const std::string first = ReadText(target);
+    ASSERT_EQ(RunExport(target.string(), &image, options, settings).status, ExportStatus::Written);
+    EXPECT_EQ(ReadText(target), first);
+}
+
+} // namespace
+} // namespace hw

@@ -1,0 +1,202 @@
+#pragma once
+// Shorthands the export tests share: terrains made from palette indices, sinks
+// that keep or refuse the text, scratch folders, and images as the loader
+// leaves them.
+
+#include "export/MapText.h"
+#include "image/FileError.h"
+#include "image/LoadChecks.h"
+#include "tests/support/BmpBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace hw::test {
+
+// A terrain that owns its pixel grid. In() hands out a view of it.
+struct Terrain {
+    std::vector<std::uint8_t> pixels;
+    TerrainInput input;
+
+    TerrainInput In() const
+    {
+        TerrainInput in = input;
+        in.pixels = pixels;
+        return in;
+    }
+};
+
+// pixel(x, r) gives the palette index at column x, row r counted from the bottom.
+inline Terrain MakeTerrain(std::uint32_t width, std::uint32_t height,
+                           const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& pixel,
+                           const Palette& palette = GreyPalette())
+{
+    Terrain t;
+    t.pixels.resize(std::size_t{width} * height);
+    for (std::uint32_t r = 0; r < height; ++r)
+        for (std::uint32_t x = 0; x < width; ++x)
+            t.pixels[x + std::size_t{r} * width] = pixel(x, r);
+    t.input.width = width;
+    t.input.height = height;
+    t.input.colours = ColourTable(palette);
+    return t;
+}
+
+// "\n" to "\r\n", so expected texts read naturally.
+inline std::string Crlf(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+class StringSink : public IMapSink {
+public:
+    void Write(const char* data, std::size_t size) override
+    {
+        text.append(data, size);
+        writes.push_back(size);
+    }
+    std::string text;
+    std::vector<std::size_t> writes;
+};
+
+inline std::string MapTextOf(const TerrainInput& in, const AppSettings& settings, SplitStyle style)
+{
+    StringSink sink;
+    WriteMapText(sink, in, settings, style);
+    return sink.text;
+}
+
+// A scratch folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "hw-export-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::permissions(m_path, std::filesystem::perms::all, ec);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(m_path, ec))
+            if (e.is_directory(ec))
+                std::filesystem::permissions(e.path(), std::filesystem::perms::all, ec);
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteText(const std::filesystem::path& path, std::string_view text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// The names in a folder, to see that nothing was left behind.
+inline std::set<std::string> Names(const std::filesystem::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+// Files written by this process stop growing at limit bytes, as on a full
+// disk: the write that would pass it fails (EFBIG) instead of killing us.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = m_old;
+        lim.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+// Runs check in a child process as an unprivileged user (when we are root,
+// permissions would not stop us). check returns an empty string when it holds,
+// else what went wrong.
+inline std::string AsUnprivilegedUser(const std::function<std::string()>& check)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return "fork failed";
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        const std::string problem = check();
+        if (!problem.empty())
+            std::fprintf(stderr, "%s\n", problem.c_str());
+        ::_exit(problem.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status))
+        return "child ended abnormally";
+    if (WEXITSTATUS(status) == 3)
+        return "could not drop privileges";
+    return WEXITSTATUS(status) == 0 ? "" : "check failed in child (see its stderr)";
+}
+
+// An image as the loader leaves it: the block is the file without its file
+// header, padded with 14 zero bytes, and the palette holds ColourCount entries.
+inline LoadedImage LoadedFrom(const Bmp8& bmp)
+{
+    const std::vector<std::uint8_t> file = MakeBmp(bmp);
+    std::vector<std::uint8_t> block(file.begin() + kFileHeaderSize, file.end());
+    block.resize(file.size(), 0);
+    LoadedImage image{PackedDib(std::move(block)), bmp.palette};
+    image.palette.resize(bmp.TableEntries());
+    return image;
+}
+
+} // namespace hw::test

@@ -1,0 +1,204 @@
+// Saving atomically: the target changes only on Commit, and whatever else
+// happens, an existing map keeps its bytes and no temporary file stays.
+
+#include "export/MapFile.h"
+#include "tests/export/ExportTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace hw {
+namespace {
+
+using test::Names;
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+
+class AtomicMapFileTest : public testing::Test {
+protected:
+    TempDir dir;
+    fs::path target = dir / "terrain.map";
+};
+
+TEST_F(AtomicMapFileTest, CommitReplacesTheTarget)
+{
+    WriteText(target, "old map");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    {
+        AtomicMapFile file(target);
+        file.Write("new ", 4);
+        // Nothing shows at the target until the end.
+        EXPECT_EQ(ReadText(target), "old map");
+        file.Write("map\r\n", 5);
+        file.Commit();
+    }
+    EXPECT_EQ(ReadText(target), "new map\r\n");
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
+    // The replaced map keeps its permissions.
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(AtomicMapFileTest, TemporaryFileLiesBesideTheTarget)
+{
+    AtomicMapFile file(target);
+    EXPECT_EQ(file.TemporaryPath().parent_path(), dir.Path());
+    EXPECT_TRUE(fs::exists(file.TemporaryPath()));
+    EXPECT_EQ(file.FileName(), target.string());
+    // Two saves to one target at a time do not share a temporary file.
+    AtomicMapFile second(target);
+    EXPECT_NE(second.TemporaryPath(), file.TemporaryPath());
+}
+
+TEST_F(AtomicMapFileTest, WithoutCommitNothingChanges)
+{
+    WriteText(target, "old map");
+    {
+        AtomicMapFile file(target);
+        file.Write("half a map", 10);
+    }
+    EXPECT_EQ(ReadText(target), "old map");
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
+
+    const fs::path fresh = dir / "fresh.map";
+    { AtomicMapFile file(fresh); }
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
+}
+
+TEST_F(AtomicMapFileTest, ExceptionWhileWritingLeavesNothingBehind)
+{
+    WriteText(target, "old map");
+    try {
+        AtomicMapFile file(target);
+        file.Write("abc", 3);
+        throw std::runtime_error("something else went wrong");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ReadText(target), "old map");
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
+}
+
+TEST_F(AtomicMapFileTest, FullDiskFailsTheWriteAndKeepsTheOldMap)
+{
+    WriteText(target, "old map");
+    const std::string block(MapTextWriter::kBufferSize, 'x');
+    {
+        test::FileSizeLimit limit(3 * MapTextWriter::kBufferSize / 2);
+        AtomicMapFile file(target);
+        file.Write(block.data(), block.size());
+        try {
+            file.Write(block.data(), block.size());
+            FAIL() << "the write past the limit succeeded";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.Cause(), FileErrorCause::DiskFull);
+            EXPECT_EQ(FileErrorMessage(e.Cause(), e.FileName()),
+                      "Disk full while accessing " + target.string() + ".");
+        }
+    }
+    EXPECT_EQ(ReadText(target), "old map");
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
+}
+
+TEST_F(AtomicMapFileTest, TargetsThatCannotBeWrittenFailAtOnce)
+{
+    fs::create_directory(dir / "folder");
+    const std::pair<const char*, fs::path> cases[] = {
+        {"missing folder", dir / "no such folder" / "terrain.map"},
+        {"a folder", dir / "folder"},
+        {"empty name", fs::path()},
+        {"name ending in a separator", dir / "terrain.map/"},
+    };
+    for (const auto& [what, path] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_THROW(AtomicMapFile file(path), FileError);
+    }
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"folder"}));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+TEST_F(AtomicMapFileTest, PermissionsAreHonoured)
+{
+    // A read-only map in a writable folder, and a folder nobody may write to.
+    fs::permissions(dir.Path(), fs::perms::all);
+    WriteText(target, "read-only map");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::path locked = dir / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+
+    const std::string problem = test::AsUnprivilegedUser([&]() -> std::string {
+        for (const fs::path& path : {target, locked / "terrain.map"}) {
+            try {
+                AtomicMapFile file(path);
+                return "opened " + path.string();
+            } catch (const FileError& e) {
+                if (e.Cause() != FileErrorCause::AccessDenied)
+                    return "wrong cause for " + path.string();
+            }
+        }
+        return {};
+    });
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(ReadText(target), "read-only map");
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"locked", "terrain.map"}));
+    EXPECT_TRUE(fs::is_empty(locked));
+}
+
+TEST_F(AtomicMapFileTest, LinkedTargetReplacesTheFileLinkedTo)
+{
+    fs::create_directory(dir / "real");
+    const fs::path real = dir / "real" / "map.map";
+    WriteText(real, "old map");
+    fs::create_symlink(fs::path("real") / "map.map", target); // relative, as people make them
+    {
+        AtomicMapFile file(target);
+        EXPECT_EQ(file.TemporaryPath().parent_path(), dir / "real");
+        file.Write("new", 3);
+        file.Commit();
+    }
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_EQ(ReadText(real), "new");
+    EXPECT_EQ(Names(dir / "real"), (std::set<std::string>{"map.map"}));
+
+    // A link to a file not there yet creates that file.
+    const fs::path dangling = dir / "dangling.map";
+    fs::create_symlink(dir / "real" / "later.map", dangling);
+    {
+        AtomicMapFile file(dangling);
+        file.Write("later", 5);
+        file.Commit();
+    }
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(ReadText(dir / "real" / "later.map"), "later");
+}
+
+TEST_F(AtomicMapFileTest, DeviceIsWrittenNotReplaced)
+{
+    AtomicMapFile file("/dev/null");
+    EXPECT_TRUE(file.TemporaryPath().empty());
+    file.Write("discarded", 9);
+    file.Commit();
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(AtomicMapFileTest, RelativeNameIsSavedInTheWorkingFolder)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.Path());
+    {
+        AtomicMapFile file("terrain.map");
+        file.Write("here", 4);
+        file.Commit();
+    }
+    fs::current_path(before);
+    EXPECT_EQ(ReadText(target), "here");
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
+}
+
+} // namespace
+} // namespace hw
