@@ -14,7 +14,9 @@ namespace hw {
 
 namespace {
 
-std::FILE* AsFile(void* p) { return static_cast<std::FILE*>(p); }
+std::FILE* AsFile(void* p) {
+    return static_cast<std::FILE*>(p);
+}
 
 constexpr std::size_t kFileHeaderSize = 14;
 

@@ -61,10 +61,12 @@ LoadOutcome CheckLoadedImage(std::optional<PackedDib> read) {
     }
 
     // From here on the file claims to be a usable 8-bit image; anything that does not hold
-    // together (compressed rows, a colour table or pixel rows beyond the block) is refused
-    // without a reason of its own.
+    // together (compressed rows, a colour table or pixel rows beyond the block, no pixels
+    // at all) is refused without a reason of its own. An image of width or height 0 has
+    // nothing to show, and no cell of a map could be built from it.
     Palette palette;
-    if (Compression(view) != 0 || !BuildImagePalette(view, palette)) {
+    if (width == 0 || heightField == 0 || Compression(view) != 0 ||
+        !BuildImagePalette(view, palette)) {
         outcome.messages = {cannotLoad};
         return outcome;
     }

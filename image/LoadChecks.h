@@ -33,7 +33,16 @@ struct LoadOutcome {
     std::vector<UserMessage> messages; // in the order they are shown
 };
 
-// read: what ReadBmpFile returned (nullopt when the read failed).
+// read: what ReadBmpFile returned (nullopt when the read failed). In this order:
+// - nothing read: "Cannot load Bitmap";
+// - a width above 0x7FFFFFFF (a negative biWidth) or a height of 0x80000000: "Bitmap is too
+//   large", "Cannot load Bitmap". Any other negative biHeight marks top-down rows;
+// - not 8 bits per pixel, or a colour count of 0: "Bitmap must be 8-bit.", "Cannot load Bitmap";
+// - width or height 0, compressed rows, a colour table or width x height padded rows that do
+//   not fit in the block: "Cannot load Bitmap".
+// An adopted image has its rows bottom-up (top-down rows are flipped in the block and the
+// height made positive), its rows within the block, and ColourCount palette entries, which
+// may be more than 256.
 LoadOutcome CheckLoadedImage(std::optional<PackedDib> read);
 
 } // namespace hw

@@ -28,9 +28,13 @@ constexpr std::uint32_t kCoreHeaderSize = 12;
 
 } // namespace
 
-std::uint32_t HeaderSize(DibView dib) { return Read32(dib, 0); }
+std::uint32_t HeaderSize(DibView dib) {
+    return Read32(dib, 0);
+}
 
-bool HasInfoHeader(DibView dib) { return HeaderSize(dib) >= kInfoHeaderSize; }
+bool HasInfoHeader(DibView dib) {
+    return HeaderSize(dib) >= kInfoHeaderSize;
+}
 
 std::uint32_t ImageWidth(DibView dib) {
     return HasInfoHeader(dib) ? Read32(dib, 4) : Read16(dib, 4);
@@ -40,9 +44,13 @@ std::uint32_t ImageHeight(DibView dib) {
     return HasInfoHeader(dib) ? Read32(dib, 8) : Read16(dib, 6);
 }
 
-std::uint16_t BitCount(DibView dib) { return HasInfoHeader(dib) ? Read16(dib, 14) : Read16(dib, 10); }
+std::uint16_t BitCount(DibView dib) {
+    return HasInfoHeader(dib) ? Read16(dib, 14) : Read16(dib, 10);
+}
 
-std::uint32_t Compression(DibView dib) { return HasInfoHeader(dib) ? Read32(dib, 16) : 0; }
+std::uint32_t Compression(DibView dib) {
+    return HasInfoHeader(dib) ? Read32(dib, 16) : 0;
+}
 
 std::uint16_t ColourCount(DibView dib) {
     if (HasInfoHeader(dib)) {
@@ -63,7 +71,9 @@ std::uint16_t ColourCount(DibView dib) {
     }
 }
 
-std::uint32_t ColourEntrySize(DibView dib) { return HasInfoHeader(dib) ? 4u : 3u; }
+std::uint32_t ColourEntrySize(DibView dib) {
+    return HasInfoHeader(dib) ? 4u : 3u;
+}
 
 std::uint32_t ColourTableSize(DibView dib) {
     return static_cast<std::uint32_t>(ColourCount(dib)) * ColourEntrySize(dib);

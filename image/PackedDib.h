@@ -13,7 +13,7 @@ namespace hw {
 using DibView = std::span<const std::uint8_t>;
 
 class PackedDib {
-public:
+  public:
     PackedDib() = default;
     explicit PackedDib(std::size_t length) : m_bytes(length, 0) {}
     explicit PackedDib(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
@@ -23,7 +23,7 @@ public:
     std::size_t Size() const { return m_bytes.size(); }
     bool Empty() const { return m_bytes.empty(); }
 
-private:
+  private:
     std::vector<std::uint8_t> m_bytes;
 };
 

@@ -48,13 +48,13 @@ TEST(ReadBmpFile, FourteenBytesGiveFourteenZeros) {
     const auto dib = ReadBytes(file);
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib->View().size(), 14u);
-    EXPECT_TRUE(std::all_of(dib->View().begin(), dib->View().end(),
-                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(dib->View().begin(), dib->View().end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 // A source whose length promises more than it delivers, or that fails part way.
 class FaultySource : public IByteSource {
-public:
+  public:
     FaultySource(std::vector<std::uint8_t> bytes, std::uint64_t claimedLength, bool throwAtEnd)
         : m_bytes(std::move(bytes)), m_nLength(claimedLength), m_bThrow(throwAtEnd) {}
     std::uint64_t GetLength() override { return m_nLength; }
@@ -69,7 +69,7 @@ public:
         return n;
     }
 
-private:
+  private:
     std::vector<std::uint8_t> m_bytes;
     std::size_t m_nPos = 0;
     std::uint64_t m_nLength;
@@ -93,7 +93,7 @@ TEST(ReadBmpFile, ShortReadGivesNothingAndFileErrorsPassThrough) {
 }
 
 class TempDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
                 ("hw_image_tests_" + std::to_string(::getpid()) + "_" +
@@ -161,19 +161,28 @@ TEST(FileError, StandardTextsNameTheFile) {
         EXPECT_STREQ(FileError(cause, "a.map").what(), text);
     }
     // A name that itself holds "%1" is put in once, as it is.
-    EXPECT_EQ(FileErrorMessage(FileErrorCause::DiskFull, "%1.map"), "Disk full while accessing %1.map.");
+    EXPECT_EQ(FileErrorMessage(FileErrorCause::DiskFull, "%1.map"),
+              "Disk full while accessing %1.map.");
 }
 
 TEST(FileError, ErrnoMapsToTheClosestCause) {
     const std::pair<int, FileErrorCause> cases[] = {
-        {ENOENT, FileErrorCause::FileNotFound},   {ENOTDIR, FileErrorCause::BadPath},
-        {ENAMETOOLONG, FileErrorCause::BadPath},  {EMFILE, FileErrorCause::TooManyOpenFiles},
-        {ENFILE, FileErrorCause::TooManyOpenFiles}, {EACCES, FileErrorCause::AccessDenied},
-        {EROFS, FileErrorCause::AccessDenied},    {EBADF, FileErrorCause::InvalidFile},
-        {EIO, FileErrorCause::HardIO},            {ENOSPC, FileErrorCause::DiskFull},
-        {EDQUOT, FileErrorCause::DiskFull},       {EFBIG, FileErrorCause::DiskFull},
-        {ESPIPE, FileErrorCause::BadSeek},        {ENOLCK, FileErrorCause::LockViolation},
-        {0, FileErrorCause::Generic},             {EXDEV, FileErrorCause::Generic},
+        {ENOENT, FileErrorCause::FileNotFound},
+        {ENOTDIR, FileErrorCause::BadPath},
+        {ENAMETOOLONG, FileErrorCause::BadPath},
+        {EMFILE, FileErrorCause::TooManyOpenFiles},
+        {ENFILE, FileErrorCause::TooManyOpenFiles},
+        {EACCES, FileErrorCause::AccessDenied},
+        {EROFS, FileErrorCause::AccessDenied},
+        {EBADF, FileErrorCause::InvalidFile},
+        {EIO, FileErrorCause::HardIO},
+        {ENOSPC, FileErrorCause::DiskFull},
+        {EDQUOT, FileErrorCause::DiskFull},
+        {EFBIG, FileErrorCause::DiskFull},
+        {ESPIPE, FileErrorCause::BadSeek},
+        {ENOLCK, FileErrorCause::LockViolation},
+        {0, FileErrorCause::Generic},
+        {EXDEV, FileErrorCause::Generic},
     };
     for (const auto& [err, cause] : cases) {
         EXPECT_EQ(FileErrorCauseFromErrno(err), cause) << "errno " << err;

@@ -131,16 +131,19 @@ const CorpusFile kFiles[] = {
     {"pillow/hopper_rle8_row_overflow.bmp", Expect::Refused},
     {"pillow/hopper_roundDown.bmp", Expect::Not8Bit},
     {"pillow/l2rgb_read.bmp", Expect::Not8Bit},
-    {"pillow/mmap_error.bmp", Expect::Loads, 127, 64, 252}, // one byte short: the zero tail covers it
+    {"pillow/mmap_error.bmp", Expect::Loads, 127, 64,
+     252}, // one byte short: the zero tail covers it
     {"pillow/pal8_offset.bmp", Expect::Loads, 127, 64, 252},
     {"pillow/rgb32bf-abgr.bmp", Expect::Not8Bit},
     {"pillow/rgb32bf-rgba.bmp", Expect::Not8Bit},
 };
 
-void PrintTo(const CorpusFile& c, std::ostream* os) { *os << c.path; }
+void PrintTo(const CorpusFile& c, std::ostream* os) {
+    *os << c.path;
+}
 
 class Corpus : public ::testing::TestWithParam<CorpusFile> {
-protected:
+  protected:
     void SetUp() override {
         if (!std::filesystem::is_directory(kBmpDir)) {
             GTEST_SKIP() << "no corpus at " << kBmpDir;

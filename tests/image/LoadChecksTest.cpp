@@ -43,7 +43,9 @@ Bmp8 WithBits(std::uint16_t bits) {
     return bmp;
 }
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -120,6 +122,28 @@ const RefusalCase kRefusals[] = {
     {"HugeTopDownShortFile",
      [] { return WithHeader(Numbered(4, 4), [](auto& f) { PutLE32(f, kOffHeight, 0x80000001); }); },
      kRefused},
+    // An image without pixels has nothing to show or export.
+    {"ZeroByZero",
+     [] {
+         return WithHeader(Numbered(1, 1), [](auto& f) {
+             PutLE32(f, kOffWidth, 0);
+             PutLE32(f, kOffHeight, 0);
+         });
+     },
+     kRefused},
+    {"ZeroWidth",
+     [] { return WithHeader(Numbered(1, 3), [](auto& f) { PutLE32(f, kOffWidth, 0); }); },
+     kRefused},
+    {"ZeroHeight",
+     [] { return WithHeader(Numbered(3, 1), [](auto& f) { PutLE32(f, kOffHeight, 0); }); },
+     kRefused},
+    {"ZeroWidthCore",
+     [] {
+         Bmp8 bmp = Numbered(0, 3);
+         bmp.headerSize = 12;
+         return MakeBmp(bmp);
+     },
+     kRefused},
     // The block's 14 zero bytes count as part of it: 15 missing bytes are one too many.
     {"RowsFifteenBytesShort", [] { return Truncated(MakeBmp(Numbered(5, 3)), 15); }, kRefused},
     {"CoreRowsFifteenBytesShort",
@@ -135,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Files, Refusal, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadChecks, IconsFollowTheMessage) {
-    const LoadOutcome tooLarge = LoadBytes(
-        WithHeader(WithBits(8), [](auto& f) { PutLE32(f, kOffWidth, 0xFFFFFFFF); }));
+    const LoadOutcome tooLarge =
+        LoadBytes(WithHeader(WithBits(8), [](auto& f) { PutLE32(f, kOffWidth, 0xFFFFFFFF); }));
     const LoadOutcome not8Bit = LoadBytes(MakeBmp(WithBits(24)));
     EXPECT_EQ(tooLarge.messages,
               (std::vector<UserMessage>{{kMsgTooLarge, MessageIcon::Information},
@@ -211,19 +235,6 @@ TEST(LoadChecks, ColourCountsAboveTwoHundredAndFiftySixLoad) {
     }
 }
 
-TEST(LoadChecks, EmptyImagesLoad) {
-    for (const auto& [width, height] : {std::pair{0u, 0u}, {0u, 3u}, {3u, 0u}}) {
-        SCOPED_TRACE(::testing::Message() << width << " x " << height);
-        std::vector<std::uint8_t> file = MakeBmp(Numbered(1, 1));
-        PutLE32(file, kOffWidth, width);
-        PutLE32(file, kOffHeight, height);
-        const Loaded loaded = Adopt(file);
-        EXPECT_EQ(loaded.width, width);
-        EXPECT_EQ(loaded.height, height);
-        EXPECT_TRUE(loaded.grid.empty());
-    }
-}
-
 // Header sizes below 40 other than 12 are still core headers; whatever they claim, the
 // checks stay inside the block.
 TEST(LoadChecks, OddCoreHeaderSizesStayInsideTheBlock) {
@@ -250,8 +261,8 @@ TEST(LoadChecks, EveryTruncationIsRefusedOrLoadsWhole) {
     const std::vector<std::uint8_t> file = MakeBmp(bmp);
     for (std::size_t length = 0; length <= file.size(); ++length) {
         SCOPED_TRACE(length);
-        const LoadOutcome outcome =
-            LoadBytes(std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
+        const LoadOutcome outcome = LoadBytes(std::vector<std::uint8_t>(
+            file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
         if (length < 14) {
             EXPECT_EQ(Texts(outcome.messages), kRefused);
         } else if (length <= kOffBitCount) {

@@ -16,8 +16,7 @@ std::vector<std::uint8_t> GridOf(const PackedDib& dib) {
     const DibView view = dib.View();
     const DibView bits = ImageBits(view);
     return CopyPixelRows(bits.data(), ImageWidth(view),
-                         static_cast<std::size_t>(RowStride8(ImageWidth(view))),
-                         ImageHeight(view));
+                         static_cast<std::size_t>(RowStride8(ImageWidth(view))), ImageHeight(view));
 }
 
 // Distinct colours, so an entry read from the wrong place or in the wrong order shows.
@@ -116,9 +115,9 @@ TEST(PackedDib, ColourCountByBitCountAndClrUsed) {
         std::uint16_t count;
     };
     const Case cases[] = {
-        {1, 0, 2},          {4, 0, 16},         {8, 0, 256},       {16, 0, 0},
-        {24, 0, 0},         {32, 0, 0},         {8, 16, 16},       {24, 300, 300},
-        {8, 65535, 65535},  {8, 0x10010, 0x10}, {8, 0x10000, 0}, // only the low 16 bits count
+        {1, 0, 2},         {4, 0, 16},         {8, 0, 256},     {16, 0, 0},
+        {24, 0, 0},        {32, 0, 0},         {8, 16, 16},     {24, 300, 300},
+        {8, 65535, 65535}, {8, 0x10010, 0x10}, {8, 0x10000, 0}, // only the low 16 bits count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "bits " << c.bitCount << " clrUsed " << c.clrUsed);
@@ -152,8 +151,8 @@ TEST(PackedDib, FieldsPastTheBlockEndReadAsZero) {
     PutLE32(full, 32, 7);
     for (std::size_t length = 0; length <= full.size(); ++length) {
         SCOPED_TRACE(::testing::Message() << "block of " << length << " bytes");
-        const PackedDib dib(std::vector<std::uint8_t>(full.begin(),
-                                                      full.begin() + static_cast<std::ptrdiff_t>(length)));
+        const PackedDib dib(std::vector<std::uint8_t>(
+            full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length)));
         const DibView view = dib.View();
         const bool info = length >= 4;
         EXPECT_EQ(HeaderSize(view), info ? 40u : 0u);

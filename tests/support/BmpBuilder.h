@@ -32,9 +32,7 @@ struct Bmp8 {
         return rows.empty() ? 0u : static_cast<std::uint32_t>(rows.front().size());
     }
     std::uint32_t Height() const { return static_cast<std::uint32_t>(rows.size()); }
-    std::uint32_t TableEntries() const {
-        return headerSize >= 40 && clrUsed != 0 ? clrUsed : 256u;
-    }
+    std::uint32_t TableEntries() const { return headerSize >= 40 && clrUsed != 0 ? clrUsed : 256u; }
 };
 
 inline void PutLE16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
@@ -55,7 +53,9 @@ inline constexpr std::size_t kOffBitCount = kFileHeaderSize + 14;
 inline constexpr std::size_t kOffCompression = kFileHeaderSize + 16;
 inline constexpr std::size_t kOffClrUsed = kFileHeaderSize + 32;
 
-inline std::uint64_t Stride8(std::uint32_t width) { return (std::uint64_t{width} + 3u) & ~3ull; }
+inline std::uint64_t Stride8(std::uint32_t width) {
+    return (std::uint64_t{width} + 3u) & ~3ull;
+}
 
 inline std::vector<std::uint8_t> MakeBmp(const Bmp8& bmp) {
     const bool core = bmp.headerSize < 40;

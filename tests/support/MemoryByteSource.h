@@ -10,7 +10,7 @@
 namespace hw::test {
 
 class MemoryByteSource : public IByteSource {
-public:
+  public:
     explicit MemoryByteSource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
 
     std::uint64_t GetLength() override { return m_bytes.size(); }
@@ -27,7 +27,7 @@ public:
 
     int Reads() const { return m_nReads; }
 
-private:
+  private:
     std::span<const std::uint8_t> m_bytes;
     std::size_t m_nPos = 0;
     int m_nReads = 0;

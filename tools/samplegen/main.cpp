@@ -18,7 +18,9 @@ namespace {
 
 using hw::test::Bmp8;
 
-int Level(double value) { return std::clamp(static_cast<int>(std::lround(value)), 0, 255); }
+int Level(double value) {
+    return std::clamp(static_cast<int>(std::lround(value)), 0, 255);
+}
 
 // Rolling hills: a few long waves crossing at angles.
 Bmp8 Hills() {
