@@ -1,0 +1,71 @@
+// The export of whatever loads. The first four bytes choose the options, the rest is the
+// BMP file. Images are kept small (a few hundred cells) so a run stays fast.
+
+#include "FuzzCheck.h"
+
+#include "export/ExportRun.h"
+#include "export/Figures.h"
+#include "export/MapText.h"
+
+namespace {
+
+constexpr std::size_t kOptionBytes = 4;
+constexpr std::uint64_t kMaxCells = 1024;
+
+// Throws the text away, checking on the way that every line ends in CR LF.
+class NullSink : public hw::IMapSink {
+  public:
+    void Write(const char* data, std::size_t size) override {
+        for (std::size_t i = 0; i < size; ++i) {
+            hw::fuzz::Require(data[i] != '\n' || m_last == '\r', "lines end in CR LF");
+            m_last = data[i];
+        }
+        m_nBytes += size;
+    }
+    char Last() const { return m_last; }
+
+  private:
+    char m_last = 0;
+    std::uint64_t m_nBytes = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < kOptionBytes) {
+        return 0;
+    }
+    hw::ExportOptions options;
+    options.style = static_cast<hw::SplitStyle>(data[0] % 3);
+    options.gridSize = 1u + data[1] % 8u;
+    options.hFactor = 1u + data[2] % 60u;
+    options.xSize = (data[3] & 0x10) != 0 ? 8000 : 4u + (data[3] & 0x0Fu) * 4u;
+    options.ySize = (data[3] & 0x20) != 0 ? 4 : 32;
+    hw::AppSettings settings = hw::DefaultSettings();
+    settings.ColourMethod = (data[3] & 0x40) != 0 ? 1 : 0;
+    settings.TextureByColour = (data[3] & 0x80) != 0 ? 1 : 0;
+    settings.DetailRed = settings.DetailBlue = settings.TextureByColour;
+
+    const hw::LoadOutcome outcome = hw::fuzz::LoadChecked(data + kOptionBytes, size - kOptionBytes);
+    if (!outcome.image) {
+        return 0;
+    }
+    const hw::DibView view = outcome.image->dib.View();
+    const std::uint32_t width = hw::ImageWidth(view);
+    const std::uint32_t height = hw::ImageHeight(view);
+    const hw::Figures figures = hw::ComputeFigures(width, height, options.gridSize, options.hFactor,
+                                                   options.xSize, options.ySize);
+    (void)hw::ExceedsMapLimit(width, height, options.gridSize, options.hFactor, options.xSize,
+                              options.ySize);
+    // The export refuses more than 256 colours; large maps only cost time.
+    if (outcome.image->palette.size() > 256 ||
+        (figures.cellsAcross + 1) * (figures.cellsDown + 1) > kMaxCells) {
+        return 0;
+    }
+    std::vector<std::uint8_t> grid;
+    const hw::TerrainInput in = hw::MakeTerrainInput(*outcome.image, options, grid);
+    NullSink sink;
+    hw::WriteMapText(sink, in, settings, options.style);
+    hw::fuzz::Require(sink.Last() == '\n', "the text ends with a line break");
+    return 0;
+}
