@@ -2,6 +2,7 @@
 
 #include "export/Textures.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -46,6 +47,7 @@ PointText ComposePoint(const NumberText& x, const NumberText& y, const NumberTex
     at = Put(at, z);
     at = Put(at, " )", 2);
     p.length = static_cast<std::uint8_t>(at - p.text);
+    *at = ' ';
     return p;
 }
 
@@ -119,50 +121,67 @@ CornerText FormatCorner(const CellCorner& corner)
     return ComposeCorner(FormatNumber(corner.top.x), FormatNumber(corner.top.y), corner);
 }
 
+FaceLineEnds::FaceLineEnds(const AppSettings& settings)
+{
+    for (std::size_t c = 0; c < m_ends.size(); ++c) {
+        const auto cls = static_cast<ColourClass>(c);
+        const std::string_view suffix = FaceSuffix(settings, cls);
+        for (int face = 0; face < 3; ++face) {
+            std::string& end = m_ends[c][static_cast<std::size_t>(face)];
+            end = BrushFaceTexture(settings, face, cls);
+            end += ' ';
+            end += suffix;
+            end += kEol;
+        }
+    }
+}
+
+std::string_view FaceLineEnds::Get(ColourClass cls, int face) const
+{
+    const std::size_t c = std::min<std::size_t>(static_cast<std::size_t>(cls), 3);
+    return m_ends[c][static_cast<std::size_t>(std::min(face, 2))];
+}
+
 void WriteFaceLine(MapTextWriter& out, const MapPoint& p1, const MapPoint& p2, const MapPoint& p3,
                    std::string_view texture, std::string_view suffix)
 {
-    WriteFaceLine(out, FormatPoint(p1), FormatPoint(p2), FormatPoint(p3), texture, suffix);
+    std::string end(texture);
+    end += ' ';
+    end += suffix;
+    end += kEol;
+    WriteFaceLine(out, FormatPoint(p1), FormatPoint(p2), FormatPoint(p3), end);
 }
 
 void WriteFaceLine(MapTextWriter& out, const PointText& p1, const PointText& p2,
-                   const PointText& p3, std::string_view texture, std::string_view suffix)
+                   const PointText& p3, std::string_view lineEnd)
 {
-    const std::size_t length = 2 + p1.length + 1 + p2.length + 1 + p3.length + 1 + texture.size() +
-                               1 + suffix.size() + kEol.size();
-    if (length > MapTextWriter::kBufferSize) {
+    constexpr std::size_t kPoint = sizeof(PointText::text);
+    const std::size_t room = 2 + 3 * kPoint + lineEnd.size();
+    if (room > MapTextWriter::kBufferSize) {
         // Only a texture name of a megabyte gets here; correctness over speed.
         out.Append("  ");
-        out.Append(p1.View());
-        out.Append(" ");
-        out.Append(p2.View());
-        out.Append(" ");
-        out.Append(p3.View());
-        out.Append(" ");
-        out.Append(texture);
-        out.Append(" ");
-        out.Append(suffix);
-        out.Append(kEol);
+        for (const PointText* p : {&p1, &p2, &p3})
+            out.Append({p->text, std::size_t{p->length} + 1u});
+        out.Append(lineEnd);
         return;
     }
-    char* const start = out.Reserve(length);
+    // Each point is copied whole, a fixed size the compiler turns into a few
+    // moves, and the next piece overwrites what lies past its text and space.
+    char* const start = out.Reserve(room);
     char* at = start;
     at = Put(at, "  ", 2);
-    at = Put(at, p1.text, p1.length);
-    *at++ = ' ';
-    at = Put(at, p2.text, p2.length);
-    *at++ = ' ';
-    at = Put(at, p3.text, p3.length);
-    *at++ = ' ';
-    at = Put(at, texture);
-    *at++ = ' ';
-    at = Put(at, suffix);
-    at = Put(at, kEol);
+    std::memcpy(at, p1.text, kPoint);
+    at += p1.length + 1;
+    std::memcpy(at, p2.text, kPoint);
+    at += p2.length + 1;
+    std::memcpy(at, p3.text, kPoint);
+    at += p3.length + 1;
+    at = Put(at, lineEnd);
     out.Commit(static_cast<std::size_t>(at - start));
 }
 
 void WriteCellBrushes(MapTextWriter& out, const std::array<const CornerText*, 4>& corners,
-                      CellKind kind, const AppSettings& settings)
+                      CellKind kind, const FaceLineEnds& ends)
 {
     const auto corner = [&](Corner c) -> const CornerText& {
         return *corners[static_cast<std::size_t>(c)];
@@ -174,12 +193,10 @@ void WriteCellBrushes(MapTextWriter& out, const std::array<const CornerText*, 4>
         const ColourClass cls =
             DominantChannel(corner(brush.triangle[0]).colour, corner(brush.triangle[1]).colour,
                             corner(brush.triangle[2]).colour);
-        const std::string_view suffix = FaceSuffix(settings, cls);
         out.Append(" {\r\n");
         for (int f = 0; f < 5; ++f) {
             const auto& pts = brush.faces[static_cast<std::size_t>(f)];
-            WriteFaceLine(out, point(pts[0]), point(pts[1]), point(pts[2]),
-                          BrushFaceTexture(settings, f, cls), suffix);
+            WriteFaceLine(out, point(pts[0]), point(pts[1]), point(pts[2]), ends.Get(cls, f));
         }
         out.Append(" }\r\n");
     }
@@ -224,6 +241,7 @@ void WriteMapText(IMapSink& sink, const TerrainInput& in, const AppSettings& set
     const std::uint64_t rows = CellsDown(in);
     const std::uint64_t columns = CellsAcross(in);
     const std::int32_t method = settings.ColourMethod;
+    const FaceLineEnds ends(settings);
     for (std::uint64_t j = 0; j < rows; ++j) {
         const NumberText x0 = FormatNumber(-static_cast<std::int64_t>(j) * in.xSize);
         const NumberText x1 = FormatNumber(-static_cast<std::int64_t>(j + 1) * in.xSize);
@@ -237,7 +255,7 @@ void WriteMapText(IMapSink& sink, const TerrainInput& in, const AppSettings& set
             right0 = ComposeCorner(x0, y, CornerOfCell(in, method, i, j, 1, 0));
             right1 = ComposeCorner(x1, y, CornerOfCell(in, method, i, j, 1, 1));
             WriteCellBrushes(out, {&left0, &right0, &left1, &right1}, KindOfCell(style, i, j),
-                             settings);
+                             ends);
             left0 = right0;
             left1 = right1;
         }

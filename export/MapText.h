@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace hw {
@@ -54,19 +55,34 @@ private:
 };
 
 // A map point as the face lines write it, "( x y z )", formatted once and
-// copied into every face line that passes through it.
+// copied into every face line that passes through it. The byte after the text
+// is always a space, so that a line copies point and separator in one go.
 struct PointText {
-    char text[72];
+    char text[72]{};
     std::uint8_t length = 0;
     std::string_view View() const { return {text, length}; }
 };
 PointText FormatPoint(const MapPoint& p);
 
+// The end of a face line: the texture name, a space, the suffix and the line
+// break, for every colour class and face of a brush (top, bottom, sides).
+// Made once per map from the settings, since they cannot change within one.
+class FaceLineEnds {
+public:
+    explicit FaceLineEnds(const AppSettings& settings);
+    // face: 0 top, 1 bottom, 2..4 sides.
+    std::string_view Get(ColourClass cls, int face) const;
+
+private:
+    std::array<std::array<std::string, 3>, 4> m_ends;
+};
+
 // One face line: "  ( x y z ) ( x y z ) ( x y z ) TEXTURE SUFFIX" and CR LF.
 void WriteFaceLine(MapTextWriter& out, const MapPoint& p1, const MapPoint& p2, const MapPoint& p3,
                    std::string_view texture, std::string_view suffix);
+// The same from formatted points and a line end "TEXTURE SUFFIX\r\n".
 void WriteFaceLine(MapTextWriter& out, const PointText& p1, const PointText& p2,
-                   const PointText& p3, std::string_view texture, std::string_view suffix);
+                   const PointText& p3, std::string_view lineEnd);
 
 // A cell corner ready to write: its two points formatted, and its colour.
 struct CornerText {
@@ -79,7 +95,7 @@ CornerText FormatCorner(const CellCorner& corner);
 // The two brushes of one cell, each " {", five face lines and " }". corners
 // are indexed by Corner (c00, c10, c01, c11).
 void WriteCellBrushes(MapTextWriter& out, const std::array<const CornerText*, 4>& corners,
-                      CellKind kind, const AppSettings& settings);
+                      CellKind kind, const FaceLineEnds& ends);
 
 // The two numbers of the "// Map size(w x h)" line: with Cross the cell counts
 // W div G and H div G times X size and Y size, with the other styles the pixel

@@ -227,7 +227,7 @@ TEST(WriteCellBrushes, DetailBrushByColour)
     s.DetailRed = 1;
     StringSink sink;
     MapTextWriter out(sink);
-    WriteCellBrushes(out, {&c00, &c10, &c01, &c11}, CellKind::Slash, s);
+    WriteCellBrushes(out, {&c00, &c10, &c01, &c11}, CellKind::Slash, FaceLineEnds(s));
     out.Flush();
     const std::string expected = R"( {
   ( -96 32 61 ) ( -96 64 81 ) ( -64 32 21 ) e3u3/grass1_6  0 0 0 1 1 134217728 0 0
