@@ -50,8 +50,12 @@ void CLinkStatic::SubclassLabel(QLabel* label) {
     m_pLabel = label;
     // Shown exactly as typed: a target is never markup.
     label->setTextFormat(Qt::PlainText);
-    // Mouse moves without a button held are what tell us the pointer arrived.
+    // A link hears the mouse, unlike the plain labels around it, and mouse
+    // moves without a button held are what tell it the pointer arrived.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     label->setMouseTracking(true);
+    // One line, so fitting to the text never makes it wrap.
+    label->setWordWrap(false);
 
     if (m_strTarget.isEmpty())
         m_strTarget = label->text();

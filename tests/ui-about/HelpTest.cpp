@@ -1,7 +1,7 @@
 // Where the help command looks for its page and the address it hands on.
 #include "ui/OpenHelp.h"
 
-#include "Recorders.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,11 @@
 // Static texts acting as links: target, font, size, colours, hover and clicks.
 #include "ui/CLinkStatic.h"
 
-#include "Recorders.h"
+#include "TestSupport.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPalette>
 #include <QWidget>
 
@@ -34,23 +33,6 @@ protected:
         dialog.show();
     }
 
-    void Move(QPoint to) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(label->mapToGlobal(to)),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(label, &move);
-    }
-
-    void Click() {
-        const QPointF inside(2, 2);
-        const QPointF global(label->mapToGlobal(inside.toPoint()));
-        QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(label, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(label, &release);
-    }
-
     QColor DrawnColour() const { return label->palette().color(QPalette::WindowText); }
 
     CShellRecorder shell;
@@ -67,7 +49,7 @@ TEST_F(LinkStaticTest, TakesItsTextAsTargetWhenNoneIsSet) {
     EXPECT_EQ(label->text(), QStringLiteral("https://example.org/hillwright"));
     EXPECT_EQ(label->toolTip(), QStringLiteral("https://example.org/hillwright"));
 
-    Click();
+    MouseClick(label);
     ASSERT_EQ(shell.openedUrls.size(), 1u);
     EXPECT_EQ(shell.openedUrls[0], QUrl(QStringLiteral("https://example.org/hillwright")));
 }
@@ -147,7 +129,7 @@ TEST_F(LinkStaticTest, ColoursFollowTheLastOpen) {
     EXPECT_EQ(DrawnColour(), QColor(0, 0, 238));
     EXPECT_FALSE(link.IsFollowed());
 
-    Click();
+    MouseClick(label);
     EXPECT_TRUE(link.IsFollowed());
     EXPECT_EQ(DrawnColour(), QColor(85, 26, 139));
     EXPECT_EQ(desktop.beeps, 0);
@@ -155,7 +137,7 @@ TEST_F(LinkStaticTest, ColoursFollowTheLastOpen) {
 
     // Now the opener fails and nothing is registered for web pages.
     shell.openUrlAnswer = false;
-    Click();
+    MouseClick(label);
     EXPECT_FALSE(link.IsFollowed());
     EXPECT_EQ(DrawnColour(), QColor(0, 0, 238));
     EXPECT_EQ(desktop.beeps, 1);
@@ -172,23 +154,23 @@ TEST_F(LinkStaticTest, HoverHoldsTheMouseUntilItLeaves) {
     const QColor highlight = QGuiApplication::palette().color(QPalette::Highlight);
     ASSERT_NE(highlight, QColor(0, 0, 238));
 
-    Move({3, 3});
+    MouseMove(label, {3, 3});
     EXPECT_TRUE(link.IsMouseOver());
     EXPECT_EQ(DrawnColour(), highlight);
     EXPECT_EQ(QWidget::mouseGrabber(), label);
 
-    Move({4, 4}); // still inside: nothing changes
+    MouseMove(label, {4, 4}); // still inside: nothing changes
     EXPECT_TRUE(link.IsMouseOver());
     EXPECT_EQ(QWidget::mouseGrabber(), label);
 
-    Move({label->width() + 5, 4});
+    MouseMove(label, {label->width() + 5, 4});
     EXPECT_FALSE(link.IsMouseOver());
     EXPECT_EQ(DrawnColour(), QColor(0, 0, 238));
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 
     // Followed links show the highlight too while hovered, and their own colour after.
     link.SetFollowed(true);
-    Move({3, 3});
+    MouseMove(label, {3, 3});
     EXPECT_EQ(DrawnColour(), highlight);
     label->hide(); // a closing dialog lets go of the mouse
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);

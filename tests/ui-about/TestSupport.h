@@ -1,14 +1,17 @@
 #pragma once
 // Stand-ins for the desktop that record what the code under test asked of it
-// and answer as the test says. Installing one replaces the real one for the
-// lifetime of the object.
+// and answer as the test says (each replaces the real one while it lives), and
+// mouse input sent straight to a widget.
 
 #include "platform/Platform.h"
 #include "platform/ShellOpen.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 #include <vector>
 
@@ -68,5 +71,23 @@ public:
     void EndWaitCursor() override {}
     int beeps = 0;
 };
+
+inline void MouseMove(QWidget* widget, QPoint to) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
+// A left click near the widget's top left corner.
+inline void MouseClick(QWidget* widget) {
+    const QPointF at(2, 2);
+    const QPointF global(widget->mapToGlobal(at.toPoint()));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
 
 } // namespace hw::test
