@@ -1,0 +1,87 @@
+#include "ui/CHeightMapView.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <algorithm>
+#include <cmath>
+
+CHeightMapView::CHeightMapView(QWidget* parent) : QWidget(parent) {
+    // Every paint covers the whole control (face colour or picture), so nothing
+    // needs erasing first and a repaint does not flicker.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CHeightMapView::~CHeightMapView() = default;
+
+void CHeightMapView::SetImage(const hw::PackedDib* image, const hw::Palette* palette) {
+    m_hImage = image;
+    m_pPalette = palette;
+    m_stretched.Clear();
+    m_picture = QImage();
+    m_dImageWidth = 0.0;
+    m_dImageHeight = 0.0;
+    if (m_hImage != nullptr) {
+        const hw::DibView view = m_hImage->View();
+        m_dImageWidth = static_cast<double>(hw::ImageWidth(view));
+        m_dImageHeight = static_cast<double>(hw::ImageHeight(view));
+        if (m_pPalette != nullptr) {
+            m_picture = HeightImageToQImage(view, *m_pPalette);
+        }
+    }
+    update();
+}
+
+void CHeightMapView::SetGrid(int size, bool show) {
+    m_nGridSize = size;
+    m_bShowGrid = show;
+    update();
+}
+
+void CHeightMapView::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    const QRect client(0, 0, width(), height());
+    const QRect source = m_picture.rect();
+    // A picture that could not be converted (empty, or too big for memory) shows
+    // the face colour rather than whatever the screen held before.
+    if (m_hImage == nullptr || m_pPalette == nullptr ||
+        DrawHeightImage(painter, client, m_picture, source, &m_stretched) == 0) {
+        painter.fillRect(client, palette().color(QPalette::Button));
+    }
+    if (m_bShowGrid && m_hImage != nullptr) {
+        DrawGrid(painter, client.width(), client.height());
+    }
+}
+
+// The lines run through the centres of the stretched pixels: the horizontal ones
+// from the bottom row up, the vertical ones from the left column on. When the
+// image's pixels are smaller than a preview pixel, a line every n preview pixels
+// stands for them. Each line covers its first point and stops short of its
+// second, like the platform's lines.
+void CHeightMapView::DrawGrid(QPainter& painter, int clientWidth, int clientHeight) const {
+    // A grid size below 1 would never advance the loops.
+    const double n = static_cast<double>(std::max(1, m_nGridSize));
+    const double cw = static_cast<double>(clientWidth);
+    const double ch = static_cast<double>(clientHeight);
+    const double sx = cw / m_dImageWidth;
+    const double sy = ch / m_dImageHeight;
+    double stepX = n * sx;
+    double stepY = n * sy;
+    const double offX = 0.5 * sx;
+    const double offY = 0.5 * sy;
+    if (stepX < 1.0) {
+        stepX = n;
+    }
+    if (stepY < 1.0) {
+        stepY = n;
+    }
+    // An image of width or height 0 gives infinite (or undefined) offsets: the
+    // loop conditions then fail at once and no line is drawn in that direction.
+    const QColor yellow(kGridColour);
+    for (double y = ch - offY; y > 0.0; y -= stepY) {
+        painter.fillRect(QRect(0, static_cast<int>(std::ceil(y)), clientWidth, 1), yellow);
+    }
+    for (double x = offX; x < cw; x += stepX) {
+        painter.fillRect(QRect(static_cast<int>(std::ceil(x)), 0, 1, clientHeight), yellow);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The preview of the height map: the image stretched over the whole control and,
+// on request, a grid over every n-th pixel row and column. It only paints.
+
+#include "image/PackedDib.h"
+#include "image/Palette.h"
+#include "ui/DrawHeightImage.h"
+
+#include <QImage>
+#include <QWidget>
+
+class CHeightMapView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CHeightMapView(QWidget* parent = nullptr);
+    ~CHeightMapView() override;
+
+    // Neither is owned. The caller hands over a null pair before it frees what the
+    // preview holds; the picture is converted here, once, never while painting.
+    void SetImage(const hw::PackedDib* image, const hw::Palette* palette);
+    void SetGrid(int size, bool show);
+
+    // The grid's yellow.
+    static constexpr QRgb kGridColour = 0xFFFF00;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void DrawGrid(QPainter& painter, int clientWidth, int clientHeight) const;
+
+    const hw::PackedDib* m_hImage = nullptr;
+    const hw::Palette* m_pPalette = nullptr;
+    bool m_bShowGrid = false;
+    int m_nGridSize = 1;
+
+    // Taken from the image when it is set, so painting never reads the block.
+    double m_dImageWidth = 0.0;
+    double m_dImageHeight = 0.0;
+    QImage m_picture;
+    CStretchCache m_stretched;
+};

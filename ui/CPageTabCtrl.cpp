@@ -1,0 +1,364 @@
+#include "ui/CPageTabCtrl.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleOptionTab>
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
+#include <QTabBar>
+#include <QTimerEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+// Height of the 3D edge at the top of a tab, kept clear when the face is filled.
+constexpr int kEdge = 2;
+// Rounds of page changes one selection may set off before the control stops
+// following further requests (pages asking for each other in turn).
+constexpr int kMaxRounds = 8;
+
+} // namespace
+
+// The strip of tabs. It draws the tab shapes with the style and leaves the titles
+// to the control; mouse moves go to the control's hover tracking first.
+class CPageTabBar : public QTabBar {
+public:
+    explicit CPageTabBar(CPageTabCtrl* owner) : QTabBar(owner), m_pOwner(owner) {
+        setDrawBase(false);
+        setExpanding(false);
+        setElideMode(Qt::ElideNone);
+        setMouseTracking(true);
+        // Hover is tracked by the control's own timer; the style's hover repaints
+        // would light tabs at other moments.
+        setAttribute(Qt::WA_Hover, false);
+        // Like the dialog's tab control, which is no tab stop.
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    // Only the tabs that need it are drawn, each noting on the way whether the
+    // cursor is over it: a tab lights when it is redrawn under the cursor.
+    void paintEvent(QPaintEvent* event) override {
+        QStylePainter painter(this);
+        const int selected = currentIndex();
+        for (int i = 0; i < count(); ++i) {
+            if (i != selected && tabRect(i).intersects(event->rect())) {
+                PaintTab(painter, i);
+            }
+        }
+        if (selected >= 0 && tabRect(selected).intersects(event->rect())) {
+            PaintTab(painter, selected); // last, over its neighbours' edges
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (m_pOwner->OnMouseMove(event->position().toPoint())) {
+            QTabBar::mouseMoveEvent(event);
+        }
+    }
+
+    // A tab control does not change pages on the wheel.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
+private:
+    void PaintTab(QStylePainter& painter, int index) {
+        QStyleOptionTab option;
+        initStyleOption(&option, index);
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawControl(QStyle::CE_TabBarTabShape, option);
+        m_pOwner->DrawItem(painter, index);
+    }
+
+    CPageTabCtrl* m_pOwner;
+};
+
+CPageTabCtrl::CPageTabCtrl(QWidget* parent) : QWidget(parent), m_pBar(new CPageTabBar(this)) {
+    setMouseTracking(true);
+    connect(m_pBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_bQuiet || index < 0) {
+            return;
+        }
+        if (m_bChanging) {
+            // A click while a page is being hidden or shown: taken over once the
+            // running change has put its page up.
+            m_nRequested = index;
+            return;
+        }
+        OnSelChanging();
+        OnSelChange();
+    });
+}
+
+CPageTabCtrl::~CPageTabCtrl() = default;
+
+void CPageTabCtrl::AddPage(QWidget* page, const QString& title, int image) {
+    const int n = m_nPages;
+    {
+        m_bQuiet = true;
+        m_pBar->insertTab(n, title);
+        m_bQuiet = false;
+    }
+    const auto at = static_cast<std::size_t>(std::min<int>(n, static_cast<int>(m_items.size())));
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), Item{page, image});
+    if (n == 0) {
+        SetCurSel(0);
+    }
+    if (page != nullptr) {
+        // Reparenting hides a widget; a page made as our child keeps its state.
+        if (page->parentWidget() != this) {
+            page->setParent(this);
+        }
+        page->move(m_nPageX, m_nPageY);
+        if (n == 0) {
+            page->show();
+        } else {
+            page->hide();
+        }
+    }
+    ++m_nPages;
+}
+
+bool CPageTabCtrl::SelectPage(int index) {
+    if (m_bChanging) {
+        // Called from a page's hide or show handler: the running change goes on to
+        // this page instead, so the pages are not hidden and shown from within
+        // each other's handlers and only one of them ends up visible.
+        m_nRequested = index;
+        return true;
+    }
+    if (index == m_nCurSel || !IsValidIndex(index)) {
+        return true;
+    }
+    ChangePage(m_nCurSel, index);
+    return true;
+}
+
+void CPageTabCtrl::RemoveAllPages() {
+    m_nPages = 0;
+    m_bQuiet = true;
+    while (m_pBar->count() > 0) {
+        m_pBar->removeTab(m_pBar->count() - 1);
+    }
+    m_bQuiet = false;
+    m_items.clear();
+    m_nCurSel = -1;
+    m_nPrevSel = 0;
+    m_nHotTab = -1;
+}
+
+void CPageTabCtrl::SetSelectedColour(QRgb colour) {
+    m_crSelected = colour;
+    m_bSelectedColourSet = true;
+    m_pBar->update();
+}
+
+void CPageTabCtrl::SetHoverColour(QRgb colour) {
+    m_crHover = colour;
+    m_bHoverColourSet = true;
+    m_pBar->update();
+}
+
+int CPageTabCtrl::GetCurSel() const { return m_nCurSel; }
+
+int CPageTabCtrl::GetItemCount() const { return static_cast<int>(m_items.size()); }
+
+QWidget* CPageTabCtrl::GetPage(int index) const {
+    return IsValidIndex(index) ? m_items[static_cast<std::size_t>(index)].page.data() : nullptr;
+}
+
+QTabBar* CPageTabCtrl::tabBar() const { return m_pBar; }
+
+void CPageTabCtrl::OnSelChanging() { m_nPrevSel = m_nCurSel; }
+
+// Hiding comes before showing, so a page hears that it is hidden before the next
+// one hears that it is shown.
+void CPageTabCtrl::OnSelChange() {
+    const int index = m_pBar->currentIndex();
+    m_nCurSel = index;
+    ChangePage(m_nPrevSel, index);
+}
+
+void CPageTabCtrl::ChangePage(int hideIndex, int showIndex) {
+    if (m_bChanging) {
+        m_nRequested = showIndex;
+        return;
+    }
+    m_bChanging = true;
+    m_nRequested = -1;
+    for (int round = 0;; ++round) {
+        if (hideIndex != showIndex) {
+            HidePageOf(hideIndex);
+        }
+        // A page that asked, while being hidden, for another page to come up (the
+        // Style page when its values do not hold) gets its way at once: the page
+        // first aimed at is not shown, so it cannot ask for a second refresh.
+        if (IsValidIndex(m_nRequested)) {
+            showIndex = m_nRequested;
+        }
+        m_nRequested = -1;
+        SetCurSel(showIndex);
+        ShowPageOf(showIndex);
+        if (!IsValidIndex(m_nRequested) || m_nRequested == showIndex || round + 1 >= kMaxRounds) {
+            break;
+        }
+        // The page just shown asked for another one.
+        hideIndex = showIndex;
+        showIndex = m_nRequested;
+        m_nRequested = -1;
+    }
+    m_nRequested = -1;
+    // Whatever the pages did meanwhile, the selected tab's page is the one left
+    // standing.
+    for (int i = 0; i < GetItemCount(); ++i) {
+        QWidget* page = GetPage(i);
+        if (page != nullptr && i != m_nCurSel && !page->isHidden()) {
+            page->hide();
+        }
+    }
+    if (QWidget* page = GetPage(m_nCurSel); page != nullptr && page->isHidden()) {
+        page->show();
+    }
+    m_nRequested = -1;
+    m_bChanging = false;
+}
+
+void CPageTabCtrl::SetCurSel(int index) {
+    m_nCurSel = index;
+    if (m_pBar->currentIndex() != index) {
+        m_bQuiet = true;
+        m_pBar->setCurrentIndex(index);
+        m_bQuiet = false;
+    }
+}
+
+void CPageTabCtrl::HidePageOf(int index) {
+    if (QWidget* page = GetPage(index)) {
+        page->hide();
+    }
+}
+
+void CPageTabCtrl::ShowPageOf(int index) {
+    if (QWidget* page = GetPage(index)) {
+        page->show();
+    }
+}
+
+QRect CPageTabCtrl::TabRect(int index) const { return m_pBar->tabRect(index); }
+
+bool CPageTabCtrl::IsValidIndex(int index) const {
+    return index >= 0 && index < static_cast<int>(m_items.size());
+}
+
+void CPageTabCtrl::resizeEvent(QResizeEvent* event) {
+    m_pBar->setGeometry(0, 0, width(), m_pBar->sizeHint().height());
+    QWidget::resizeEvent(event);
+}
+
+// The frame of the display area below the tabs.
+void CPageTabCtrl::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(this);
+    const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
+    const int top = std::max(0, m_pBar->geometry().bottom() + 1 - overlap);
+    option.rect = QRect(0, top, width(), height() - top);
+    option.shape = QTabBar::RoundedNorth;
+    option.tabBarSize = m_pBar->size();
+    option.tabBarRect = m_pBar->geometry();
+    option.selectedTabRect = TabRect(m_nCurSel).translated(m_pBar->pos());
+    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
+}
+
+void CPageTabCtrl::DrawItem(QPainter& painter, int index) {
+    if (index < 0 || index >= m_pBar->count()) {
+        return;
+    }
+    const QRect tab = TabRect(index);
+    // The face inside the tab's border, its top edge left clear.
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    QRect item = tab.adjusted(frame + 1, frame + 1, -(frame + 1), 0);
+    item.setTop(item.top() + kEdge);
+    const bool selected = index == m_nCurSel;
+    const QString text = m_pBar->tabText(index).left(kMaxTitleChars);
+
+    painter.save();
+    if (tab.contains(m_pBar->mapFromGlobal(QCursor::pos()))) {
+        m_nHotTab = index;
+    }
+    painter.fillRect(item, palette().color(QPalette::Button));
+    QColor colour = palette().color(QPalette::ButtonText);
+    if (selected) {
+        if (m_bSelectedColourSet) {
+            colour = QColor(m_crSelected);
+        }
+    } else if (m_bHoverColourSet && index == m_nHotTab) {
+        colour = QColor(m_crHover);
+    }
+    item.setTop(item.top() - kEdge);
+    painter.setPen(colour);
+    painter.drawText(item, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text);
+    painter.restore();
+}
+
+void CPageTabCtrl::mouseMoveEvent(QMouseEvent* event) {
+    // Moves over the frame below the tabs count too, as over the tab bar.
+    OnMouseMove(m_pBar->mapFrom(this, event->position().toPoint()));
+    QWidget::mouseMoveEvent(event);
+}
+
+bool CPageTabCtrl::OnMouseMove(QPoint point) {
+    if (!m_bHoverColourSet) {
+        return true;
+    }
+    m_hoverTimer.start(kHoverPeriodMs, this);
+    if (m_nHotTab != -1 && !TabRect(m_nHotTab).contains(point)) {
+        // Left the lit tab: back to its normal colour at once.
+        const int old = m_nHotTab;
+        m_nHotTab = -1;
+        m_pBar->update(TabRect(old));
+        return false;
+    }
+    if (!m_bTracking) {
+        m_bTracking = true;
+        // The redraw finds the cursor over the tab and lights it.
+        const int hit = m_pBar->tabAt(point);
+        if (hit >= 0) {
+            m_pBar->update(TabRect(hit));
+        }
+    }
+    return true;
+}
+
+void CPageTabCtrl::OnTimer() {
+    const QPoint cursor = QCursor::pos();
+    bool outside = m_nHotTab == -1;
+    if (!outside) {
+        const QRect tab = TabRect(m_nHotTab);
+        outside = !QRect(m_pBar->mapToGlobal(tab.topLeft()), tab.size()).contains(cursor);
+    }
+    if (outside) {
+        m_hoverTimer.stop();
+        m_bTracking = false;
+        const int old = m_nHotTab;
+        m_nHotTab = -1;
+        if (old != -1) {
+            m_pBar->update(TabRect(old));
+        }
+    }
+}
+
+void CPageTabCtrl::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_hoverTimer.timerId()) {
+        OnTimer();
+        return;
+    }
+    QWidget::timerEvent(event);
+}
