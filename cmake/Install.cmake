@@ -1,0 +1,34 @@
+# What `cmake --install` puts in place: the desktop program and the
+# command-line exporter, the help page with its pictures, the desktop entry and
+# the icon, in the folders the desktop looks in.
+include(GNUInstallDirs)
+
+set(HW_HELP_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/hillwright/help")
+
+foreach(program hillwright hillwright-cli)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+if(TARGET hillwright)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION ${HW_HELP_INSTALL_DIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/hillwright.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/icon.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
+          RENAME hillwright.png)
+endif()
+
+# A program started from a launcher works in the user's home, where there is no
+# help folder: it then opens the installed page. It looks beside its own
+# installation first, so an installation moved elsewhere (or staged with
+# DESTDIR) still finds its page, then where it was installed.
+if(TARGET hw_ui)
+  file(RELATIVE_PATH help_from_bindir "${CMAKE_INSTALL_FULL_BINDIR}"
+       "${CMAKE_INSTALL_PREFIX}/${HW_HELP_INSTALL_DIR}")
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/ui/OpenHelp.cpp TARGET_DIRECTORY hw_ui APPEND
+               PROPERTY COMPILE_DEFINITIONS
+               HW_HELP_INSTALL_DIR="${CMAKE_INSTALL_PREFIX}/${HW_HELP_INSTALL_DIR}"
+               HW_HELP_DIR_FROM_BINDIR="${help_from_bindir}")
+endif()
