@@ -1,0 +1,284 @@
+// The command-line exporter: usage errors and ranges, the figures, refusals
+// and their exit codes, and maps byte-identical to a direct export.
+
+#include "cli/CliApp.h"
+#include "export/ExportRun.h"
+#include "image/BmpReader.h"
+#include "tests/export/ExportTestUtil.h"
+#include "tests/support/BmpBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace hw {
+namespace {
+
+using test::Names;
+using test::ReadText;
+using test::TempDir;
+
+struct CliRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunTool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "hillwright-cli");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::ostringstream out, err;
+    CliRun run;
+    run.code = RunCli(static_cast<int>(args.size()), argv.data(), out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+test::Bmp8 Slopes(std::uint32_t width, std::uint32_t height)
+{
+    test::Bmp8 bmp;
+    bmp.rows = test::MakeRows(width, height, [](std::uint32_t x, std::uint32_t y) {
+        return (x * 29 + y * 13) & 0xFF;
+    });
+    bmp.palette = test::GreyPalette();
+    // A few coloured entries, so textures by colour have something to do.
+    for (std::size_t i = 0; i < 256; i += 3)
+        bmp.palette[i] = {static_cast<std::uint8_t>(i), 10, static_cast<std::uint8_t>(255 - i), 0};
+    return bmp;
+}
+
+class CliTest : public testing::Test {
+protected:
+    CliTest()
+    {
+        test::WriteFileBytes(bmp, test::MakeBmp(Slopes(9, 7)));
+        test::Bmp8 wide = Slopes(100, 50);
+        test::WriteFileBytes(bmp100x50, test::MakeBmp(wide));
+    }
+
+    // What the dialog's export writes for the same image and options.
+    std::string DirectExport(const fs::path& image, const ExportOptions& options,
+                             const AppSettings& settings) const
+    {
+        FileByteSource source(image);
+        LoadOutcome loaded = CheckLoadedImage(ReadBmpFile(source));
+        EXPECT_TRUE(loaded.image.has_value());
+        const fs::path direct = dir / "direct.map";
+        ExportCallbacks yes;
+        yes.confirmLimit = [](const UserMessage&) { return true; };
+        EXPECT_EQ(RunExport(direct.string(), &*loaded.image, options, settings, yes).status,
+                  ExportStatus::Written);
+        std::string text = ReadText(direct);
+        fs::remove(direct);
+        return text;
+    }
+
+    TempDir dir;
+    fs::path bmp = dir / "slopes.bmp";
+    fs::path bmp100x50 = dir / "wide.bmp";
+    fs::path map = dir / "out.map";
+};
+
+TEST_F(CliTest, UsageErrors)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},                                             // no height map
+        {"--no-such-option", bmp.string()},
+        {bmp.string(), bmp.string()},                   // two height maps
+        {"--style", "diagonal", bmp.string()},
+        {"--style", "0", bmp.string()},
+        {"--colour-method", "red", bmp.string()},
+        {"--grid", "abc", bmp.string()},
+        {"--grid", "2.5", bmp.string()},
+        {"-o", map.string(), "--xsize"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const CliRun run = RunTool(args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_FALSE(run.err.empty());
+        EXPECT_TRUE(run.out.empty());
+    }
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"slopes.bmp", "wide.bmp"}));
+}
+
+TEST_F(CliTest, OutOfRangeValuesNameTheRange)
+{
+    struct Case {
+        const char* option;
+        const char* value;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"--grid", "0", "1 to 200"},     {"--grid", "201", "1 to 200"},
+        {"--hfactor", "0", "1 to 60"},   {"--hfactor", "61", "1 to 60"},
+        {"--xsize", "3", "4 to 8000"},   {"--xsize", "8001", "4 to 8000"},
+        {"--ysize", "-4", "4 to 8000"},  {"--ysize", "8001", "4 to 8000"},
+        {"-g", "7", "1 to 6"}, // 9 x 7 pixels: at most min(width, height) - 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.option << " " << c.value);
+        const CliRun run = RunTool({c.option, c.value, "-o", map.string(), bmp.string()});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find(c.range), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(map));
+    }
+    // The edges of every range are accepted.
+    for (const auto& [option, value] : std::vector<std::pair<std::string, std::string>>{
+             {"--grid", "6"}, {"--grid", "1"}, {"--hfactor", "60"}, {"--hfactor", "1"},
+             {"--xsize", "4"}, {"--xsize", "8000"}, {"--ysize", "4"}, {"--ysize", "8000"}}) {
+        SCOPED_TRACE(option + " " + value);
+        EXPECT_EQ(RunTool({option, value, "--figures", bmp.string()}).code, 0);
+    }
+}
+
+TEST_F(CliTest, FiguresPrintFiveLinesAndWriteNothing)
+{
+    const CliRun run = RunTool({"--figures", "-g", "8", "--xsize", "32", "--ysize", "16", "--hfactor",
+                            "2", "-o", map.string(), bmp100x50.string()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "Image size: 100x50\n"
+                       "Polyhedrons: 144\n"
+                       "Faces: 720\n"
+                       "SurFaces: 144\n"
+                       "Max map size: 384x96x511\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(fs::exists(map));
+}
+
+TEST_F(CliTest, RefusedHeightMaps)
+{
+    test::Bmp8 deep = Slopes(4, 4);
+    deep.bitCount = 24;
+    test::WriteFileBytes(dir / "deep.bmp", test::MakeBmp(deep));
+    test::WriteFileBytes(dir / "text.bmp", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd',
+                                            '!', '!', '!', '!', '!'});
+    const fs::path missing = dir / "missing.bmp";
+    struct Case {
+        fs::path file;
+        std::string err;
+    };
+    const Case cases[] = {
+        {missing, "Can't open file:\n" + missing.string() + "\n"},
+        {dir / "text.bmp", "Cannot load Bitmap\n"},
+        {dir / "deep.bmp", "Bitmap must be 8-bit.\nCannot load Bitmap\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const CliRun run = RunTool({"-o", map.string(), c.file.string()});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_FALSE(fs::exists(map));
+    }
+}
+
+TEST_F(CliTest, SizeLimitNeedsForce)
+{
+    test::WriteText(map, "previous map");
+    const CliRun refused = RunTool({"--hfactor", "32", "-o", map.string(), bmp.string()});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("Map size exceede Quake2 limits. Continue?"), std::string::npos);
+    EXPECT_EQ(ReadText(map), "previous map");
+
+    const CliRun forced = RunTool({"--hfactor", "32", "--force", "-o", map.string(), bmp.string()});
+    EXPECT_EQ(forced.code, 0);
+    EXPECT_EQ(forced.err, "");
+    ExportOptions options;
+    options.hFactor = 32;
+    EXPECT_EQ(ReadText(map), DirectExport(bmp, options, DefaultSettings()));
+}
+
+TEST_F(CliTest, UnwritableOutput)
+{
+    fs::create_directory(dir / "folder");
+    for (const fs::path& out : {dir / "none" / "out.map", dir / "folder"}) {
+        SCOPED_TRACE(out.string());
+        const CliRun run = RunTool({"-o", out.string(), bmp.string()});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, "Can't open file\n");
+    }
+    const CliRun empty = RunTool({"-o", "", bmp.string()});
+    EXPECT_EQ(empty.code, 1);
+    EXPECT_EQ(empty.err, "Please enter output file\n");
+}
+
+TEST_F(CliTest, MapIsTheDirectExport)
+{
+    struct Case {
+        std::vector<std::string> args;
+        ExportOptions options;
+        AppSettings settings;
+    };
+    AppSettings byColour = DefaultSettings();
+    byColour.ColourMethod = 1;
+    byColour.TextureByColour = 1;
+    byColour.DetailRed = 1;
+    byColour.DetailBlue = 1;
+    byColour.TextureFace = "f/face";
+    byColour.TextureSide = "s/side";
+    byColour.TextureRed = "r/red";
+    byColour.TextureGreen = "g/green";
+    byColour.TextureBlue = "b/blue";
+    AppSettings detailAll = DefaultSettings();
+    detailAll.TextureByColour = 1;
+    detailAll.DetailFace = detailAll.DetailRed = detailAll.DetailGreen = detailAll.DetailBlue = 1;
+
+    const std::vector<Case> cases = {
+        {{}, {}, DefaultSettings()},
+        {{"--style", "backslash", "-g", "2", "--hfactor", "5"},
+         {2, 5, 32, 32, SplitStyle::Backslash},
+         DefaultSettings()},
+        {{"--style", "slash", "--xsize", "4", "--ysize", "8000", "--colour-method", "bright",
+          "--textures-by-colour", "--detail-red", "--detail-blue", "--face-texture", "f/face",
+          "--side-texture", "s/side", "--red-texture", "r/red", "--green-texture", "g/green",
+          "--blue-texture", "b/blue", "--force"},
+         {1, 1, 4, 8000, SplitStyle::Slash},
+         byColour},
+        {{"--textures-by-colour", "--detail-face", "--detail-red", "--detail-green",
+          "--detail-blue", "-g", "3"},
+         {3, 1, 32, 32, SplitStyle::Cross},
+         detailAll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", map.string(), bmp.string()});
+        const CliRun run = RunTool(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(ReadText(map), DirectExport(bmp, c.options, c.settings));
+    }
+}
+
+TEST_F(CliTest, WritesTerrainMapInTheWorkingFolderByDefault)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.Path());
+    const CliRun run = RunTool({bmp.string()});
+    fs::current_path(before);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadText(dir / "terrain.map"), DirectExport(bmp, {}, DefaultSettings()));
+}
+
+TEST_F(CliTest, HelpGoesToStandardOutput)
+{
+    const CliRun run = RunTool({"--help"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    for (const char* option : {"--output", "--grid", "--style", "--hfactor", "--xsize", "--ysize",
+                               "--colour-method", "--face-texture", "--side-texture",
+                               "--red-texture", "--green-texture", "--blue-texture",
+                               "--textures-by-colour", "--detail-face", "--detail-red",
+                               "--detail-green", "--detail-blue", "--force", "--figures"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+} // namespace
+} // namespace hw
