@@ -1,0 +1,93 @@
+#include "platform/CSettingsStore.h"
+
+#include <QMetaType>
+#include <QSettings>
+#include <QVariant>
+
+#include <limits>
+
+namespace hw {
+
+namespace {
+
+QString Key(const std::string& name)
+{
+    return QString::fromLatin1(kSettingsSection) + QLatin1Char('/') + QString::fromStdString(name);
+}
+
+// A stored 32-bit value, signed or unsigned, read back as the record's int.
+std::optional<std::int32_t> FromWide(qlonglong value)
+{
+    if (value < std::numeric_limits<std::int32_t>::min()
+        || value > static_cast<qlonglong>(std::numeric_limits<std::uint32_t>::max()))
+        return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+} // namespace
+
+CSettingsStore::CSettingsStore(const QString& organisation, const QString& application)
+    : m_settings(std::make_unique<QSettings>(organisation, application))
+{
+}
+
+CSettingsStore::CSettingsStore(const QString& iniFilePath)
+    : m_settings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat))
+{
+}
+
+CSettingsStore::~CSettingsStore() = default;
+
+std::optional<std::int32_t> CSettingsStore::ReadInt(const std::string& name)
+{
+    const QVariant value = m_settings->value(Key(name));
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FromWide(value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong wide = value.toULongLong();
+        if (wide > std::numeric_limits<std::uint32_t>::max())
+            return std::nullopt;
+        return FromWide(static_cast<qlonglong>(wide));
+    }
+    case QMetaType::QString: {
+        // Text files keep every value as text; a number written there reads back so.
+        bool ok = false;
+        const qlonglong wide = value.toString().trimmed().toLongLong(&ok, 10);
+        return ok ? FromWide(wide) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> CSettingsStore::ReadString(const std::string& name)
+{
+    const QVariant value = m_settings->value(Key(name));
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString().toStdString();
+}
+
+void CSettingsStore::WriteInt(const std::string& name, std::int32_t value)
+{
+    m_settings->setValue(Key(name), static_cast<int>(value));
+}
+
+void CSettingsStore::WriteString(const std::string& name, const std::string& value)
+{
+    m_settings->setValue(Key(name), QString::fromStdString(value));
+}
+
+void CSettingsStore::Flush()
+{
+    m_settings->sync();
+}
+
+} // namespace hw

@@ -1,0 +1,116 @@
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace hw {
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Exclamation: return QMessageBox::Warning;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class CQtMessageBoxes final : public IMessageBoxes {
+public:
+    MessageResult Show(QWidget* parent, const QString& text, MessageIcon icon,
+                       MessageButtons buttons) override
+    {
+        QMessageBox box(ToQtIcon(icon), QCoreApplication::applicationName(), text,
+                        QMessageBox::NoButton, parent);
+        box.setTextFormat(Qt::PlainText);
+        if (buttons == MessageButtons::OkCancel) {
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Cancel);
+        } else {
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Ok);
+        }
+        return box.exec() == QMessageBox::Ok ? MessageResult::Ok : MessageResult::Cancel;
+    }
+};
+
+// An open dialog that may name a file that is not there yet asks before it
+// hands the name back, as the desktop's own open dialog does with that option.
+bool ConfirmCreate(QWidget* parent, const QString& path)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                    QStringLiteral("%1\nThis file does not exist.\nCreate the file?")
+                        .arg(QFileInfo(path).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+class CQtFileDialogs final : public IFileDialogs {
+public:
+    QString Choose(QWidget* parent, const FileDialogRequest& request) override
+    {
+        QFileDialog dialog(parent, QCoreApplication::applicationName());
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        // Naming a new file is what the create prompt is there for.
+        dialog.setFileMode(request.save || request.createPrompt ? QFileDialog::AnyFile
+                                                                : QFileDialog::ExistingFile);
+        dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(request.filterName,
+                                                           request.filterPattern));
+        if (!request.defaultExtension.isEmpty())
+            dialog.setDefaultSuffix(request.defaultExtension);
+        // Only a save dialog asks before replacing a file.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                         !(request.save && request.overwritePrompt));
+        for (;;) {
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return {};
+            const QString path = dialog.selectedFiles().constFirst();
+            if (!request.save && request.createPrompt && !QFileInfo::exists(path)
+                && !ConfirmCreate(&dialog, path))
+                continue;
+            return path;
+        }
+    }
+};
+
+class CQtDesktop final : public IDesktop {
+public:
+    void Beep() override { QApplication::beep(); }
+    void BeginWaitCursor() override { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    void EndWaitCursor() override { QGuiApplication::restoreOverrideCursor(); }
+};
+
+CQtMessageBoxes g_qtMessageBoxes;
+CQtFileDialogs g_qtFileDialogs;
+CQtDesktop g_qtDesktop;
+
+IMessageBoxes* g_messageBoxes = nullptr;
+IFileDialogs* g_fileDialogs = nullptr;
+IDesktop* g_desktop = nullptr;
+
+} // namespace
+
+IMessageBoxes& MessageBoxes() { return g_messageBoxes ? *g_messageBoxes : g_qtMessageBoxes; }
+IFileDialogs& FileDialogs() { return g_fileDialogs ? *g_fileDialogs : g_qtFileDialogs; }
+IDesktop& Desktop() { return g_desktop ? *g_desktop : g_qtDesktop; }
+
+void SetMessageBoxes(IMessageBoxes* boxes) { g_messageBoxes = boxes; }
+void SetFileDialogs(IFileDialogs* dialogs) { g_fileDialogs = dialogs; }
+void SetDesktop(IDesktop* desktop) { g_desktop = desktop; }
+
+MessageResult AfxMessageBox(QWidget* parent, const QString& text, MessageIcon icon,
+                            MessageButtons buttons)
+{
+    return MessageBoxes().Show(parent, text, icon, buttons);
+}
+
+} // namespace hw

@@ -1,0 +1,57 @@
+#include "ui/CGeneralPage.h"
+
+#include "platform/Platform.h"
+#include "platform/StringTable.h"
+#include "ui/CHillwrightDlg.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent)
+{
+    m_stSurFaces = hw::GetDlgItemAs<QLabel>(this, 1019);
+    m_stMaxMapSize = hw::GetDlgItemAs<QLabel>(this, 1016);
+    m_stFaces = hw::GetDlgItemAs<QLabel>(this, 1015);
+    m_stPolyhedrons = hw::GetDlgItemAs<QLabel>(this, 1017);
+    if (auto* browse = hw::GetDlgItemAs<QPushButton>(this, 1044))
+        connect(browse, &QPushButton::clicked, this, &CGeneralPage::OnBrowse);
+    OnInitDialog();
+}
+
+bool CGeneralPage::OnInitDialog()
+{
+    UpdateData(false);
+    hw::EnableToolTips(this);
+    return true;
+}
+
+void CGeneralPage::DoDataExchange(hw::CDataExchange& dx)
+{
+    hw::DDX_Text(dx, 1007, m_strMapFile);
+    hw::DDV_MaxChars(dx, m_strMapFile, 255);
+}
+
+void CGeneralPage::OnBrowse()
+{
+    hw::FileDialogRequest request;
+    request.save = false;
+    request.filterName = QStringLiteral("Quake map");
+    request.filterPattern = QStringLiteral("*.map");
+    request.defaultExtension = QStringLiteral("map");
+    request.overwritePrompt = true;
+    request.createPrompt = true;
+    const QString path = hw::FileDialogs().Choose(this, request);
+    if (path.isEmpty())
+        return;
+    m_strMapFile = path;
+    hw::SetDlgItemText(this, 1007, m_strMapFile);
+}
+
+void CGeneralPage::hideEvent(QHideEvent* event)
+{
+    hw::CChildDialog::hideEvent(event);
+    // Only a page put away on its own asks; one hidden with the whole dialog does not.
+    if (isHidden())
+        SendUpdateFigures(this);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The "General" page: the output file, chosen or typed, and the four figures of
+// the map that would be written now.
+
+#include "platform/CChildDialog.h"
+
+#include <QString>
+
+class QLabel;
+
+class CGeneralPage : public hw::CChildDialog {
+    Q_OBJECT
+public:
+    static constexpr int IDD = 138;
+
+    explicit CGeneralPage(QWidget* parent = nullptr);
+
+    void OnBrowse();
+
+    // Written only by the main dialog's figures.
+    QLabel* m_stSurFaces = nullptr;
+    QLabel* m_stMaxMapSize = nullptr;
+    QLabel* m_stFaces = nullptr;
+    QLabel* m_stPolyhedrons = nullptr;
+    QString m_strMapFile = QStringLiteral("terrain.map");
+
+protected:
+    void DoDataExchange(hw::CDataExchange& dx) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool OnInitDialog();
+};

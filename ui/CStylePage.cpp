@@ -1,0 +1,89 @@
+#include "ui/CStylePage.h"
+
+#include "platform/StringTable.h"
+#include "ui/CHillwrightDlg.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int kBackslashStyle = 1011;
+constexpr int kCrossStyle = 1012;
+constexpr int kSlashStyle = 1014;
+constexpr int kXSizeBox = 1005;
+constexpr int kYSizeBox = 1006;
+
+} // namespace
+
+CStylePage::CStylePage(QWidget* parent) : hw::CChildDialog(IDD, parent)
+{
+    for (int id : {kXSizeBox, kYSizeBox}) {
+        if (QWidget* box = hw::GetDlgItem(this, id))
+            box->installEventFilter(this);
+    }
+    OnInitDialog();
+}
+
+bool CStylePage::OnInitDialog()
+{
+    UpdateData(false);
+    hw::CheckDlgButton(this, kCrossStyle, true);
+    hw::EnableToolTips(this);
+    return true;
+}
+
+void CStylePage::DoDataExchange(hw::CDataExchange& dx)
+{
+    hw::DDX_Text(dx, 1003, m_nHFactor);
+    hw::DDV_MinMaxUInt(dx, m_nHFactor, 1, 60);
+    hw::DDX_Text(dx, kXSizeBox, m_nXSize);
+    hw::DDV_MinMaxUInt(dx, m_nXSize, 4, 8000);
+    hw::DDX_Text(dx, kYSizeBox, m_nYSize);
+    hw::DDV_MinMaxUInt(dx, m_nYSize, 4, 8000);
+}
+
+hw::SplitStyle CStylePage::CheckedStyle() const
+{
+    if (hw::IsDlgButtonChecked(this, kBackslashStyle))
+        return hw::SplitStyle::Backslash;
+    if (hw::IsDlgButtonChecked(this, kSlashStyle))
+        return hw::SplitStyle::Slash;
+    return hw::SplitStyle::Cross;
+}
+
+void CStylePage::OnSizeKillFocus()
+{
+    SendUpdateFigures(this);
+}
+
+bool CStylePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving the box for another control of the dialog is what counts.
+        // Another window coming to the front, a context menu opening, or the
+        // page being put away (which asks for the figures itself) is no such
+        // move, and a check there would only report the same value twice.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+            && isVisible())
+            OnSizeKillFocus();
+    }
+    return hw::CChildDialog::eventFilter(watched, event);
+}
+
+void CStylePage::hideEvent(QHideEvent* event)
+{
+    hw::CChildDialog::hideEvent(event);
+    if (isHidden())
+        SendUpdateFigures(this);
+}
+
+void CStylePage::showEvent(QShowEvent* event)
+{
+    hw::CChildDialog::showEvent(event);
+    // Brought forward because a value failed its check while the page was
+    // away: the focus goes to that box, its text selected.
+    if (FailedControl())
+        FocusFailedControl();
+}

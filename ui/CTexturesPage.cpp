@@ -1,0 +1,104 @@
+#include "ui/CTexturesPage.h"
+
+#include "platform/StringTable.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <utility>
+
+namespace {
+
+constexpr int kCrayscale = 1034;
+constexpr int kBright = 1035;
+constexpr int kMaxTextureName = 255;
+
+} // namespace
+
+CTexturesPage::CTexturesPage(hw::AppSettings& settings, QWidget* parent)
+    : hw::CChildDialog(IDD, parent), m_settings(settings)
+{
+    m_strFaceTexture = QString::fromStdString(m_settings.TextureFace);
+    m_strSideTexture = QString::fromStdString(m_settings.TextureSide);
+    m_strRedTexture = QString::fromStdString(m_settings.TextureRed);
+    m_strGreenTexture = QString::fromStdString(m_settings.TextureGreen);
+    m_strBlueTexture = QString::fromStdString(m_settings.TextureBlue);
+
+    m_chkDetailRed = hw::GetDlgItemAs<QCheckBox>(this, 1047);
+    m_chkDetailGreen = hw::GetDlgItemAs<QCheckBox>(this, 1048);
+    m_chkDetailFace = hw::GetDlgItemAs<QCheckBox>(this, 1045);
+    m_chkDetailBlue = hw::GetDlgItemAs<QCheckBox>(this, 1049);
+    m_chkTextureByColour = hw::GetDlgItemAs<QCheckBox>(this, 1038);
+    OnInitDialog();
+}
+
+bool CTexturesPage::OnInitDialog()
+{
+    UpdateData(false);
+    hw::EnableToolTips(this);
+    hw::CheckDlgButton(this, kCrayscale, false);
+    hw::CheckDlgButton(this, kBright, false);
+    // Any stored method but 1 stands for "Crayscale".
+    hw::CheckDlgButton(this, m_settings.ColourMethod == 1 ? kBright : kCrayscale, true);
+    m_chkTextureByColour->setChecked(m_settings.TextureByColour != 0);
+    m_chkDetailFace->setChecked(m_settings.DetailFace != 0);
+    m_chkDetailRed->setChecked(m_settings.DetailRed != 0);
+    m_chkDetailGreen->setChecked(m_settings.DetailGreen != 0);
+    m_chkDetailBlue->setChecked(m_settings.DetailBlue != 0);
+    return true;
+}
+
+void CTexturesPage::DoDataExchange(hw::CDataExchange& dx)
+{
+    hw::DDX_Text(dx, 1036, m_strFaceTexture);
+    hw::DDV_MaxChars(dx, m_strFaceTexture, kMaxTextureName);
+    hw::DDX_Text(dx, 1040, m_strSideTexture);
+    hw::DDV_MaxChars(dx, m_strSideTexture, kMaxTextureName);
+    hw::DDX_Text(dx, 1041, m_strRedTexture);
+    hw::DDV_MaxChars(dx, m_strRedTexture, kMaxTextureName);
+    hw::DDX_Text(dx, 1042, m_strGreenTexture);
+    hw::DDV_MaxChars(dx, m_strGreenTexture, kMaxTextureName);
+    hw::DDX_Text(dx, 1043, m_strBlueTexture);
+    hw::DDV_MaxChars(dx, m_strBlueTexture, kMaxTextureName);
+}
+
+void CTexturesPage::ApplyToSettings()
+{
+    const std::pair<int, QString*> boxes[] = {
+        {1036, &m_strFaceTexture}, {1040, &m_strSideTexture}, {1041, &m_strRedTexture},
+        {1042, &m_strGreenTexture}, {1043, &m_strBlueTexture},
+    };
+    for (const auto& [id, member] : boxes) {
+        const QString text = hw::GetDlgItemText(this, id);
+        if (text.size() <= kMaxTextureName)
+            *member = text;
+    }
+    PublishToSettings();
+}
+
+void CTexturesPage::PublishToSettings()
+{
+    if (hw::IsDlgButtonChecked(this, kCrayscale))
+        m_settings.ColourMethod = 0;
+    if (hw::IsDlgButtonChecked(this, kBright))
+        m_settings.ColourMethod = 1;
+    m_settings.TextureByColour = m_chkTextureByColour->isChecked() ? 1 : 0;
+    m_settings.DetailFace = m_chkDetailFace->isChecked() ? 1 : 0;
+    m_settings.DetailRed = m_chkDetailRed->isChecked() ? 1 : 0;
+    m_settings.DetailGreen = m_chkDetailGreen->isChecked() ? 1 : 0;
+    m_settings.DetailBlue = m_chkDetailBlue->isChecked() ? 1 : 0;
+    m_settings.TextureFace = m_strFaceTexture.toStdString();
+    m_settings.TextureSide = m_strSideTexture.toStdString();
+    m_settings.TextureRed = m_strRedTexture.toStdString();
+    m_settings.TextureGreen = m_strGreenTexture.toStdString();
+    m_settings.TextureBlue = m_strBlueTexture.toStdString();
+}
+
+void CTexturesPage::hideEvent(QHideEvent* event)
+{
+    hw::CChildDialog::hideEvent(event);
+    // Put away on its own (not with the whole dialog): take the boxes in and,
+    // when they pass, publish.
+    if (isHidden() && UpdateData(true))
+        PublishToSettings();
+}

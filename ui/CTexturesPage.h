@@ -1,0 +1,46 @@
+#pragma once
+// The "Textures" page: texture names for top faces and sides, textures chosen
+// by the dominant colour, the "Detail" flags and the colour method. It shows the
+// persisted settings and publishes its state back into them.
+
+#include "platform/CChildDialog.h"
+#include "settings/AppSettings.h"
+
+#include <QString>
+
+class QCheckBox;
+
+class CTexturesPage : public hw::CChildDialog {
+    Q_OBJECT
+public:
+    static constexpr int IDD = 140;
+
+    explicit CTexturesPage(hw::AppSettings& settings, QWidget* parent = nullptr);
+
+    // Takes the five name boxes in (a name typed while the page is in front
+    // counts too; a box over its limit keeps the name taken before, without a
+    // message), then publishes the buttons and the names into the settings.
+    void ApplyToSettings();
+
+    QCheckBox* m_chkDetailRed = nullptr;
+    QCheckBox* m_chkDetailGreen = nullptr;
+    QCheckBox* m_chkDetailFace = nullptr;
+    QCheckBox* m_chkDetailBlue = nullptr;
+    QCheckBox* m_chkTextureByColour = nullptr;
+    QString m_strFaceTexture;
+    QString m_strSideTexture;
+    QString m_strRedTexture;
+    QString m_strGreenTexture;
+    QString m_strBlueTexture;
+
+protected:
+    void DoDataExchange(hw::CDataExchange& dx) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool OnInitDialog();
+    // The buttons as they stand and the five names as the members hold them.
+    void PublishToSettings();
+
+    hw::AppSettings& m_settings;
+};
