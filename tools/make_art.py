@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's pictures: the About box picture (resources/about.bmp,
-64 x 41 pixels, 24 bits) and the program icon (resources/icon.png, 256 x 256
-with transparency).
+64 x 41 pixels, 24 bits), the program icon (resources/icon.png, 256 x 256
+with transparency), and the diagrams of the help page (help/*.svg).
 
 Both show what the program makes: a terrain of triangular prisms, the cells
 split into two triangles in the checkerboard of the "X style". The terrain is
@@ -268,12 +268,85 @@ def icon():
     return size, size, canvas.shrink()
 
 
+# ---------------------------------------------------------- help diagrams ---
+
+SVG_BRUSH1, SVG_BRUSH2 = "#8cc36a", "#5e9a48"
+
+
+def svg_style(kind_of, cols=4, rows=3, cell=44, pad=14):
+    """Cells seen from above, bottom row of the picture at the bottom. kind_of(i, j)
+    gives "\\" or "/" for cell (i, j), i from the left, j from the bottom."""
+    w, h = cols * cell + 2 * pad, rows * cell + 2 * pad + 12
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" '
+           f'viewBox="0 0 {w} {h}" font-family="sans-serif" font-size="10">',
+           f'<rect width="{w}" height="{h}" fill="#ffffff"/>']
+    for j in range(rows):
+        for i in range(cols):
+            x0, x1 = pad + i * cell, pad + (i + 1) * cell
+            y0, y1 = pad + (rows - j) * cell, pad + (rows - j - 1) * cell  # y0: lower edge
+            c00, c10, c01, c11 = (x0, y0), (x1, y0), (x0, y1), (x1, y1)
+            if kind_of(i, j) == "\\":
+                tris = [(c10, c00, c01), (c01, c11, c10)]
+            else:
+                tris = [(c01, c11, c00), (c10, c00, c11)]
+            for tri, fill in zip(tris, (SVG_BRUSH1, SVG_BRUSH2)):
+                pts = " ".join(f"{x},{y}" for x, y in tri)
+                out.append(f'<polygon points="{pts}" fill="{fill}" stroke="#2d4a22" '
+                           f'stroke-width="1.5" stroke-linejoin="round"/>')
+    out.append(f'<text x="{pad}" y="{h - 6}" fill="#555">cell (0, 0)</text>')
+    out.append("</svg>")
+    return "\n".join(out) + "\n"
+
+
+def svg_grid(width=9, height=7, g=4, px=22, pad=16):
+    """The pixels of a small image, the samples every g pixels and the cells between."""
+    w, h = width * px + 2 * pad, height * px + 2 * pad + 16
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" '
+           f'viewBox="0 0 {w} {h}" font-family="sans-serif" font-size="10">',
+           f'<rect width="{w}" height="{h}" fill="#ffffff"/>']
+    for r in range(height):
+        for c in range(width):
+            x, y = pad + c * px, pad + (height - 1 - r) * px
+            sampled = c % g == 0 and r % g == 0
+            fill = "#f2c14e" if sampled else "#e8e8e8"
+            out.append(f'<rect x="{x}" y="{y}" width="{px}" height="{px}" fill="{fill}" '
+                       f'stroke="#bbbbbb"/>')
+    cols = [c for c in range(0, width, g)]
+    rows = [r for r in range(0, height, g)]
+    centre = lambda c, r: (pad + c * px + px / 2, pad + (height - 1 - r) * px + px / 2)
+    for r0, r1 in zip(rows, rows[1:]):
+        for c0, c1 in zip(cols, cols[1:]):
+            (xa, ya), (xb, yb) = centre(c0, r0), centre(c1, r1)
+            out.append(f'<rect x="{xa}" y="{yb}" width="{xb - xa}" height="{ya - yb}" '
+                       f'fill="{SVG_BRUSH1}" fill-opacity="0.55" stroke="#2d4a22" stroke-width="2"/>')
+    for c in cols:
+        for r in rows:
+            x, y = centre(c, r)
+            out.append(f'<circle cx="{x}" cy="{y}" r="4" fill="#b5471b"/>')
+    out.append(f'<text x="{pad}" y="{h - 6}" fill="#555">{width} x {height} pixels, '
+               f'grid size {g}</text>')
+    out.append("</svg>")
+    return "\n".join(out) + "\n"
+
+
+def write_text(path, text):
+    with open(path, "w", newline="\n") as f:
+        f.write(text)
+
+
 def main():
     res = os.path.join(ROOT, "resources")
     w, h, px = about_picture()
     write_bmp24(os.path.join(res, "about.bmp"), w, h, px)
     w, h, px = icon()
     write_png(os.path.join(res, "icon.png"), w, h, px)
+
+    help_dir = os.path.join(ROOT, "help")
+    write_text(os.path.join(help_dir, "style-backslash.svg"), svg_style(lambda i, j: "\\"))
+    write_text(os.path.join(help_dir, "style-slash.svg"), svg_style(lambda i, j: "/"))
+    write_text(os.path.join(help_dir, "style-x.svg"),
+               svg_style(lambda i, j: "\\" if (i + j) % 2 == 0 else "/"))
+    write_text(os.path.join(help_dir, "grid.svg"), svg_grid())
 
 
 if __name__ == "__main__":
