@@ -35,8 +35,7 @@ struct CliOptions {
     bool figures = false;
 };
 
-void AddOptions(CLI::App& app, CliOptions& o)
-{
+void AddOptions(CLI::App& app, CliOptions& o) {
     app.add_option("HEIGHTMAP.bmp", o.heightMap, "8-bit palettized BMP height map")->required();
     app.add_option("-o,--output", o.output, "map file to write")->capture_default_str();
     app.add_option("-g,--grid", o.grid,
@@ -73,22 +72,21 @@ void AddOptions(CLI::App& app, CliOptions& o)
                  "top faces take the texture of their brush's dominant colour");
     app.add_flag("--detail-face", o.detailFace, "grey brushes are detail brushes (by colour only)");
     app.add_flag("--detail-red", o.detailRed, "red brushes are detail brushes (by colour only)");
-    app.add_flag("--detail-green", o.detailGreen, "green brushes are detail brushes (by colour only)");
+    app.add_flag("--detail-green", o.detailGreen,
+                 "green brushes are detail brushes (by colour only)");
     app.add_flag("--detail-blue", o.detailBlue, "blue brushes are detail brushes (by colour only)");
     app.add_flag("--force", o.force, "write even when the map exceeds the size limit");
     app.add_flag("--figures", o.figures, "print the figures and write nothing");
 }
 
-void PrintMessages(const std::vector<UserMessage>& messages, std::ostream& err)
-{
+void PrintMessages(const std::vector<UserMessage>& messages, std::ostream& err) {
     for (const UserMessage& m : messages)
         err << m.text << '\n';
 }
 
 // Reads and checks the height map as the load command does; nullopt after
 // the messages have been printed.
-std::optional<LoadedImage> Load(const std::string& path, std::ostream& err)
-{
+std::optional<LoadedImage> Load(const std::string& path, std::ostream& err) {
     std::optional<FileByteSource> source;
     try {
         source.emplace(path);
@@ -111,8 +109,7 @@ std::optional<LoadedImage> Load(const std::string& path, std::ostream& err)
 
 } // namespace
 
-int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err)
-{
+int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"Writes a Quake 2 map of terrain brushes from an 8-bit BMP height map.",
                  "hillwright-cli"};
     CliOptions o;
@@ -138,7 +135,8 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err)
             if (maxGrid < 1)
                 err << "no grid size fits";
             else
-                err << "Value " << o.grid << " not in range 1 to " << std::min<std::int64_t>(maxGrid, 200);
+                err << "Value " << o.grid << " not in range 1 to "
+                    << std::min<std::int64_t>(maxGrid, 200);
             err << " (at most min(width, height) - 1 for this " << width << "x" << height
                 << " image)\n";
             return kExitUsage;

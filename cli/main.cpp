@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return hw::RunCli(argc, argv, std::cout, std::cerr);
 }

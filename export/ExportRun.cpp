@@ -14,8 +14,7 @@ namespace hw {
 
 namespace {
 
-ExportResult Stop(ExportStatus status, std::string text, MessageIcon icon = MessageIcon::None)
-{
+ExportResult Stop(ExportStatus status, std::string text, MessageIcon icon = MessageIcon::None) {
     ExportResult result;
     result.status = status;
     result.messages.push_back({std::move(text), icon});
@@ -25,8 +24,7 @@ ExportResult Stop(ExportStatus status, std::string text, MessageIcon icon = Mess
 } // namespace
 
 TerrainInput MakeTerrainInput(const LoadedImage& image, const ExportOptions& options,
-                              std::vector<std::uint8_t>& grid)
-{
+                              std::vector<std::uint8_t>& grid) {
     const DibView dib = image.dib.View();
     const std::uint32_t width = ImageWidth(dib);
     const std::uint32_t height = ImageHeight(dib);
@@ -50,8 +48,7 @@ TerrainInput MakeTerrainInput(const LoadedImage& image, const ExportOptions& opt
 
 ExportResult RunExport(const std::string& mapFile, const LoadedImage* image,
                        const ExportOptions& options, const AppSettings& settings,
-                       const ExportCallbacks& callbacks)
-{
+                       const ExportCallbacks& callbacks) {
     if (mapFile.empty())
         return Stop(ExportStatus::Refused, kMsgEnterOutputFile);
 

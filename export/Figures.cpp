@@ -6,12 +6,13 @@ namespace hw {
 
 namespace {
 
-std::uint64_t Grid(std::uint32_t gridSize) { return gridSize == 0 ? 1 : gridSize; }
+std::uint64_t Grid(std::uint32_t gridSize) {
+    return gridSize == 0 ? 1 : gridSize;
+}
 
 // Sample positions 0, g, 2g, ... below n, less one; an empty image has no cell
 // rather than minus one.
-std::uint64_t CellsOf(std::uint32_t n, std::uint64_t g)
-{
+std::uint64_t CellsOf(std::uint32_t n, std::uint64_t g) {
     if (n == 0)
         return 0;
     return (n + g - 1) / g - 1;
@@ -20,8 +21,7 @@ std::uint64_t CellsOf(std::uint32_t n, std::uint64_t g)
 } // namespace
 
 Figures ComputeFigures(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
-                       std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize)
-{
+                       std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize) {
     const std::uint64_t g = Grid(gridSize);
     Figures f;
     f.cellsAcross = CellsOf(width, g);
@@ -36,15 +36,13 @@ Figures ComputeFigures(std::uint32_t width, std::uint32_t height, std::uint32_t 
     return f;
 }
 
-std::string FormatMaxMapSize(const Figures& figures)
-{
+std::string FormatMaxMapSize(const Figures& figures) {
     return std::to_string(figures.extentX) + "x" + std::to_string(figures.extentY) + "x" +
            std::to_string(figures.extentZ);
 }
 
 bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
-                     std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize)
-{
+                     std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize) {
     const std::uint64_t g = Grid(gridSize);
     const std::int64_t across = static_cast<std::int64_t>(width / g);
     const std::int64_t down = static_cast<std::int64_t>(height / g);

@@ -26,19 +26,16 @@ namespace {
 // names, wherever it lies, and the link itself stays a link.
 constexpr int kMaxLinks = 40;
 
-[[noreturn]] void Fail(FileErrorCause cause, const std::string& name, int osError)
-{
+[[noreturn]] void Fail(FileErrorCause cause, const std::string& name, int osError) {
     throw FileError(cause, name, osError);
 }
 
-[[noreturn]] void FailErrno(const std::string& name, int err)
-{
+[[noreturn]] void FailErrno(const std::string& name, int err) {
     Fail(FileErrorCauseFromErrno(err), name, err);
 }
 
 // Creates path, which must not exist yet, for writing in binary.
-std::FILE* CreateExclusive(const fs::path& path)
-{
+std::FILE* CreateExclusive(const fs::path& path) {
 #ifdef _WIN32
     return _wfopen(path.c_str(), L"wbx");
 #else
@@ -55,8 +52,7 @@ std::FILE* CreateExclusive(const fs::path& path)
 #endif
 }
 
-std::FILE* OpenForWriting(const fs::path& path)
-{
+std::FILE* OpenForWriting(const fs::path& path) {
 #ifdef _WIN32
     return _wfopen(path.c_str(), L"wb");
 #else
@@ -65,8 +61,7 @@ std::FILE* OpenForWriting(const fs::path& path)
 }
 
 // Whether an existing regular file may be written, found out without changing it.
-int WriteAccessError(const fs::path& path)
-{
+int WriteAccessError(const fs::path& path) {
 #ifdef _WIN32
     const int fd = _wopen(path.c_str(), _O_WRONLY | _O_BINARY);
     if (fd < 0)
@@ -81,8 +76,7 @@ int WriteAccessError(const fs::path& path)
     return 0;
 }
 
-int SyncFile(std::FILE* file)
-{
+int SyncFile(std::FILE* file) {
 #ifdef _WIN32
     return _commit(_fileno(file)) == 0 ? 0 : errno;
 #else
@@ -92,8 +86,7 @@ int SyncFile(std::FILE* file)
 
 // Makes the rename itself durable; a failure here costs durability only, the
 // new map being in place already.
-void SyncFolder([[maybe_unused]] const fs::path& folder)
-{
+void SyncFolder([[maybe_unused]] const fs::path& folder) {
 #ifndef _WIN32
     const fs::path dir = folder.empty() ? fs::path(".") : folder;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -104,8 +97,7 @@ void SyncFolder([[maybe_unused]] const fs::path& folder)
 #endif
 }
 
-fs::path::string_type TemporaryName(const fs::path& target, unsigned attempt)
-{
+fs::path::string_type TemporaryName(const fs::path& target, unsigned attempt) {
     static std::atomic<unsigned long long> counter{0};
     static const unsigned long long seed = [] {
         std::random_device device;
@@ -143,8 +135,7 @@ struct AtomicMapFile::Impl {
     bool direct = false;
 };
 
-AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<Impl>())
-{
+AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<Impl>()) {
     Impl& d = *m_pImpl;
     d.name = target.string();
 
@@ -203,8 +194,7 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
         fs::permissions(d.temp, fs::status(resolved, ec).permissions(), ec);
 }
 
-AtomicMapFile::~AtomicMapFile()
-{
+AtomicMapFile::~AtomicMapFile() {
     Impl& d = *m_pImpl;
     if (d.file)
         std::fclose(d.file);
@@ -214,12 +204,15 @@ AtomicMapFile::~AtomicMapFile()
     }
 }
 
-const std::string& AtomicMapFile::FileName() const { return m_pImpl->name; }
+const std::string& AtomicMapFile::FileName() const {
+    return m_pImpl->name;
+}
 
-fs::path AtomicMapFile::TemporaryPath() const { return m_pImpl->temp; }
+fs::path AtomicMapFile::TemporaryPath() const {
+    return m_pImpl->temp;
+}
 
-void AtomicMapFile::Write(const char* data, std::size_t size)
-{
+void AtomicMapFile::Write(const char* data, std::size_t size) {
     Impl& d = *m_pImpl;
     if (!d.file)
         Fail(FileErrorCause::Generic, d.name, 0);
@@ -230,8 +223,7 @@ void AtomicMapFile::Write(const char* data, std::size_t size)
         Fail(FileErrorCause::DiskFull, d.name, errno);
 }
 
-void AtomicMapFile::Commit()
-{
+void AtomicMapFile::Commit() {
     Impl& d = *m_pImpl;
     if (!d.file)
         Fail(FileErrorCause::Generic, d.name, 0);

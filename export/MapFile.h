@@ -13,7 +13,7 @@
 namespace hw {
 
 class AtomicMapFile : public IMapSink {
-public:
+  public:
     // Checks that the target can be written and creates the temporary file.
     // Throws FileError (named after target as given) when the target lies in a
     // missing or unwritable folder, is a folder, or is an existing file that
@@ -38,7 +38,7 @@ public:
     // Where the text is being written (empty once committed or given up).
     std::filesystem::path TemporaryPath() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
 };

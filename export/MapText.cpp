@@ -19,24 +19,25 @@ struct NumberText {
     std::uint8_t length = 0;
 };
 
-NumberText FormatNumber(std::int64_t value)
-{
+NumberText FormatNumber(std::int64_t value) {
     NumberText n;
     const auto result = std::to_chars(n.text, n.text + sizeof n.text, value);
     n.length = static_cast<std::uint8_t>(result.ptr - n.text);
     return n;
 }
 
-char* Put(char* at, const char* text, std::size_t length)
-{
+char* Put(char* at, const char* text, std::size_t length) {
     std::memcpy(at, text, length);
     return at + length;
 }
-char* Put(char* at, std::string_view text) { return Put(at, text.data(), text.size()); }
-char* Put(char* at, const NumberText& n) { return Put(at, n.text, n.length); }
+char* Put(char* at, std::string_view text) {
+    return Put(at, text.data(), text.size());
+}
+char* Put(char* at, const NumberText& n) {
+    return Put(at, n.text, n.length);
+}
 
-PointText ComposePoint(const NumberText& x, const NumberText& y, const NumberText& z)
-{
+PointText ComposePoint(const NumberText& x, const NumberText& y, const NumberText& z) {
     PointText p;
     char* at = p.text;
     at = Put(at, "( ", 2);
@@ -53,8 +54,7 @@ PointText ComposePoint(const NumberText& x, const NumberText& y, const NumberTex
 
 const NumberText kZero = FormatNumber(0);
 
-CornerText ComposeCorner(const NumberText& x, const NumberText& y, const CellCorner& corner)
-{
+CornerText ComposeCorner(const NumberText& x, const NumberText& y, const CellCorner& corner) {
     CornerText c;
     c.top = ComposePoint(x, y, FormatNumber(corner.top.z));
     c.bottom = ComposePoint(x, y, kZero);
@@ -67,21 +67,17 @@ CornerText ComposeCorner(const NumberText& x, const NumberText& y, const CellCor
 // --- MapTextWriter ---------------------------------------------------------
 
 MapTextWriter::MapTextWriter(IMapSink& sink)
-    : m_sink(sink), m_pBuffer(std::make_unique_for_overwrite<char[]>(kBufferSize))
-{
-}
+    : m_sink(sink), m_pBuffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 MapTextWriter::~MapTextWriter() = default;
 
-char* MapTextWriter::Reserve(std::size_t n)
-{
+char* MapTextWriter::Reserve(std::size_t n) {
     if (kBufferSize - m_nUsed < n)
         Flush();
     return m_pBuffer.get() + m_nUsed;
 }
 
-void MapTextWriter::Append(std::string_view text)
-{
+void MapTextWriter::Append(std::string_view text) {
     while (!text.empty()) {
         if (m_nUsed == kBufferSize)
             Flush();
@@ -92,14 +88,12 @@ void MapTextWriter::Append(std::string_view text)
     }
 }
 
-void MapTextWriter::Append(std::int64_t number)
-{
+void MapTextWriter::Append(std::int64_t number) {
     const NumberText n = FormatNumber(number);
     Append(std::string_view{n.text, n.length});
 }
 
-void MapTextWriter::Flush()
-{
+void MapTextWriter::Flush() {
     if (m_nUsed == 0)
         return;
     // Forget the bytes before writing them: if the sink throws, a later Flush
@@ -111,18 +105,15 @@ void MapTextWriter::Flush()
 
 // --- Lines -------------------------------------------------------------------
 
-PointText FormatPoint(const MapPoint& p)
-{
+PointText FormatPoint(const MapPoint& p) {
     return ComposePoint(FormatNumber(p.x), FormatNumber(p.y), FormatNumber(p.z));
 }
 
-CornerText FormatCorner(const CellCorner& corner)
-{
+CornerText FormatCorner(const CellCorner& corner) {
     return ComposeCorner(FormatNumber(corner.top.x), FormatNumber(corner.top.y), corner);
 }
 
-FaceLineEnds::FaceLineEnds(const AppSettings& settings)
-{
+FaceLineEnds::FaceLineEnds(const AppSettings& settings) {
     for (std::size_t c = 0; c < m_ends.size(); ++c) {
         const auto cls = static_cast<ColourClass>(c);
         const std::string_view suffix = FaceSuffix(settings, cls);
@@ -136,15 +127,13 @@ FaceLineEnds::FaceLineEnds(const AppSettings& settings)
     }
 }
 
-std::string_view FaceLineEnds::Get(ColourClass cls, int face) const
-{
+std::string_view FaceLineEnds::Get(ColourClass cls, int face) const {
     const std::size_t c = std::min<std::size_t>(static_cast<std::size_t>(cls), 3);
     return m_ends[c][static_cast<std::size_t>(std::min(face, 2))];
 }
 
 void WriteFaceLine(MapTextWriter& out, const MapPoint& p1, const MapPoint& p2, const MapPoint& p3,
-                   std::string_view texture, std::string_view suffix)
-{
+                   std::string_view texture, std::string_view suffix) {
     std::string end(texture);
     end += ' ';
     end += suffix;
@@ -153,8 +142,7 @@ void WriteFaceLine(MapTextWriter& out, const MapPoint& p1, const MapPoint& p2, c
 }
 
 void WriteFaceLine(MapTextWriter& out, const PointText& p1, const PointText& p2,
-                   const PointText& p3, std::string_view lineEnd)
-{
+                   const PointText& p3, std::string_view lineEnd) {
     constexpr std::size_t kPoint = sizeof(PointText::text);
     const std::size_t room = 2 + 3 * kPoint + lineEnd.size();
     if (room > MapTextWriter::kBufferSize) {
@@ -181,8 +169,7 @@ void WriteFaceLine(MapTextWriter& out, const PointText& p1, const PointText& p2,
 }
 
 void WriteCellBrushes(MapTextWriter& out, const std::array<const CornerText*, 4>& corners,
-                      CellKind kind, const FaceLineEnds& ends)
-{
+                      CellKind kind, const FaceLineEnds& ends) {
     const auto corner = [&](Corner c) -> const CornerText& {
         return *corners[static_cast<std::size_t>(c)];
     };
@@ -202,8 +189,7 @@ void WriteCellBrushes(MapTextWriter& out, const std::array<const CornerText*, 4>
     }
 }
 
-std::array<std::int64_t, 2> MapSizeLine(const TerrainInput& in, SplitStyle style)
-{
+std::array<std::int64_t, 2> MapSizeLine(const TerrainInput& in, SplitStyle style) {
     std::int64_t across = in.width;
     std::int64_t down = in.height;
     if (style == SplitStyle::Cross) {
@@ -215,16 +201,21 @@ std::array<std::int64_t, 2> MapSizeLine(const TerrainInput& in, SplitStyle style
 }
 
 void WriteMapText(IMapSink& sink, const TerrainInput& in, const AppSettings& settings,
-                  SplitStyle style, const ExportProgress& progress)
-{
+                  SplitStyle style, const ExportProgress& progress) {
     MapTextWriter out(sink);
 
     const auto size = MapSizeLine(in, style);
     out.Append("// This map generated by Hillwright\r\n");
     switch (style) {
-    case SplitStyle::Cross: out.Append("// X-style template selected\r\n"); break;
-    case SplitStyle::Backslash: out.Append("// \\-style template selected\r\n"); break;
-    case SplitStyle::Slash: out.Append("// //-style template selected\r\n"); break;
+    case SplitStyle::Cross:
+        out.Append("// X-style template selected\r\n");
+        break;
+    case SplitStyle::Backslash:
+        out.Append("// \\-style template selected\r\n");
+        break;
+    case SplitStyle::Slash:
+        out.Append("// //-style template selected\r\n");
+        break;
     }
     out.Append("// Map size(w x h): ");
     out.Append(size[0]);

@@ -18,7 +18,7 @@ namespace hw {
 
 // Where the text goes. Write throws FileError when the bytes cannot be written.
 class IMapSink {
-public:
+  public:
     virtual ~IMapSink() = default;
     virtual void Write(const char* data, std::size_t size) = 0;
 };
@@ -33,7 +33,7 @@ struct ExportCancelled {};
 // time. Flush writes what is pending; the destructor does not, so text of a
 // failed or cancelled run never reaches the sink after the fact.
 class MapTextWriter {
-public:
+  public:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
     explicit MapTextWriter(IMapSink& sink);
@@ -48,7 +48,7 @@ public:
     void Commit(std::size_t n) { m_nUsed += n; }
     void Flush();
 
-private:
+  private:
     IMapSink& m_sink;
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
@@ -68,12 +68,12 @@ PointText FormatPoint(const MapPoint& p);
 // break, for every colour class and face of a brush (top, bottom, sides).
 // Made once per map from the settings, since they cannot change within one.
 class FaceLineEnds {
-public:
+  public:
     explicit FaceLineEnds(const AppSettings& settings);
     // face: 0 top, 1 bottom, 2..4 sides.
     std::string_view Get(ColourClass cls, int face) const;
 
-private:
+  private:
     std::array<std::array<std::string, 3>, 4> m_ends;
 };
 

@@ -7,8 +7,12 @@ namespace hw {
 namespace {
 
 constexpr Corner c00 = Corner::C00, c10 = Corner::C10, c01 = Corner::C01, c11 = Corner::C11;
-constexpr CornerPoint T(Corner c) { return {c, true}; }
-constexpr CornerPoint B(Corner c) { return {c, false}; }
+constexpr CornerPoint T(Corner c) {
+    return {c, true};
+}
+constexpr CornerPoint B(Corner c) {
+    return {c, false};
+}
 
 constexpr std::array<BrushRecipe, 2> kBackslashCell{{
     {{c10, c00, c01},
@@ -40,8 +44,7 @@ constexpr std::array<BrushRecipe, 2> kSlashCell{{
        {B(c11), T(c11), T(c00)}}}},
 }};
 
-std::uint64_t CellCount(std::uint32_t pixels, std::uint32_t grid)
-{
+std::uint64_t CellCount(std::uint32_t pixels, std::uint32_t grid) {
     const std::uint64_t g = grid == 0 ? 1 : grid;
     if (pixels <= g)
         return 0;
@@ -50,13 +53,11 @@ std::uint64_t CellCount(std::uint32_t pixels, std::uint32_t grid)
 
 } // namespace
 
-const std::array<BrushRecipe, 2>& CellRecipe(CellKind kind)
-{
+const std::array<BrushRecipe, 2>& CellRecipe(CellKind kind) {
     return kind == CellKind::Backslash ? kBackslashCell : kSlashCell;
 }
 
-const std::string& BrushFaceTexture(const AppSettings& settings, int face, ColourClass cls)
-{
+const std::string& BrushFaceTexture(const AppSettings& settings, int face, ColourClass cls) {
     if (face == kTopFace)
         return FaceTexture(settings, false, cls);
     if (face == kBottomFace)
@@ -64,22 +65,27 @@ const std::string& BrushFaceTexture(const AppSettings& settings, int face, Colou
     return FaceTexture(settings, true, ColourClass::Grey);
 }
 
-std::uint64_t CellsAcross(const TerrainInput& in) { return CellCount(in.width, in.gridSize); }
-std::uint64_t CellsDown(const TerrainInput& in) { return CellCount(in.height, in.gridSize); }
+std::uint64_t CellsAcross(const TerrainInput& in) {
+    return CellCount(in.width, in.gridSize);
+}
+std::uint64_t CellsDown(const TerrainInput& in) {
+    return CellCount(in.height, in.gridSize);
+}
 
-CellKind KindOfCell(SplitStyle style, std::uint64_t i, std::uint64_t j)
-{
+CellKind KindOfCell(SplitStyle style, std::uint64_t i, std::uint64_t j) {
     switch (style) {
-    case SplitStyle::Backslash: return CellKind::Backslash;
-    case SplitStyle::Slash: return CellKind::Slash;
-    case SplitStyle::Cross: break;
+    case SplitStyle::Backslash:
+        return CellKind::Backslash;
+    case SplitStyle::Slash:
+        return CellKind::Slash;
+    case SplitStyle::Cross:
+        break;
     }
     return (i + j) % 2 == 0 ? CellKind::Backslash : CellKind::Slash;
 }
 
 CellCorner CornerOfCell(const TerrainInput& in, std::int32_t colourMethod, std::uint64_t i,
-                        std::uint64_t j, unsigned a, unsigned b)
-{
+                        std::uint64_t j, unsigned a, unsigned b) {
     const std::uint64_t g = in.gridSize == 0 ? 1 : in.gridSize;
     const std::uint64_t column = (i + a) * g;
     const std::uint64_t row = (j + b) * g;
@@ -94,8 +100,7 @@ CellCorner CornerOfCell(const TerrainInput& in, std::int32_t colourMethod, std::
 }
 
 std::array<Brush, 2> CellBrushes(const TerrainInput& in, const AppSettings& settings,
-                                 std::uint64_t i, std::uint64_t j, CellKind kind)
-{
+                                 std::uint64_t i, std::uint64_t j, CellKind kind) {
     std::array<CellCorner, 4> corners;
     for (unsigned b = 0; b < 2; ++b)
         for (unsigned a = 0; a < 2; ++a)

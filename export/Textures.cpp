@@ -2,8 +2,7 @@
 
 namespace hw {
 
-ColourClass DominantChannel(const PaletteEntry& a, const PaletteEntry& b, const PaletteEntry& c)
-{
+ColourClass DominantChannel(const PaletteEntry& a, const PaletteEntry& b, const PaletteEntry& c) {
     const int r = a.red + b.red + c.red;
     const int g = a.green + b.green + c.green;
     const int bl = a.blue + b.blue + c.blue;
@@ -16,31 +15,40 @@ ColourClass DominantChannel(const PaletteEntry& a, const PaletteEntry& b, const 
     return ColourClass::Grey;
 }
 
-const std::string& FaceTexture(const AppSettings& settings, bool isSide, ColourClass cls)
-{
+const std::string& FaceTexture(const AppSettings& settings, bool isSide, ColourClass cls) {
     if (isSide)
         return settings.TextureSide;
     if (settings.TextureByColour != 0) {
         switch (cls) {
-        case ColourClass::Red: return settings.TextureRed;
-        case ColourClass::Green: return settings.TextureGreen;
-        case ColourClass::Blue: return settings.TextureBlue;
-        default: break;
+        case ColourClass::Red:
+            return settings.TextureRed;
+        case ColourClass::Green:
+            return settings.TextureGreen;
+        case ColourClass::Blue:
+            return settings.TextureBlue;
+        default:
+            break;
         }
     }
     return settings.TextureFace;
 }
 
-std::string_view FaceSuffix(const AppSettings& settings, ColourClass cls)
-{
+std::string_view FaceSuffix(const AppSettings& settings, ColourClass cls) {
     if (settings.TextureByColour == 0)
         return kSuffixPlain;
     std::int32_t flag = settings.DetailFace;
     switch (cls) {
-    case ColourClass::Red: flag = settings.DetailRed; break;
-    case ColourClass::Green: flag = settings.DetailGreen; break;
-    case ColourClass::Blue: flag = settings.DetailBlue; break;
-    default: break;
+    case ColourClass::Red:
+        flag = settings.DetailRed;
+        break;
+    case ColourClass::Green:
+        flag = settings.DetailGreen;
+        break;
+    case ColourClass::Blue:
+        flag = settings.DetailBlue;
+        break;
+    default:
+        break;
     }
     return flag != 0 ? kSuffixDetail : kSuffixPlain;
 }

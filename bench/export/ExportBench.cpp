@@ -32,23 +32,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
-{
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     for (int k = 0; k < 4; ++k)
         b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
 }
 
 // A grey 8-bit image of rolling hills, laid out as the loader leaves it.
-hw::LoadedImage MakeHills(std::uint32_t size)
-{
+hw::LoadedImage MakeHills(std::uint32_t size) {
     const std::uint32_t stride = (size + 3) & ~3u;
     const std::size_t header = 40, table = 256 * 4;
     std::vector<std::uint8_t> block(header + table + std::size_t{stride} * size + 14, 0);
     Put32(block, 0, 40);
     Put32(block, 4, size);
     Put32(block, 8, size);
-    block[12] = 1;  // planes
-    block[14] = 8;  // bits per pixel
+    block[12] = 1; // planes
+    block[14] = 8; // bits per pixel
     hw::Palette palette(256);
     for (std::uint32_t i = 0; i < 256; ++i) {
         const auto v = static_cast<std::uint8_t>(i);
@@ -64,18 +62,16 @@ hw::LoadedImage MakeHills(std::uint32_t size)
 
 // Counts the bytes and drops them: the cost of making the text alone.
 class DiscardSink : public hw::IMapSink {
-public:
+  public:
     void Write(const char*, std::size_t size) override { bytes += size; }
     std::uint64_t bytes = 0;
 };
 
-double Seconds(std::chrono::steady_clock::duration d)
-{
+double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-long PeakRssKiB()
-{
+long PeakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
@@ -83,8 +79,7 @@ long PeakRssKiB()
 
 // The baseline: the same number of bytes, written in 1 MiB blocks, synced and
 // closed, to a fresh file in the same folder.
-bool PlainWrite(const fs::path& path, std::uint64_t bytes)
-{
+bool PlainWrite(const fs::path& path, std::uint64_t bytes) {
     std::vector<char> block(std::size_t{1} << 20, 'x');
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -105,8 +100,7 @@ bool PlainWrite(const fs::path& path, std::uint64_t bytes)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path(HW_BENCH_DEFAULT_DIR);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const fs::path mapPath = folder / "bench-export.map";
@@ -124,7 +118,8 @@ int main(int argc, char** argv)
     long exportPeak = 0;
     for (int round = 0; round < rounds; ++round) {
         const auto t0 = std::chrono::steady_clock::now();
-        const hw::ExportResult result = hw::RunExport(mapPath.string(), &image, options, settings, callbacks);
+        const hw::ExportResult result =
+            hw::RunExport(mapPath.string(), &image, options, settings, callbacks);
         const auto t1 = std::chrono::steady_clock::now();
         if (result.status != hw::ExportStatus::Written) {
             std::fprintf(stderr, "export failed: %s\n",
@@ -168,6 +163,7 @@ int main(int argc, char** argv)
     std::printf("text alone:      %.1f MB/s (into a sink that drops it)\n",
                 static_cast<double>(discard.bytes) / 1e6 / textTime);
     std::printf("ratio:           %.2f (export / plain; goal >= 0.5)\n", plainTime / exportTime);
-    std::printf("peak RSS export: %.1f MB (goal < 64 MB)\n", static_cast<double>(exportPeak) / 1024);
+    std::printf("peak RSS export: %.1f MB (goal < 64 MB)\n",
+                static_cast<double>(exportPeak) / 1024);
     return 0;
 }

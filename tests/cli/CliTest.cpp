@@ -26,8 +26,7 @@ struct CliRun {
     std::string err;
 };
 
-CliRun RunTool(std::vector<std::string> args)
-{
+CliRun RunTool(std::vector<std::string> args) {
     args.insert(args.begin(), "hillwright-cli");
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -41,12 +40,10 @@ CliRun RunTool(std::vector<std::string> args)
     return run;
 }
 
-test::Bmp8 Slopes(std::uint32_t width, std::uint32_t height)
-{
+test::Bmp8 Slopes(std::uint32_t width, std::uint32_t height) {
     test::Bmp8 bmp;
-    bmp.rows = test::MakeRows(width, height, [](std::uint32_t x, std::uint32_t y) {
-        return (x * 29 + y * 13) & 0xFF;
-    });
+    bmp.rows = test::MakeRows(
+        width, height, [](std::uint32_t x, std::uint32_t y) { return (x * 29 + y * 13) & 0xFF; });
     bmp.palette = test::GreyPalette();
     // A few coloured entries, so textures by colour have something to do.
     for (std::size_t i = 0; i < 256; i += 3)
@@ -55,9 +52,8 @@ test::Bmp8 Slopes(std::uint32_t width, std::uint32_t height)
 }
 
 class CliTest : public testing::Test {
-protected:
-    CliTest()
-    {
+  protected:
+    CliTest() {
         test::WriteFileBytes(bmp, test::MakeBmp(Slopes(9, 7)));
         test::Bmp8 wide = Slopes(100, 50);
         test::WriteFileBytes(bmp100x50, test::MakeBmp(wide));
@@ -65,8 +61,7 @@ protected:
 
     // What the dialog's export writes for the same image and options.
     std::string DirectExport(const fs::path& image, const ExportOptions& options,
-                             const AppSettings& settings) const
-    {
+                             const AppSettings& settings) const {
         FileByteSource source(image);
         LoadOutcome loaded = CheckLoadedImage(ReadBmpFile(source));
         EXPECT_TRUE(loaded.image.has_value());
@@ -86,12 +81,11 @@ protected:
     fs::path map = dir / "out.map";
 };
 
-TEST_F(CliTest, UsageErrors)
-{
+TEST_F(CliTest, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
-        {},                                             // no height map
+        {}, // no height map
         {"--no-such-option", bmp.string()},
-        {bmp.string(), bmp.string()},                   // two height maps
+        {bmp.string(), bmp.string()}, // two height maps
         {"--style", "diagonal", bmp.string()},
         {"--style", "0", bmp.string()},
         {"--colour-method", "red", bmp.string()},
@@ -109,18 +103,17 @@ TEST_F(CliTest, UsageErrors)
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"slopes.bmp", "wide.bmp"}));
 }
 
-TEST_F(CliTest, OutOfRangeValuesNameTheRange)
-{
+TEST_F(CliTest, OutOfRangeValuesNameTheRange) {
     struct Case {
         const char* option;
         const char* value;
         const char* range;
     };
     const Case cases[] = {
-        {"--grid", "0", "1 to 200"},     {"--grid", "201", "1 to 200"},
-        {"--hfactor", "0", "1 to 60"},   {"--hfactor", "61", "1 to 60"},
-        {"--xsize", "3", "4 to 8000"},   {"--xsize", "8001", "4 to 8000"},
-        {"--ysize", "-4", "4 to 8000"},  {"--ysize", "8001", "4 to 8000"},
+        {"--grid", "0", "1 to 200"},    {"--grid", "201", "1 to 200"},
+        {"--hfactor", "0", "1 to 60"},  {"--hfactor", "61", "1 to 60"},
+        {"--xsize", "3", "4 to 8000"},  {"--xsize", "8001", "4 to 8000"},
+        {"--ysize", "-4", "4 to 8000"}, {"--ysize", "8001", "4 to 8000"},
         {"-g", "7", "1 to 6"}, // 9 x 7 pixels: at most min(width, height) - 1
     };
     for (const Case& c : cases) {
@@ -131,18 +124,23 @@ TEST_F(CliTest, OutOfRangeValuesNameTheRange)
         EXPECT_FALSE(fs::exists(map));
     }
     // The edges of every range are accepted.
-    for (const auto& [option, value] : std::vector<std::pair<std::string, std::string>>{
-             {"--grid", "6"}, {"--grid", "1"}, {"--hfactor", "60"}, {"--hfactor", "1"},
-             {"--xsize", "4"}, {"--xsize", "8000"}, {"--ysize", "4"}, {"--ysize", "8000"}}) {
+    for (const auto& [option, value] :
+         std::vector<std::pair<std::string, std::string>>{{"--grid", "6"},
+                                                          {"--grid", "1"},
+                                                          {"--hfactor", "60"},
+                                                          {"--hfactor", "1"},
+                                                          {"--xsize", "4"},
+                                                          {"--xsize", "8000"},
+                                                          {"--ysize", "4"},
+                                                          {"--ysize", "8000"}}) {
         SCOPED_TRACE(option + " " + value);
         EXPECT_EQ(RunTool({option, value, "--figures", bmp.string()}).code, 0);
     }
 }
 
-TEST_F(CliTest, FiguresPrintFiveLinesAndWriteNothing)
-{
-    const CliRun run = RunTool({"--figures", "-g", "8", "--xsize", "32", "--ysize", "16", "--hfactor",
-                            "2", "-o", map.string(), bmp100x50.string()});
+TEST_F(CliTest, FiguresPrintFiveLinesAndWriteNothing) {
+    const CliRun run = RunTool({"--figures", "-g", "8", "--xsize", "32", "--ysize", "16",
+                                "--hfactor", "2", "-o", map.string(), bmp100x50.string()});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, "Image size: 100x50\n"
                        "Polyhedrons: 144\n"
@@ -153,8 +151,7 @@ TEST_F(CliTest, FiguresPrintFiveLinesAndWriteNothing)
     EXPECT_FALSE(fs::exists(map));
 }
 
-TEST_F(CliTest, RefusedHeightMaps)
-{
+TEST_F(CliTest, RefusedHeightMaps) {
     test::Bmp8 deep = Slopes(4, 4);
     deep.bitCount = 24;
     test::WriteFileBytes(dir / "deep.bmp", test::MakeBmp(deep));
@@ -179,8 +176,7 @@ TEST_F(CliTest, RefusedHeightMaps)
     }
 }
 
-TEST_F(CliTest, SizeLimitNeedsForce)
-{
+TEST_F(CliTest, SizeLimitNeedsForce) {
     test::WriteText(map, "previous map");
     const CliRun refused = RunTool({"--hfactor", "32", "-o", map.string(), bmp.string()});
     EXPECT_EQ(refused.code, 1);
@@ -195,8 +191,7 @@ TEST_F(CliTest, SizeLimitNeedsForce)
     EXPECT_EQ(ReadText(map), DirectExport(bmp, options, DefaultSettings()));
 }
 
-TEST_F(CliTest, UnwritableOutput)
-{
+TEST_F(CliTest, UnwritableOutput) {
     fs::create_directory(dir / "folder");
     for (const fs::path& out : {dir / "none" / "out.map", dir / "folder"}) {
         SCOPED_TRACE(out.string());
@@ -209,8 +204,7 @@ TEST_F(CliTest, UnwritableOutput)
     EXPECT_EQ(empty.err, "Please enter output file\n");
 }
 
-TEST_F(CliTest, MapIsTheDirectExport)
-{
+TEST_F(CliTest, MapIsTheDirectExport) {
     struct Case {
         std::vector<std::string> args;
         ExportOptions options;
@@ -235,10 +229,28 @@ TEST_F(CliTest, MapIsTheDirectExport)
         {{"--style", "backslash", "-g", "2", "--hfactor", "5"},
          {2, 5, 32, 32, SplitStyle::Backslash},
          DefaultSettings()},
-        {{"--style", "slash", "--xsize", "4", "--ysize", "8000", "--colour-method", "bright",
-          "--textures-by-colour", "--detail-red", "--detail-blue", "--face-texture", "f/face",
-          "--side-texture", "s/side", "--red-texture", "r/red", "--green-texture", "g/green",
-          "--blue-texture", "b/blue", "--force"},
+        {{"--style",
+          "slash",
+          "--xsize",
+          "4",
+          "--ysize",
+          "8000",
+          "--colour-method",
+          "bright",
+          "--textures-by-colour",
+          "--detail-red",
+          "--detail-blue",
+          "--face-texture",
+          "f/face",
+          "--side-texture",
+          "s/side",
+          "--red-texture",
+          "r/red",
+          "--green-texture",
+          "g/green",
+          "--blue-texture",
+          "b/blue",
+          "--force"},
          {1, 1, 4, 8000, SplitStyle::Slash},
          byColour},
         {{"--textures-by-colour", "--detail-face", "--detail-red", "--detail-green",
@@ -257,8 +269,7 @@ TEST_F(CliTest, MapIsTheDirectExport)
     }
 }
 
-TEST_F(CliTest, WritesTerrainMapInTheWorkingFolderByDefault)
-{
+TEST_F(CliTest, WritesTerrainMapInTheWorkingFolderByDefault) {
     const fs::path before = fs::current_path();
     fs::current_path(dir.Path());
     const CliRun run = RunTool({bmp.string()});
@@ -267,16 +278,15 @@ TEST_F(CliTest, WritesTerrainMapInTheWorkingFolderByDefault)
     EXPECT_EQ(ReadText(dir / "terrain.map"), DirectExport(bmp, {}, DefaultSettings()));
 }
 
-TEST_F(CliTest, HelpGoesToStandardOutput)
-{
+TEST_F(CliTest, HelpGoesToStandardOutput) {
     const CliRun run = RunTool({"--help"});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* option : {"--output", "--grid", "--style", "--hfactor", "--xsize", "--ysize",
-                               "--colour-method", "--face-texture", "--side-texture",
-                               "--red-texture", "--green-texture", "--blue-texture",
-                               "--textures-by-colour", "--detail-face", "--detail-red",
-                               "--detail-green", "--detail-blue", "--force", "--figures"})
+    for (const char* option :
+         {"--output", "--grid", "--style", "--hfactor", "--xsize", "--ysize", "--colour-method",
+          "--face-texture", "--side-texture", "--red-texture", "--green-texture", "--blue-texture",
+          "--textures-by-colour", "--detail-face", "--detail-red", "--detail-green",
+          "--detail-blue", "--force", "--figures"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

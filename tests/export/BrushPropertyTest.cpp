@@ -14,16 +14,18 @@
 namespace hw {
 namespace {
 
-MapPoint Minus(const MapPoint& a, const MapPoint& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-MapPoint Cross(const MapPoint& a, const MapPoint& b)
-{
+MapPoint Minus(const MapPoint& a, const MapPoint& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+MapPoint Cross(const MapPoint& a, const MapPoint& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-std::int64_t Dot(const MapPoint& a, const MapPoint& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+std::int64_t Dot(const MapPoint& a, const MapPoint& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // The text of one brush as a plain printf would write it.
-std::string ReferenceBrushText(const Brush& brush)
-{
+std::string ReferenceBrushText(const Brush& brush) {
     std::string text = " {\r\n";
     for (const Face& f : brush.faces) {
         char line[512];
@@ -46,8 +48,7 @@ struct RandomCase {
     SplitStyle style;
 };
 
-RandomCase MakeCase(std::mt19937& rng)
-{
+RandomCase MakeCase(std::mt19937& rng) {
     auto pick = [&](std::uint32_t lo, std::uint32_t hi) {
         return std::uniform_int_distribution<std::uint32_t>(lo, hi)(rng);
     };
@@ -57,12 +58,12 @@ RandomCase MakeCase(std::mt19937& rng)
         e = {static_cast<std::uint8_t>(pick(0, 255)), static_cast<std::uint8_t>(pick(0, 255)),
              static_cast<std::uint8_t>(pick(0, 255)), 0};
     // Some pixels name indices past the palette: those stand for black.
-    RandomCase c{test::MakeTerrain(pick(1, 14), pick(1, 14),
-                                   [&](std::uint32_t, std::uint32_t) {
-                                       return static_cast<std::uint8_t>(pick(0, 255));
-                                   },
-                                   palette),
-                 DefaultSettings(), static_cast<SplitStyle>(pick(0, 2))};
+    RandomCase c{
+        test::MakeTerrain(
+            pick(1, 14), pick(1, 14),
+            [&](std::uint32_t, std::uint32_t) { return static_cast<std::uint8_t>(pick(0, 255)); },
+            palette),
+        DefaultSettings(), static_cast<SplitStyle>(pick(0, 2))};
     c.terrain.input.gridSize = pick(1, 4);
     c.terrain.input.hFactor = pick(1, 60);
     c.terrain.input.xSize = pick(4, 8000);
@@ -78,8 +79,7 @@ RandomCase MakeCase(std::mt19937& rng)
     return c;
 }
 
-TEST(BrushProperties, HoldForRandomMaps)
-{
+TEST(BrushProperties, HoldForRandomMaps) {
     std::mt19937 rng(77031);
     for (int n = 0; n < 300; ++n) {
         const RandomCase c = MakeCase(rng);

@@ -17,18 +17,15 @@ using test::ReadText;
 using test::TempDir;
 using test::WriteText;
 
-test::Bmp8 Picture(std::uint32_t width, std::uint32_t height)
-{
+test::Bmp8 Picture(std::uint32_t width, std::uint32_t height) {
     test::Bmp8 bmp;
-    bmp.rows = test::MakeRows(width, height, [](std::uint32_t x, std::uint32_t y) {
-        return (x * 37 + y * 11) & 0xFF;
-    });
+    bmp.rows = test::MakeRows(
+        width, height, [](std::uint32_t x, std::uint32_t y) { return (x * 37 + y * 11) & 0xFF; });
     bmp.palette = test::GreyPalette();
     return bmp;
 }
 
-std::vector<std::string> Texts(const ExportResult& result)
-{
+std::vector<std::string> Texts(const ExportResult& result) {
     std::vector<std::string> texts;
     for (const auto& m : result.messages)
         texts.push_back(m.text);
@@ -36,18 +33,16 @@ std::vector<std::string> Texts(const ExportResult& result)
 }
 
 class ExportRunTest : public testing::Test {
-protected:
+  protected:
     ExportRunTest() { WriteText(target, kOldMap); }
 
     // The old map is there, exactly, and nothing else is.
-    void ExpectOldMapAlone() const
-    {
+    void ExpectOldMapAlone() const {
         EXPECT_EQ(ReadText(target), kOldMap);
         EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
     }
 
-    std::string TextOf(const LoadedImage& image, const ExportOptions& options) const
-    {
+    std::string TextOf(const LoadedImage& image, const ExportOptions& options) const {
         std::vector<std::uint8_t> grid;
         test::StringSink sink;
         WriteMapText(sink, MakeTerrainInput(image, options, grid), settings, options.style);
@@ -62,8 +57,7 @@ protected:
     LoadedImage image = test::LoadedFrom(Picture(7, 5));
 };
 
-TEST_F(ExportRunTest, RefusalsInTheirOrder)
-{
+TEST_F(ExportRunTest, RefusalsInTheirOrder) {
     test::Bmp8 tooMany = Picture(4, 4);
     tooMany.clrUsed = 300;
     test::Bmp8 noColours = Picture(4, 4);
@@ -98,15 +92,13 @@ TEST_F(ExportRunTest, RefusalsInTheirOrder)
     }
 }
 
-TEST_F(ExportRunTest, RefusedRunCreatesNoFile)
-{
+TEST_F(ExportRunTest, RefusedRunCreatesNoFile) {
     const fs::path fresh = dir / "fresh.map";
     EXPECT_EQ(RunExport(fresh.string(), nullptr, options, settings).status, ExportStatus::Refused);
     EXPECT_FALSE(fs::exists(fresh));
 }
 
-TEST_F(ExportRunTest, WrittenMapIsTheMapText)
-{
+TEST_F(ExportRunTest, WrittenMapIsTheMapText) {
     for (SplitStyle style : {SplitStyle::Cross, SplitStyle::Backslash, SplitStyle::Slash}) {
         SCOPED_TRACE(static_cast<int>(style));
         options.style = style;
@@ -121,8 +113,7 @@ TEST_F(ExportRunTest, WrittenMapIsTheMapText)
     }
 }
 
-TEST_F(ExportRunTest, PixelGridIsBottomRowFirstAndUnknownIndicesBlack)
-{
+TEST_F(ExportRunTest, PixelGridIsBottomRowFirstAndUnknownIndicesBlack) {
     test::Bmp8 bmp = Picture(5, 3);
     bmp.clrUsed = 16; // indices 16 and up name no colour
     bmp.palette = test::GreyPalette(16);
@@ -141,8 +132,7 @@ TEST_F(ExportRunTest, PixelGridIsBottomRowFirstAndUnknownIndicesBlack)
     EXPECT_EQ(in.colours[255], (PaletteEntry{0, 0, 0, 0}));
 }
 
-TEST_F(ExportRunTest, LimitQuestionDecides)
-{
+TEST_F(ExportRunTest, LimitQuestionDecides) {
     options.hFactor = 32; // 255 x 32 + 1 = 8161
     std::vector<UserMessage> asked;
     ExportCallbacks no;
@@ -174,8 +164,7 @@ TEST_F(ExportRunTest, LimitQuestionDecides)
     EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(ExportRunTest, CancelledRunKeepsTheOldMap)
-{
+TEST_F(ExportRunTest, CancelledRunKeepsTheOldMap) {
     ExportCallbacks callbacks;
     int calls = 0;
     callbacks.progress = [&](std::uint64_t done, std::uint64_t total) {
@@ -190,8 +179,7 @@ TEST_F(ExportRunTest, CancelledRunKeepsTheOldMap)
     ExpectOldMapAlone();
 }
 
-TEST_F(ExportRunTest, FullDiskKeepsTheOldMap)
-{
+TEST_F(ExportRunTest, FullDiskKeepsTheOldMap) {
     const LoadedImage big = test::LoadedFrom(Picture(90, 90)); // some 8 MB of text
     ExportResult result;
     {
@@ -205,8 +193,7 @@ TEST_F(ExportRunTest, FullDiskKeepsTheOldMap)
     ExpectOldMapAlone();
 }
 
-TEST_F(ExportRunTest, SecondRunWritesTheSameFile)
-{
+TEST_F(ExportRunTest, SecondRunWritesTheSameFile) {
     ASSERT_EQ(RunExport(target.string(), &image, options, settings).status, ExportStatus::Written);
     const std::string first = ReadText(target);
     ASSERT_EQ(RunExport(target.string(), &image, options, settings).status, ExportStatus::Written);

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 namespace hw::test {
@@ -32,8 +32,7 @@ struct Terrain {
     std::vector<std::uint8_t> pixels;
     TerrainInput input;
 
-    TerrainInput In() const
-    {
+    TerrainInput In() const {
         TerrainInput in = input;
         in.pixels = pixels;
         return in;
@@ -43,8 +42,7 @@ struct Terrain {
 // pixel(x, r) gives the palette index at column x, row r counted from the bottom.
 inline Terrain MakeTerrain(std::uint32_t width, std::uint32_t height,
                            const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& pixel,
-                           const Palette& palette = GreyPalette())
-{
+                           const Palette& palette = GreyPalette()) {
     Terrain t;
     t.pixels.resize(std::size_t{width} * height);
     for (std::uint32_t r = 0; r < height; ++r)
@@ -57,8 +55,7 @@ inline Terrain MakeTerrain(std::uint32_t width, std::uint32_t height,
 }
 
 // "\n" to "\r\n", so expected texts read naturally.
-inline std::string Crlf(std::string_view text)
-{
+inline std::string Crlf(std::string_view text) {
     std::string out;
     for (char c : text) {
         if (c == '\n')
@@ -69,9 +66,8 @@ inline std::string Crlf(std::string_view text)
 }
 
 class StringSink : public IMapSink {
-public:
-    void Write(const char* data, std::size_t size) override
-    {
+  public:
+    void Write(const char* data, std::size_t size) override {
         text.append(data, size);
         writes.push_back(size);
     }
@@ -79,8 +75,8 @@ public:
     std::vector<std::size_t> writes;
 };
 
-inline std::string MapTextOf(const TerrainInput& in, const AppSettings& settings, SplitStyle style)
-{
+inline std::string MapTextOf(const TerrainInput& in, const AppSettings& settings,
+                             SplitStyle style) {
     StringSink sink;
     WriteMapText(sink, in, settings, style);
     return sink.text;
@@ -88,16 +84,15 @@ inline std::string MapTextOf(const TerrainInput& in, const AppSettings& settings
 
 // A scratch folder, removed with everything in it.
 class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hw-export-XXXXXX").string();
+  public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "hw-export-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         m_path = pattern;
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ec;
         std::filesystem::permissions(m_path, std::filesystem::perms::all, ec);
         for (const auto& e : std::filesystem::recursive_directory_iterator(m_path, ec))
@@ -110,27 +105,24 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
-inline std::string ReadText(const std::filesystem::path& path)
-{
+inline std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-inline void WriteText(const std::filesystem::path& path, std::string_view text)
-{
+inline void WriteText(const std::filesystem::path& path, std::string_view text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // The names in a folder, to see that nothing was left behind.
-inline std::set<std::string> Names(const std::filesystem::path& dir)
-{
+inline std::set<std::string> Names(const std::filesystem::path& dir) {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir))
         names.insert(e.path().filename().string());
@@ -140,24 +132,22 @@ inline std::set<std::string> Names(const std::filesystem::path& dir)
 // Files written by this process stop growing at limit bytes, as on a full
 // disk: the write that would pass it fails (EFBIG) instead of killing us.
 class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
+  public:
+    explicit FileSizeLimit(rlim_t limit) {
         ::getrlimit(RLIMIT_FSIZE, &m_old);
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit lim = m_old;
         lim.rlim_cur = limit;
         ::setrlimit(RLIMIT_FSIZE, &lim);
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         ::setrlimit(RLIMIT_FSIZE, &m_old);
         std::signal(SIGXFSZ, m_oldHandler);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = SIG_DFL;
 };
@@ -165,8 +155,7 @@ private:
 // Runs check in a child process as an unprivileged user (when we are root,
 // permissions would not stop us). check returns an empty string when it holds,
 // else what went wrong.
-inline std::string AsUnprivilegedUser(const std::function<std::string()>& check)
-{
+inline std::string AsUnprivilegedUser(const std::function<std::string()>& check) {
     const pid_t pid = ::fork();
     if (pid < 0)
         return "fork failed";
@@ -189,8 +178,7 @@ inline std::string AsUnprivilegedUser(const std::function<std::string()>& check)
 
 // An image as the loader leaves it: the block is the file without its file
 // header, padded with 14 zero bytes, and the palette holds ColourCount entries.
-inline LoadedImage LoadedFrom(const Bmp8& bmp)
-{
+inline LoadedImage LoadedFrom(const Bmp8& bmp) {
     const std::vector<std::uint8_t> file = MakeBmp(bmp);
     std::vector<std::uint8_t> block(file.begin() + kFileHeaderSize, file.end());
     block.resize(file.size(), 0);

@@ -11,8 +11,7 @@
 namespace hw {
 namespace {
 
-TEST(ComputeFigures, Table)
-{
+TEST(ComputeFigures, Table) {
     struct Case {
         std::uint32_t w, h, g, xs, ys, hf;
         std::uint64_t polyhedrons, faces;
@@ -30,8 +29,7 @@ TEST(ComputeFigures, Table)
         {0, 0, 1, 32, 32, 1, 0, 0, "0x0x256"},
         {0, 50, 8, 32, 16, 1, 0, 0, "0x96x256"},
         // Past what 32 bits hold.
-        {2147483647, 2, 1, 8000, 8000, 60, 4294967292u, 21474836460u,
-         "17179869168000x8000x15301"},
+        {2147483647, 2, 1, 8000, 8000, 60, 4294967292u, 21474836460u, "17179869168000x8000x15301"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " grid " << c.g);
@@ -43,8 +41,7 @@ TEST(ComputeFigures, Table)
     }
 }
 
-TEST(ComputeFigures, CountTheCellsTheExportBuilds)
-{
+TEST(ComputeFigures, CountTheCellsTheExportBuilds) {
     for (std::uint32_t n = 0; n < 40; ++n) {
         for (std::uint32_t g = 1; g < 12; ++g) {
             TerrainInput in;
@@ -58,8 +55,7 @@ TEST(ComputeFigures, CountTheCellsTheExportBuilds)
     }
 }
 
-TEST(ExceedsMapLimit, Table)
-{
+TEST(ExceedsMapLimit, Table) {
     struct Case {
         std::uint32_t w, h, g, hf, xs, ys;
         bool asks;
@@ -88,17 +84,15 @@ TEST(ExceedsMapLimit, Table)
     }
 }
 
-TEST(ExceedsMapLimit, AsksWheneverTheCountsOfTheFiguresPageExceed)
-{
+TEST(ExceedsMapLimit, AsksWheneverTheCountsOfTheFiguresPageExceed) {
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<std::uint32_t> pixels(0, 3000), grid(1, 200), hf(1, 40),
         size(4, 8000);
     for (int k = 0; k < 20000; ++k) {
         const std::uint32_t w = pixels(rng), h = pixels(rng), g = grid(rng), f = hf(rng),
                             xs = size(rng), ys = size(rng);
-        const std::int64_t byImageSides = std::max({std::int64_t{xs} * (w / g),
-                                                    std::int64_t{ys} * (h / g),
-                                                    255 * std::int64_t{f} + 1});
+        const std::int64_t byImageSides = std::max(
+            {std::int64_t{xs} * (w / g), std::int64_t{ys} * (h / g), 255 * std::int64_t{f} + 1});
         const Figures fig = ComputeFigures(w, h, g, f, xs, ys);
         const std::int64_t real = std::max(static_cast<std::int64_t>(fig.cellsDown) * xs,
                                            static_cast<std::int64_t>(fig.cellsAcross) * ys);

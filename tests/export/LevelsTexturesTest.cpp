@@ -10,15 +10,14 @@
 namespace hw {
 namespace {
 
-TEST(ColourLevel, BothMethodsOverTheTable)
-{
+TEST(ColourLevel, BothMethodsOverTheTable) {
     struct Case {
         std::uint8_t r, g, b;
         int grey, bright;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0},           {255, 255, 255, 255, 255}, {255, 0, 0, 85, 255},
-        {10, 20, 31, 20, 31},      {255, 255, 254, 254, 255}, {1, 1, 0, 0, 1},
+        {0, 0, 0, 0, 0},          {255, 255, 255, 255, 255}, {255, 0, 0, 85, 255},
+        {10, 20, 31, 20, 31},     {255, 255, 254, 254, 255}, {1, 1, 0, 0, 1},
         {128, 64, 200, 130, 200},
     };
     for (const Case& c : cases) {
@@ -39,8 +38,7 @@ TEST(ColourLevel, BothMethodsOverTheTable)
     }
 }
 
-TEST(DominantChannel, StrictLargestSumElseGrey)
-{
+TEST(DominantChannel, StrictLargestSumElseGrey) {
     struct Case {
         PaletteEntry a, b, c;
         ColourClass expected;
@@ -64,8 +62,7 @@ TEST(DominantChannel, StrictLargestSumElseGrey)
     }
 }
 
-AppSettings NamedTextures()
-{
+AppSettings NamedTextures() {
     AppSettings s = DefaultSettings();
     s.TextureFace = "face";
     s.TextureSide = "side";
@@ -77,8 +74,7 @@ AppSettings NamedTextures()
 
 // Every combination of the switch, the class and its Detail flag: which texture
 // the top, bottom and sides take, and whether the detail flag is appended.
-TEST(FaceTexturesAndSuffix, AllCases)
-{
+TEST(FaceTexturesAndSuffix, AllCases) {
     struct Case {
         ColourClass cls;
         std::int32_t AppSettings::*detail;
@@ -116,8 +112,7 @@ TEST(FaceTexturesAndSuffix, AllCases)
     }
 }
 
-TEST(FaceTexturesAndSuffix, NonzeroFlagsCountAsOn)
-{
+TEST(FaceTexturesAndSuffix, NonzeroFlagsCountAsOn) {
     AppSettings s = NamedTextures();
     s.TextureByColour = 5;
     s.DetailRed = -1;

@@ -17,13 +17,12 @@ using test::TempDir;
 using test::WriteText;
 
 class AtomicMapFileTest : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     fs::path target = dir / "terrain.map";
 };
 
-TEST_F(AtomicMapFileTest, CommitReplacesTheTarget)
-{
+TEST_F(AtomicMapFileTest, CommitReplacesTheTarget) {
     WriteText(target, "old map");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     {
@@ -41,8 +40,7 @@ TEST_F(AtomicMapFileTest, CommitReplacesTheTarget)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(AtomicMapFileTest, TemporaryFileLiesBesideTheTarget)
-{
+TEST_F(AtomicMapFileTest, TemporaryFileLiesBesideTheTarget) {
     AtomicMapFile file(target);
     EXPECT_EQ(file.TemporaryPath().parent_path(), dir.Path());
     EXPECT_TRUE(fs::exists(file.TemporaryPath()));
@@ -52,8 +50,7 @@ TEST_F(AtomicMapFileTest, TemporaryFileLiesBesideTheTarget)
     EXPECT_NE(second.TemporaryPath(), file.TemporaryPath());
 }
 
-TEST_F(AtomicMapFileTest, WithoutCommitNothingChanges)
-{
+TEST_F(AtomicMapFileTest, WithoutCommitNothingChanges) {
     WriteText(target, "old map");
     {
         AtomicMapFile file(target);
@@ -68,8 +65,7 @@ TEST_F(AtomicMapFileTest, WithoutCommitNothingChanges)
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
 }
 
-TEST_F(AtomicMapFileTest, ExceptionWhileWritingLeavesNothingBehind)
-{
+TEST_F(AtomicMapFileTest, ExceptionWhileWritingLeavesNothingBehind) {
     WriteText(target, "old map");
     try {
         AtomicMapFile file(target);
@@ -81,8 +77,7 @@ TEST_F(AtomicMapFileTest, ExceptionWhileWritingLeavesNothingBehind)
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
 }
 
-TEST_F(AtomicMapFileTest, FullDiskFailsTheWriteAndKeepsTheOldMap)
-{
+TEST_F(AtomicMapFileTest, FullDiskFailsTheWriteAndKeepsTheOldMap) {
     WriteText(target, "old map");
     const std::string block(MapTextWriter::kBufferSize, 'x');
     {
@@ -102,8 +97,7 @@ TEST_F(AtomicMapFileTest, FullDiskFailsTheWriteAndKeepsTheOldMap)
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
 }
 
-TEST_F(AtomicMapFileTest, TargetsThatCannotBeWrittenFailAtOnce)
-{
+TEST_F(AtomicMapFileTest, TargetsThatCannotBeWrittenFailAtOnce) {
     fs::create_directory(dir / "folder");
     const std::pair<const char*, fs::path> cases[] = {
         {"missing folder", dir / "no such folder" / "terrain.map"},
@@ -119,17 +113,16 @@ TEST_F(AtomicMapFileTest, TargetsThatCannotBeWrittenFailAtOnce)
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
 
-TEST_F(AtomicMapFileTest, PermissionsAreHonoured)
-{
+TEST_F(AtomicMapFileTest, PermissionsAreHonoured) {
     // A read-only map in a writable folder, and a folder nobody may write to.
     fs::permissions(dir.Path(), fs::perms::all);
     WriteText(target, "read-only map");
     fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const fs::path locked = dir / "locked";
     fs::create_directory(locked);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec |
-                                fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
 
     const std::string problem = test::AsUnprivilegedUser([&]() -> std::string {
         for (const fs::path& path : {target, locked / "terrain.map"}) {
@@ -149,8 +142,7 @@ TEST_F(AtomicMapFileTest, PermissionsAreHonoured)
     EXPECT_TRUE(fs::is_empty(locked));
 }
 
-TEST_F(AtomicMapFileTest, LinkedTargetReplacesTheFileLinkedTo)
-{
+TEST_F(AtomicMapFileTest, LinkedTargetReplacesTheFileLinkedTo) {
     fs::create_directory(dir / "real");
     const fs::path real = dir / "real" / "map.map";
     WriteText(real, "old map");
@@ -177,8 +169,7 @@ TEST_F(AtomicMapFileTest, LinkedTargetReplacesTheFileLinkedTo)
     EXPECT_EQ(ReadText(dir / "real" / "later.map"), "later");
 }
 
-TEST_F(AtomicMapFileTest, DeviceIsWrittenNotReplaced)
-{
+TEST_F(AtomicMapFileTest, DeviceIsWrittenNotReplaced) {
     AtomicMapFile file("/dev/null");
     EXPECT_TRUE(file.TemporaryPath().empty());
     file.Write("discarded", 9);
@@ -186,8 +177,7 @@ TEST_F(AtomicMapFileTest, DeviceIsWrittenNotReplaced)
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
-TEST_F(AtomicMapFileTest, RelativeNameIsSavedInTheWorkingFolder)
-{
+TEST_F(AtomicMapFileTest, RelativeNameIsSavedInTheWorkingFolder) {
     const fs::path before = fs::current_path();
     fs::current_path(dir.Path());
     {

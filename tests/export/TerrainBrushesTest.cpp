@@ -10,18 +10,17 @@ namespace {
 
 using test::MakeTerrain;
 
-TEST(CellCounts, AcrossAndDown)
-{
+TEST(CellCounts, AcrossAndDown) {
     struct Case {
         std::uint32_t pixels, grid;
         std::uint64_t cells;
     };
     const Case cases[] = {
-        {5, 4, 1},  // one more pixel than the grid: one cell
-        {4, 4, 0},  // not greater than the grid: none
-        {3, 4, 0},  {8, 4, 1}, // columns 5 to 7 are never reached
-        {9, 4, 2},  {10, 1, 9}, {2, 1, 1}, {1, 1, 0},   {0, 1, 0},
-        {10, 3, 3}, {9, 3, 2},  {3, 0, 2}, // a grid of 0 is taken as 1
+        {5, 4, 1},            // one more pixel than the grid: one cell
+        {4, 4, 0},            // not greater than the grid: none
+        {3, 4, 0}, {8, 4, 1}, // columns 5 to 7 are never reached
+        {9, 4, 2}, {10, 1, 9}, {2, 1, 1}, {1, 1, 0},
+        {0, 1, 0}, {10, 3, 3}, {9, 3, 2}, {3, 0, 2}, // a grid of 0 is taken as 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pixels << " pixels, grid " << c.grid);
@@ -38,8 +37,7 @@ TEST(CellCounts, AcrossAndDown)
     }
 }
 
-TEST(KindOfCell, StylesAndCheckerboard)
-{
+TEST(KindOfCell, StylesAndCheckerboard) {
     for (std::uint64_t j = 0; j < 4; ++j) {
         for (std::uint64_t i = 0; i < 4; ++i) {
             EXPECT_EQ(KindOfCell(SplitStyle::Backslash, i, j), CellKind::Backslash);
@@ -52,14 +50,17 @@ TEST(KindOfCell, StylesAndCheckerboard)
 
 // Grid 4, sizes 32, H factor 2, cell (1, 2) with corner levels 10, 20, 30, 40.
 class WorkedCell : public testing::Test {
-protected:
-    WorkedCell()
-    {
+  protected:
+    WorkedCell() {
         terrain = MakeTerrain(9, 13, [](std::uint32_t x, std::uint32_t r) -> std::uint8_t {
-            if (x == 4 && r == 8) return 10;
-            if (x == 8 && r == 8) return 20;
-            if (x == 4 && r == 12) return 30;
-            if (x == 8 && r == 12) return 40;
+            if (x == 4 && r == 8)
+                return 10;
+            if (x == 8 && r == 8)
+                return 20;
+            if (x == 4 && r == 12)
+                return 30;
+            if (x == 8 && r == 12)
+                return 40;
             return 200; // never a corner of this cell
         });
         terrain.input.gridSize = 4;
@@ -69,8 +70,7 @@ protected:
 
     using P = MapPoint;
     static void ExpectPoints(const std::array<Brush, 2>& brushes,
-                             const std::array<std::array<P, 3>, 10>& expected)
-    {
+                             const std::array<std::array<P, 3>, 10>& expected) {
         for (std::size_t n = 0; n < 10; ++n) {
             SCOPED_TRACE(testing::Message() << "brush " << n / 5 + 1 << " face " << n % 5 + 1);
             const Face& f = brushes[n / 5].faces[n % 5];
@@ -84,8 +84,7 @@ protected:
     AppSettings settings;
 };
 
-TEST_F(WorkedCell, Corners)
-{
+TEST_F(WorkedCell, Corners) {
     const TerrainInput in = terrain.In();
     EXPECT_EQ(CornerOfCell(in, 0, 1, 2, 0, 0).top, (P{-64, 32, 21}));
     EXPECT_EQ(CornerOfCell(in, 0, 1, 2, 1, 0).top, (P{-64, 64, 41}));
@@ -93,8 +92,7 @@ TEST_F(WorkedCell, Corners)
     EXPECT_EQ(CornerOfCell(in, 0, 1, 2, 1, 1).top, (P{-96, 64, 81}));
 }
 
-TEST_F(WorkedCell, BackslashCell)
-{
+TEST_F(WorkedCell, BackslashCell) {
     ExpectPoints(CellBrushes(terrain.In(), settings, 1, 2, CellKind::Backslash),
                  {{{P{-64, 64, 41}, P{-64, 32, 21}, P{-96, 32, 61}},
                    {P{-64, 32, 0}, P{-64, 64, 0}, P{-96, 32, 0}},
@@ -108,8 +106,7 @@ TEST_F(WorkedCell, BackslashCell)
                    {P{-64, 64, 0}, P{-64, 64, 41}, P{-96, 64, 81}}}});
 }
 
-TEST_F(WorkedCell, SlashCell)
-{
+TEST_F(WorkedCell, SlashCell) {
     ExpectPoints(CellBrushes(terrain.In(), settings, 1, 2, CellKind::Slash),
                  {{{P{-96, 32, 61}, P{-96, 64, 81}, P{-64, 32, 21}},
                    {P{-96, 64, 0}, P{-96, 32, 0}, P{-64, 32, 0}},
@@ -123,8 +120,7 @@ TEST_F(WorkedCell, SlashCell)
                    {P{-96, 64, 0}, P{-96, 64, 81}, P{-64, 32, 21}}}});
 }
 
-TEST_F(WorkedCell, TexturesFollowTheTopCornersOfEachBrush)
-{
+TEST_F(WorkedCell, TexturesFollowTheTopCornersOfEachBrush) {
     // Brush 1 of the backslash cell stands on c10, c00, c01; make those red and
     // the fourth corner blue-heavy enough that it would win if it were counted.
     Palette palette = test::GreyPalette();
@@ -149,24 +145,21 @@ TEST_F(WorkedCell, TexturesFollowTheTopCornersOfEachBrush)
     EXPECT_EQ(*brushes[1].faces[0].texture, settings.TextureBlue);
 }
 
-TEST(CornerOfCell, LevelZeroStandsOneAboveTheFloor)
-{
+TEST(CornerOfCell, LevelZeroStandsOneAboveTheFloor) {
     const auto t = MakeTerrain(2, 2, [](std::uint32_t, std::uint32_t) { return std::uint8_t{0}; });
     EXPECT_EQ(CornerOfCell(t.In(), 0, 0, 0, 1, 1).top, (MapPoint{-32, 32, 1}));
 }
 
-TEST(CornerOfCell, PaletteIndexPastTheColoursIsBlack)
-{
+TEST(CornerOfCell, PaletteIndexPastTheColoursIsBlack) {
     Palette palette = test::GreyPalette(4); // indices 4 and up have no colour
-    auto t = MakeTerrain(2, 2, [](std::uint32_t, std::uint32_t) { return std::uint8_t{200}; },
-                         palette);
+    auto t = MakeTerrain(
+        2, 2, [](std::uint32_t, std::uint32_t) { return std::uint8_t{200}; }, palette);
     const CellCorner c = CornerOfCell(t.In(), 1, 0, 0, 0, 0);
     EXPECT_EQ(c.colour, (PaletteEntry{0, 0, 0, 0}));
     EXPECT_EQ(c.top.z, 1);
 }
 
-TEST(CornerOfCell, CoordinatesPastThirtyTwoBits)
-{
+TEST(CornerOfCell, CoordinatesPastThirtyTwoBits) {
     // 300001 columns at Y size 8000 and H factor 60: the far corner lies at
     // Y = 2,400,000,000, beyond what 32 bits hold.
     auto t = MakeTerrain(300001, 3, [](std::uint32_t, std::uint32_t) { return std::uint8_t{255}; });
