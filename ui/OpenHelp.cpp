@@ -39,6 +39,10 @@ QStringList InstalledHelpDirs() {
     return dirs;
 }
 
-void OnOpenHelp() { Shell().OpenUrl(HelpPageUrl(QDir::currentPath(), InstalledHelpDirs())); }
+void OnOpenHelp() {
+    // Through the same opener as the links, fallback included: the page is an
+    // HTML file, just what the program registered for web pages shows.
+    ShellOpen(HelpPageUrl(QDir::currentPath(), InstalledHelpDirs()).toString(QUrl::FullyEncoded));
+}
 
 } // namespace hw

@@ -17,8 +17,9 @@ QUrl HelpPageUrl(const QString& workingDir, const QStringList& installedHelpDirs
 // first, so a moved installation still finds it, then where it was installed.
 QStringList InstalledHelpDirs();
 
-// Opens the help page for the current working directory through the desktop's
-// opener. Nothing is reported when that fails.
+// Opens the help page for the current working directory as ShellOpen opens a
+// link: the desktop's opener, else the program registered for web pages.
+// Nothing is reported when both fail.
 void OnOpenHelp();
 
 } // namespace hw

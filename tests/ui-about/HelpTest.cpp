@@ -67,18 +67,29 @@ TEST_F(HelpTest, TheInstalledPageWhenTheWorkingFolderHasNone) {
 
 TEST_F(HelpTest, OnOpenHelpOpensThePageBelowTheCurrentFolder) {
     CShellRecorder shell;
-    shell.openUrlAnswer = false; // nothing is reported and nothing else is tried
+    hw::test::CMessageBoxRecorder boxes;
     const QString working = root.filePath(QStringLiteral("work #1"));
     const QString page = MakeHelpPage(working);
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(working));
     OnOpenHelp();
+    // When the desktop's opener fails, the web-page program gets the address.
+    shell.openUrlAnswer = false;
+    shell.handlerCommand = QStringLiteral("web-browser %u");
+    OnOpenHelp();
+    // And when that fails too, nothing is said.
+    shell.startAnswer = kOpenFileNotFound;
+    OnOpenHelp();
     QDir::setCurrent(previous);
 
-    ASSERT_EQ(shell.openedUrls.size(), 1u);
-    EXPECT_EQ(shell.openedUrls[0], QUrl::fromLocalFile(page));
-    EXPECT_EQ(shell.handlerQueries, 0);
-    EXPECT_TRUE(shell.started.empty());
+    ASSERT_EQ(shell.openedUrls.size(), 3u);
+    for (const QUrl& url : shell.openedUrls)
+        EXPECT_EQ(url, QUrl::fromLocalFile(page));
+    ASSERT_EQ(shell.started.size(), 2u);
+    EXPECT_EQ(shell.started[0].program, QStringLiteral("web-browser"));
+    ASSERT_EQ(shell.started[0].arguments.size(), 1);
+    EXPECT_EQ(QUrl(shell.started[0].arguments[0]).toLocalFile(), page);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 } // namespace
