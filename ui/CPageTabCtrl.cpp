@@ -275,6 +275,11 @@ void CPageTabCtrl::paintEvent(QPaintEvent* /*event*/) {
     option.selectedTabRect = TabRect(m_nCurSel).translated(m_pBar->pos());
     option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
+    // The pages are dialogs in the window colour; inside the frame the control
+    // takes it too, so the pages do not stand out as patches, and the selected
+    // tab's face runs on into the area below it.
+    const int frame = std::max(1, option.lineWidth) + 1; // the line and its shadow
+    painter.fillRect(option.rect.adjusted(frame, frame, -frame, -frame), palette().color(QPalette::Window));
 }
 
 void CPageTabCtrl::DrawItem(QPainter& painter, int index) {

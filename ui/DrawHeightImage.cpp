@@ -48,8 +48,10 @@ QImage HeightImageToQImage(hw::DibView dib, const hw::Palette& palette) {
     // The block keeps its rows bottom-up; the picture's first line is the top row.
     const hw::DibView bits = hw::ImageBits(dib);
     const std::uint64_t stride = hw::RowStride8(width);
+    uchar* const first = picture.bits();
+    const auto lineBytes = static_cast<std::size_t>(picture.bytesPerLine());
     for (std::uint32_t y = 0; y < height; ++y) {
-        uchar* line = picture.scanLine(static_cast<int>(y));
+        uchar* line = first + y * lineBytes;
         const std::uint64_t start = static_cast<std::uint64_t>(height - 1 - y) * stride;
         std::size_t present = 0;
         if (start < bits.size()) {

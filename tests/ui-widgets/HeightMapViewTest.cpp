@@ -82,7 +82,7 @@ TEST_F(HeightMapViewTest, TwoByTwoFillsQuartersBottomRowStoredFirst) {
     bytes[14] = 8;                                    // biBitCount
     bytes[32] = 4;                                    // biClrUsed
     const QRgb c[4] = {qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200), qRgb(90, 90, 90)};
-    for (int i = 0; i < 4; ++i) {                     // RGBQUAD: blue, green, red, 0
+    for (std::size_t i = 0; i < 4; ++i) {                  // RGBQUAD: blue, green, red, 0
         bytes[40 + 4 * i] = static_cast<std::uint8_t>(qBlue(c[i]));
         bytes[41 + 4 * i] = static_cast<std::uint8_t>(qGreen(c[i]));
         bytes[42 + 4 * i] = static_cast<std::uint8_t>(qRed(c[i]));
