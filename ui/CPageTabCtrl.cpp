@@ -123,6 +123,7 @@ void CPageTabCtrl::AddPage(QWidget* page, const QString& title, int image) {
         }
     }
     ++m_nPages;
+    LayoutBar(); // the first tab gives the strip its height
 }
 
 bool CPageTabCtrl::SelectPage(int index) {
@@ -257,9 +258,13 @@ bool CPageTabCtrl::IsValidIndex(int index) const {
 }
 
 void CPageTabCtrl::resizeEvent(QResizeEvent* event) {
-    m_pBar->setGeometry(0, 0, width(), m_pBar->sizeHint().height());
+    LayoutBar();
     QWidget::resizeEvent(event);
 }
+
+// The tabs run along the top at the height their titles need; the pages keep
+// their own place below, whatever that height.
+void CPageTabCtrl::LayoutBar() { m_pBar->setGeometry(0, 0, width(), m_pBar->sizeHint().height()); }
 
 // The frame of the display area below the tabs.
 void CPageTabCtrl::paintEvent(QPaintEvent* /*event*/) {

@@ -85,6 +85,7 @@ private:
     void SetCurSel(int index);
     void HidePageOf(int index);
     void ShowPageOf(int index);
+    void LayoutBar();
     QRect TabRect(int index) const;
     bool IsValidIndex(int index) const;
 

@@ -302,6 +302,18 @@ TEST_F(TabColoursTest, WithoutHoverColourNoTimerRuns) {
     EXPECT_FALSE(m_tabs.m_bTracking);
 }
 
+// The dialog lays the control out before it adds the pages.
+TEST(PageTabStrip, TabsAddedToAShownControlGetTheirHeight) {
+    CPageTabCtrl tabs;
+    tabs.resize(300, 200);
+    tabs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    auto* page = new QWidget;
+    tabs.AddPage(page, "General", 0);
+    EXPECT_GT(tabs.tabBar()->height(), 10);
+    EXPECT_EQ(tabs.tabBar()->geometry(), QRect(0, 0, 300, tabs.tabBar()->sizeHint().height()));
+}
+
 // Only the first 62 characters of a title are drawn: after 62 spaces nothing shows.
 TEST(PageTabTitles, DrawnCutTo62Characters) {
     struct Case {
