@@ -138,7 +138,7 @@ ControlTemplate ParseControl(const QJsonObject& object, const QString& dialogWhe
 }
 
 // Check boxes and radio buttons of a template are laid out for a 13-pixel
-// indicator with a few pixels before the caption. The desktop style's larger
+// indicator with three pixels before the caption. The desktop style's larger
 // indicator and spacing would push the end of a caption out of its rectangle.
 class CDialogControlStyle final : public QProxyStyle {
 public:
@@ -151,7 +151,7 @@ public:
         case PM_ExclusiveIndicatorWidth:
         case PM_ExclusiveIndicatorHeight: return 13;
         case PM_CheckBoxLabelSpacing:
-        case PM_RadioButtonLabelSpacing: return 4;
+        case PM_RadioButtonLabelSpacing: return 3;
         default: return QProxyStyle::pixelMetric(metric, option, widget);
         }
     }
@@ -184,7 +184,7 @@ QString StripMnemonic(const QString& caption)
     return text;
 }
 
-QWidget* MakeStatic(const ControlTemplate& c, QWidget* parent)
+QWidget* MakeStatic(const ControlTemplate& c, QWidget* parent, const QRect& px)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -194,8 +194,10 @@ QWidget* MakeStatic(const ControlTemplate& c, QWidget* parent)
         align |= Qt::AlignVCenter;
     } else {
         align |= Qt::AlignTop;
-        // A plain desktop label breaks its text between words.
-        label->setWordWrap(true);
+        // A plain desktop label breaks its text between words. One only a
+        // line high keeps its text on that line: a last word pushed onto a
+        // second line would vanish below the label's edge.
+        label->setWordWrap(px.height() >= 2 * QFontMetrics(parent->font()).height());
     }
     label->setAlignment(align);
     if (c.style & (CS_CLIENTEDGE | CS_DLGFRAME)) {
@@ -225,7 +227,7 @@ QWidget* MakePicture(const ControlTemplate& c, QWidget* parent)
     return label;
 }
 
-QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent, bool topLevel)
+QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent, const QRect& px, bool topLevel)
 {
     switch (c.kind) {
     case ControlKind::PushButton:
@@ -239,7 +241,7 @@ QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent, bool topLevel)
         button->setFocusPolicy((c.style & CS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
         return button;
     }
-    case ControlKind::Static: return MakeStatic(c, parent);
+    case ControlKind::Static: return MakeStatic(c, parent, px);
     case ControlKind::Picture: return MakePicture(c, parent);
     case ControlKind::GroupBox: {
         auto* box = new QGroupBox(StripMnemonic(c.caption), parent);
@@ -414,14 +416,15 @@ void BuildDialog(QWidget* host, const DialogTemplate& dialog, const ControlFacto
     built.reserve(dialog.controls.size());
     QButtonGroup* radioGroup = nullptr;
     for (const ControlTemplate& c : dialog.controls) {
+        const QRect px = MapDialogRect(c.rect, base);
         QWidget* widget = factory ? factory(c, host) : nullptr;
         const bool custom = widget != nullptr;
         if (!widget)
-            widget = MakeStandard(c, host, topLevel);
+            widget = MakeStandard(c, host, px, topLevel);
         widget->setProperty("controlId", c.id);
         if (c.id != IDC_STATIC)
             widget->setObjectName(QString::number(c.id));
-        widget->setGeometry(MapDialogRect(c.rect, base));
+        widget->setGeometry(px);
         if (!custom && (c.style & CS_DISABLED))
             widget->setEnabled(false);
         widget->setVisible((c.style & CS_HIDDEN) == 0);

@@ -1,0 +1,183 @@
+// Start-up: the settings are loaded before the dialog opens and saved after it
+// has closed, whichever way it closed.
+#include "UiTestSupport.h"
+
+#include "platform/CSettingsStore.h"
+#include "ui/CHillwrightApp.h"
+#include "ui/CHillwrightDlg.h"
+#include "ui/CPageTabCtrl.h"
+#include "ui/CTexturesPage.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace ui_tests;
+
+namespace {
+
+class AppTest : public ::testing::Test {
+protected:
+    QString StorePath() const { return dir.filePath(QStringLiteral("settings.ini")); }
+
+    // Runs start-up on the test's store; `inside` acts on the open dialog,
+    // then the dialog is ended by `close` (it must end it).
+    void Run(const std::function<void(CHillwrightDlg&)>& inside,
+             const std::function<void(CHillwrightDlg&)>& close)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<CHillwrightDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(app.m_pMainWnd, dlg);
+            ran = true;
+            if (inside)
+                inside(*dlg);
+            close(*dlg);
+            if (dlg->isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                dlg->reject();
+            }
+        });
+        hw::CSettingsStore store(StorePath());
+        EXPECT_FALSE(app.InitInstance(store));
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+    }
+
+    static void ClickClose(CHillwrightDlg& dlg)
+    {
+        QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(&dlg, 2), Qt::LeftButton);
+    }
+
+    QVariant Stored(const char* name) const
+    {
+        QSettings raw(StorePath(), QSettings::IniFormat);
+        return raw.value(QStringLiteral("Settings/") + QLatin1String(name));
+    }
+
+    void Store(const char* name, const QVariant& value)
+    {
+        QSettings raw(StorePath(), QSettings::IniFormat);
+        raw.setValue(QStringLiteral("Settings/") + QLatin1String(name), value);
+    }
+
+    QTemporaryDir dir;
+    CMessageRecorder messages;
+    CHillwrightApp app;
+};
+
+TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesAllElevenValues)
+{
+    Run(
+        [](CHillwrightDlg& dlg) {
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, 1034));
+            for (int id : {1035, 1038, 1045, 1047, 1048, 1049})
+                EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, id)) << id;
+            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, 1036), "e3u1/grass1_2");
+            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, 1043), "e1u1/grass1_4");
+        },
+        ClickClose);
+    EXPECT_EQ(app.m_settings, hw::DefaultSettings());
+    QSettings raw(StorePath(), QSettings::IniFormat);
+    raw.beginGroup(QStringLiteral("Settings"));
+    EXPECT_EQ(raw.childKeys().size(), 11);
+    EXPECT_EQ(Stored("TextureSide").toString(), "e2u1/rocks24_2");
+    EXPECT_EQ(Stored("ColourMethod").toInt(), 0);
+}
+
+TEST_F(AppTest, StoredTwoAndFiveAreShownAsCrayscaleAndCheckedAndSavedAsZeroAndOne)
+{
+    Store("ColourMethod", 2);
+    Store("DetailRed", 5);
+    Store("TextureFace", QString());
+    Run(
+        [](CHillwrightDlg& dlg) {
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, 1034));
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, 1047));
+            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, 1036), "");
+        },
+        ClickClose);
+    EXPECT_EQ(Stored("ColourMethod").toInt(), 0);
+    EXPECT_EQ(Stored("DetailRed").toInt(), 1);
+    EXPECT_EQ(Stored("TextureFace").toString(), "");
+}
+
+TEST_F(AppTest, EveryWayOfClosingSavesWhatThePageShows)
+{
+    const std::pair<const char*, std::function<void(CHillwrightDlg&)>> ways[] = {
+        {"Close", ClickClose},
+        {"Escape",
+         [](CHillwrightDlg& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }},
+        {"close box", [](CHillwrightDlg& dlg) { dlg.close(); }},
+    };
+    int method = 1;
+    for (const auto& [name, close] : ways) {
+        SCOPED_TRACE(name);
+        Run(
+            [method](CHillwrightDlg& dlg) {
+                // Chosen and left in front: nothing hid the page before the end.
+                dlg.m_tabPages->SelectPage(2);
+                QTest::mouseClick(hw::GetDlgItem(dlg.m_pTexturesPage, method == 1 ? 1035 : 1034),
+                                  Qt::LeftButton);
+                auto* face = hw::GetDlgItemAs<QLineEdit>(dlg.m_pTexturesPage, 1036);
+                face->setFocus();
+                face->selectAll();
+                QTest::keyClicks(face, QStringLiteral("typed/%1").arg(method));
+            },
+            close);
+        EXPECT_EQ(Stored("ColourMethod").toInt(), method);
+        EXPECT_EQ(Stored("TextureFace").toString(), QStringLiteral("typed/%1").arg(method));
+        method = 1 - method;
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(AppTest, WhatOneRunSavesTheNextRunShows)
+{
+    Run(
+        [](CHillwrightDlg& dlg) {
+            dlg.m_tabPages->SelectPage(2);
+            for (int id : {1038, 1045, 1048})
+                QTest::mouseClick(hw::GetDlgItem(dlg.m_pTexturesPage, id), Qt::LeftButton);
+            auto* green = hw::GetDlgItemAs<QLineEdit>(dlg.m_pTexturesPage, 1042);
+            green->setFocus();
+            green->selectAll();
+            QTest::keyClicks(green, QStringLiteral("moss/green"));
+            dlg.m_tabPages->SelectPage(0);
+        },
+        ClickClose);
+    app.m_settings = hw::AppSettings{};
+    Run(
+        [](CHillwrightDlg& dlg) {
+            for (int id : {1038, 1045, 1048})
+                EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, id)) << id;
+            EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, 1047));
+            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, 1042), "moss/green");
+        },
+        ClickClose);
+}
+
+TEST(App, TheProgramsOwnStartUpUsesThePellmoorStore)
+{
+    // main() has moved the per-user store into a temporary folder.
+    QSettings(QStringLiteral("Pellmoor"), QStringLiteral("Hillwright")).clear();
+    CMessageRecorder messages;
+    CHillwrightApp app;
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = qobject_cast<CHillwrightDlg*>(QApplication::activeModalWidget())) {
+            hw::CheckDlgButton(dlg->m_pTexturesPage, 1049, true);
+            dlg->reject();
+        }
+    });
+    EXPECT_FALSE(app.InitInstance());
+    QSettings user(QStringLiteral("Pellmoor"), QStringLiteral("Hillwright"));
+    EXPECT_EQ(user.value(QStringLiteral("Settings/DetailBlue")).toInt(), 1);
+    EXPECT_EQ(user.value(QStringLiteral("Settings/TextureSide")).toString(), "e2u1/rocks24_2");
+    user.clear();
+}
+
+} // namespace

@@ -1,0 +1,391 @@
+// The main dialog: its start, the grid size box in step with the slider, the
+// grid button, the preview it feeds, Enter and Escape, the figures.
+#include "DialogFixture.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QSignalSpy>
+
+using namespace ui_tests;
+
+namespace {
+
+constexpr QRgb kYellow = qRgb(255, 255, 0);
+
+// Four colours for a 2 x 2 picture: index x + 2y.
+hw::Palette Quadrants()
+{
+    return {{200, 0, 0, 0}, {0, 200, 0, 0}, {0, 0, 200, 0}, {90, 90, 90, 0}};
+}
+
+QImage PreviewPixels(CHillwrightDlg& dlg)
+{
+    Settle();
+    return dlg.m_preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+class MainDialogTest : public DialogFixture {};
+
+TEST_F(MainDialogTest, StartsWithGridSizeOneNoFiguresAndTheGeneralPage)
+{
+    EXPECT_EQ(dlg->windowTitle(), "Hillwright");
+    EXPECT_EQ(GridBox()->text(), "1");
+    EXPECT_EQ(dlg->m_nGridSize, 1u);
+    EXPECT_EQ(GridButton()->text(), "Show Grid");
+    EXPECT_EQ(Item<QLabel>(dlg.get(), 1018)->text(), "");
+    for (int id : {1017, 1015, 1016, 1019})
+        EXPECT_EQ(Figure(id)->text(), "") << id;
+    EXPECT_EQ(dlg->m_slider->GetValue(), 1);
+    ASSERT_EQ(dlg->m_tabPages->GetItemCount(), 3);
+    EXPECT_EQ(dlg->m_tabPages->GetPage(0), dlg->m_pGeneralPage);
+    EXPECT_EQ(dlg->m_tabPages->GetPage(1), dlg->m_pStylePage);
+    EXPECT_EQ(dlg->m_tabPages->GetPage(2), dlg->m_pTexturesPage);
+    EXPECT_EQ(dlg->m_tabPages->tabBar()->tabText(0), "General");
+    EXPECT_EQ(dlg->m_tabPages->tabBar()->tabText(1), "Style");
+    EXPECT_EQ(dlg->m_tabPages->tabBar()->tabText(2), "Textures");
+    EXPECT_EQ(VisiblePages(), std::vector<int>{0});
+    // The focus starts on the first tab stop, "Done".
+    EXPECT_EQ(QApplication::focusWidget(), Item(dlg.get(), 1));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainDialogTest, ThePreviewIsASquareOf192InsideItsFrame)
+{
+    QFrame* frame = dlg->m_previewFrame;
+    const int border = frame->width() - frame->contentsRect().width();
+    EXPECT_GT(border, 0);
+    EXPECT_EQ(dlg->m_preview->geometry(), QRect(5 + border / 2, 5 + border / 2, 192, 192));
+    EXPECT_EQ(frame->geometry(), QRect(5, 5, border + 193, border + 193));
+}
+
+TEST_F(MainDialogTest, TheSelectedTabIsDrawnInBlue)
+{
+    Settle();
+    QTabBar* bar = dlg->m_tabPages->tabBar();
+    const QImage tabs = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto countBlue = [&](int index) {
+        int blue = 0;
+        const QRect r = bar->tabRect(index) & tabs.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                blue += tabs.pixel(x, y) == qRgb(0, 0, 255);
+        return blue;
+    };
+    EXPECT_GT(countBlue(0), 0);
+    EXPECT_EQ(countBlue(1), 0);
+}
+
+TEST_F(MainDialogTest, TheBoxMovesTheSliderWhileItHoldsAValidSize)
+{
+    Load(MakeImage(300, 260));
+    ASSERT_EQ(dlg->m_slider->GetMax(), 259);
+    struct Case {
+        const char* typed;
+        long slider;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"150", 150, nullptr},
+        {"7", 7, nullptr},
+        {"200", 200, nullptr},
+        {"201", 20, "Please enter an integer between 1 and 200."},
+        {"0", 1, "Please enter an integer between 1 and 200."},
+        {"", 1, "Please enter a positive integer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.Clear();
+        dlg->m_slider->SetValue(1);
+        Retype(GridBox(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(dlg->m_slider->GetValue(), c.slider);
+        if (c.message) {
+            // Reported once, at the keystroke that made the box invalid.
+            EXPECT_EQ(messages.Texts(), QStringList{QString::fromLatin1(c.message)});
+            EXPECT_EQ(QApplication::focusWidget(), GridBox());
+            EXPECT_EQ(GridBox()->selectedText(), GridBox()->text());
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
+        }
+    }
+}
+
+TEST_F(MainDialogTest, TheSlidersMaximumBoundsTheBox)
+{
+    Load(MakeImage(40, 12)); // maximum 11
+    Retype(GridBox(), QStringLiteral("12"));
+    EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 11."});
+    EXPECT_EQ(dlg->m_slider->GetValue(), 1);
+}
+
+TEST_F(MainDialogTest, AnImageOnePixelHighLeavesNoValidGridSize)
+{
+    Load(MakeImage(30, 1));
+    EXPECT_EQ(dlg->m_slider->GetMax(), 0);
+    EXPECT_EQ(dlg->m_slider->GetValue(), 1);
+    EXPECT_EQ(GridBox()->text(), "1");
+    EXPECT_TRUE(messages.shown.empty()); // the load itself reports nothing
+    Retype(GridBox(), QStringLiteral("1"));
+    EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 0."});
+    messages.Clear();
+    QTest::mouseClick(GridButton(), Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 0."});
+    EXPECT_EQ(GridButton()->text(), "Show Grid");
+}
+
+TEST_F(MainDialogTest, ReleasingTheSliderWritesTheBoxAndTheFigures)
+{
+    Load(MakeImage(256, 256));
+    dlg->m_slider->SetValue(32);
+    EXPECT_EQ(GridBox()->text(), "1"); // setting the value alone moves nothing
+    emit dlg->m_slider->MouseUp();
+    EXPECT_EQ(GridBox()->text(), "32");
+    EXPECT_EQ(dlg->m_nGridSize, 32u);
+    EXPECT_EQ(Figure(1017)->text(), "98");
+    dlg->m_slider->SetValue(64);
+    emit dlg->m_slider->KeyUp();
+    EXPECT_EQ(GridBox()->text(), "64");
+    EXPECT_EQ(Figure(1017)->text(), "18");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainDialogTest, ASliderValueAbove200ReachesTheBoxWhichRefusesIt)
+{
+    Load(MakeImage(400, 400));
+    QTest::mouseClick(GridButton(), Qt::LeftButton);
+    dlg->m_slider->SetValue(250);
+    emit dlg->m_slider->MouseUp();
+    EXPECT_EQ(GridBox()->text(), "250");
+    EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 200."});
+    // The grid follows the slider all the same: one line across 400 pixels at 250.
+    const QImage pixels = PreviewPixels(*dlg);
+    int yellowColumns = 0;
+    for (int x = 0; x < pixels.width(); ++x)
+        yellowColumns += pixels.pixel(x, 100) == kYellow;
+    EXPECT_EQ(yellowColumns, 2); // column 0 and column 250 of the image
+}
+
+TEST_F(MainDialogTest, TheGridButtonDoesNothingWithoutAnImage)
+{
+    const QImage before = PreviewPixels(*dlg);
+    QTest::mouseClick(GridButton(), Qt::LeftButton);
+    EXPECT_EQ(GridButton()->text(), "Show Grid");
+    EXPECT_EQ(dlg->m_bGridShown, 0);
+    EXPECT_EQ(PreviewPixels(*dlg), before);
+    // The face colour, all over.
+    const QRgb face = dlg->m_preview->palette().color(QPalette::Button).rgb();
+    EXPECT_EQ(before.pixel(0, 0), face);
+    EXPECT_EQ(before.pixel(191, 191), face);
+    EXPECT_EQ(before.pixel(96, 96), face);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainDialogTest, TheGridButtonTogglesTheGridInThePreview)
+{
+    Load(MakeImage(2, 2, [](std::uint32_t x, std::uint32_t y) { return int(x + 2 * y); },
+                   Quadrants()));
+    QImage pixels = PreviewPixels(*dlg);
+    EXPECT_EQ(pixels.pixel(24, 24), qRgb(200, 0, 0));
+    EXPECT_EQ(pixels.pixel(170, 24), qRgb(0, 200, 0));
+    EXPECT_EQ(pixels.pixel(24, 170), qRgb(0, 0, 200));
+    EXPECT_EQ(pixels.pixel(170, 170), qRgb(90, 90, 90));
+    EXPECT_NE(pixels.pixel(48, 10), kYellow);
+
+    QTest::mouseClick(GridButton(), Qt::LeftButton);
+    EXPECT_EQ(GridButton()->text(), "Hide Grid");
+    EXPECT_EQ(dlg->m_bGridShown, 1);
+    pixels = PreviewPixels(*dlg);
+    // Through the pixel centres: columns at 48 and 144, rows at 144 and 48.
+    EXPECT_EQ(pixels.pixel(48, 10), kYellow);
+    EXPECT_EQ(pixels.pixel(144, 10), kYellow);
+    EXPECT_EQ(pixels.pixel(10, 144), kYellow);
+    EXPECT_EQ(pixels.pixel(10, 48), kYellow);
+    EXPECT_EQ(pixels.pixel(24, 24), qRgb(200, 0, 0));
+
+    QTest::mouseClick(GridButton(), Qt::LeftButton);
+    EXPECT_EQ(GridButton()->text(), "Show Grid");
+    EXPECT_EQ(dlg->m_bGridShown, 0);
+    EXPECT_NE(PreviewPixels(*dlg).pixel(48, 10), kYellow);
+}
+
+TEST_F(MainDialogTest, TheGridButtonChecksTheBoxFirst)
+{
+    Load(MakeImage(64, 64));
+    GridBox()->blockSignals(true);
+    GridBox()->setText(QStringLiteral("99"));
+    GridBox()->blockSignals(false);
+    QTest::mouseClick(GridButton(), Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 63."});
+    EXPECT_EQ(GridButton()->text(), "Show Grid");
+    EXPECT_EQ(QApplication::focusWidget(), GridBox());
+}
+
+TEST_F(MainDialogTest, ASecondLoadHidesTheGridAndStartsTheGridSizeOver)
+{
+    Load(MakeImage(2, 2, [](std::uint32_t x, std::uint32_t y) { return int(x + 2 * y); },
+                   Quadrants()));
+    QTest::mouseClick(GridButton(), Qt::LeftButton);
+    ASSERT_EQ(PreviewPixels(*dlg).pixel(48, 10), kYellow);
+
+    Load(MakeImage(100, 50));
+    EXPECT_EQ(GridButton()->text(), "Show Grid");
+    EXPECT_EQ(dlg->m_bGridShown, 0);
+    EXPECT_EQ(GridBox()->text(), "1");
+    EXPECT_EQ(dlg->m_slider->GetValue(), 1);
+    EXPECT_EQ(dlg->m_slider->GetMax(), 49);
+    EXPECT_EQ(Item<QLabel>(dlg.get(), 1018)->text(), "100x50");
+    const QImage pixels = PreviewPixels(*dlg);
+    for (int x = 0; x < pixels.width(); ++x)
+        ASSERT_NE(pixels.pixel(x, 10), kYellow) << x;
+    EXPECT_EQ(Figure(1017)->text(), QString::number(2 * 99 * 49));
+}
+
+TEST_F(MainDialogTest, EnterRunsDoneOutsideThePagesAndNothingInsideThem)
+{
+    QSignalSpy done(Item<QPushButton>(dlg.get(), 1), &QPushButton::clicked);
+    GridBox()->setFocus();
+    QTest::keyClick(GridBox(), Qt::Key_Return);
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_TRUE(dlg->isVisible()); // "Done" never ends the dialog
+
+    QLineEdit* mapFile = Item<QLineEdit>(dlg->m_pGeneralPage, 1007);
+    mapFile->setFocus();
+    QTest::keyClick(mapFile, Qt::Key_Return);
+    QTest::keyClick(mapFile, Qt::Key_Escape);
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(VisiblePages(), std::vector<int>{0});
+}
+
+TEST_F(MainDialogTest, EscapeAndCloseEndTheDialog)
+{
+    GridBox()->setFocus();
+    QTest::keyClick(GridBox(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+
+    dlg.reset();
+    Open();
+    QTest::mouseClick(Item<QPushButton>(dlg.get(), 2), Qt::LeftButton);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+}
+
+TEST_F(MainDialogTest, ClosingPublishesTheTexturesPageAndLetsGoOfEverything)
+{
+    Load(MakeImage(16, 16));
+    dlg->m_tabPages->SelectPage(2);
+    Retype(Item<QLineEdit>(dlg->m_pTexturesPage, 1036), QStringLiteral("e9u9/typed"));
+    QTest::mouseClick(Item(dlg->m_pTexturesPage, 1035), Qt::LeftButton);
+    QTest::mouseClick(Item(dlg->m_pTexturesPage, 1047), Qt::LeftButton);
+    QTest::mouseClick(Item<QPushButton>(dlg.get(), 2), Qt::LeftButton);
+    EXPECT_EQ(settings.TextureFace, "e9u9/typed");
+    EXPECT_EQ(settings.ColourMethod, 1);
+    EXPECT_EQ(settings.DetailRed, 1);
+    EXPECT_EQ(dlg->m_hImage, nullptr);
+    EXPECT_EQ(dlg->m_pPalette, nullptr);
+    EXPECT_EQ(dlg->m_pGeneralPage, nullptr);
+    EXPECT_EQ(dlg->m_pStylePage, nullptr);
+    EXPECT_EQ(dlg->m_pTexturesPage, nullptr);
+    EXPECT_EQ(dlg->m_tabPages->GetItemCount(), 0);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainDialogTest, ToolTipsComeFromTheStringTable)
+{
+    struct Case {
+        QWidget* host;
+        int id;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {dlg.get(), 1000, "Load HeightMap file"},
+        {dlg.get(), 1028, "Show grid over heightmap"},
+        {dlg.get(), 1036, ""},
+        {dlg.get(), 1, ""},
+        {dlg->m_pGeneralPage, 1044, "Set export file"},
+        {dlg->m_pGeneralPage, 1007, ""},
+        {dlg->m_pStylePage, 1003, "Height multiplier"},
+        {dlg->m_pStylePage, 1005, "X size of one polyhedron"},
+        {dlg->m_pStylePage, 1006, "Y size of one polyhedron"},
+        {dlg->m_pTexturesPage, 1045, "Set \"Detail\" flag for 'grey' or all polyhedrons"},
+        {dlg->m_pTexturesPage, 1047, "Set \"Detail\" flag for 'red' polyhedrons"},
+        {dlg->m_pTexturesPage, 1048, "Set \"Detail\" flag for 'green' polyhedrons"},
+        {dlg->m_pTexturesPage, 1049, "Set \"Detail\" flag for 'blue' polyhedrons"},
+        {dlg->m_pTexturesPage, 1036, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(Item(c.host, c.id)->toolTip(), QString::fromUtf8(c.tip));
+    }
+}
+
+// W x H, g, xs, ys, hf, then the four texts.
+struct FiguresCase {
+    std::uint32_t width, height;
+    long grid;
+    unsigned xs, ys, hf;
+    const char* polyhedrons;
+    const char* faces;
+    const char* maxMapSize;
+    const char* surFaces;
+};
+
+class FiguresTest : public DialogFixture, public ::testing::WithParamInterface<FiguresCase> {};
+
+TEST_P(FiguresTest, GeneralPageShowsTheFiguresOfImageGridAndStyle)
+{
+    const FiguresCase& c = GetParam();
+    Load(MakeImage(c.width, c.height));
+    // The slider's own range allows sizes up to the shorter side minus one;
+    // the arithmetic is asked about sizes beyond that too.
+    dlg->m_slider->SetMax(200);
+    dlg->m_slider->SetValue(c.grid);
+    dlg->m_pStylePage->m_nHFactor = c.hf;
+    dlg->m_pStylePage->m_nXSize = c.xs;
+    dlg->m_pStylePage->m_nYSize = c.ys;
+    dlg->m_pStylePage->UpdateData(false);
+    dlg->UpdateFigures();
+    EXPECT_EQ(Figure(1017)->text(), c.polyhedrons);
+    EXPECT_EQ(Figure(1015)->text(), c.faces);
+    EXPECT_EQ(Figure(1016)->text(), c.maxMapSize);
+    EXPECT_EQ(Figure(1019)->text(), c.surFaces);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FiguresTest,
+    ::testing::Values(FiguresCase{256, 256, 32, 32, 32, 1, "98", "490", "224x224x256", "98"},
+                      FiguresCase{100, 50, 8, 32, 16, 2, "144", "720", "384x96x511", "144"},
+                      FiguresCase{8, 100, 8, 32, 16, 1, "0", "0", "0x192x256", "0"},
+                      FiguresCase{9, 9, 3, 32, 32, 1, "8", "40", "64x64x256", "8"},
+                      FiguresCase{10, 10, 3, 32, 32, 1, "18", "90", "96x96x256", "18"},
+                      FiguresCase{64, 64, 1, 4, 4, 60, "7938", "39690", "252x252x15301", "7938"},
+                      FiguresCase{1, 1, 1, 32, 32, 1, "0", "0", "0x0x256", "0"}));
+
+TEST_F(MainDialogTest, TheFiguresRequestIsHandledBeforeTheSenderGoesOn)
+{
+    Load(MakeImage(256, 256));
+    dlg->m_slider->SetValue(32);
+    StyleBox(1005)->setText(QStringLiteral("64"));
+    QEvent request(WM_UPDATE_FIGURES);
+    QCoreApplication::sendEvent(dlg.get(), &request);
+    EXPECT_EQ(Figure(1016)->text(), "448x224x256");
+}
+
+TEST_F(MainDialogTest, ABadStyleValueKeepsTheFiguresAndBringsTheStylePageForward)
+{
+    Load(MakeImage(256, 256));
+    const QString before = Figure(1016)->text();
+    ASSERT_FALSE(before.isEmpty());
+    StyleBox(1005)->setText(QStringLiteral("2"));
+    dlg->m_slider->SetValue(32);
+    emit dlg->m_slider->MouseUp();
+    EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 4 and 8000."});
+    EXPECT_EQ(Figure(1016)->text(), before);
+    EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+    EXPECT_EQ(VisiblePages(), std::vector<int>{1});
+    EXPECT_EQ(QApplication::focusWidget(), StyleBox(1005));
+    EXPECT_EQ(StyleBox(1005)->selectedText(), "2");
+}
+
+} // namespace
