@@ -207,6 +207,19 @@ TEST_F(MainDialogTest, TheGridButtonTogglesTheGridInThePreview)
     EXPECT_NE(PreviewPixels(*dlg).pixel(48, 10), kYellow);
 }
 
+TEST_F(MainDialogTest, AnImageOfThePreviewsSizeIsShownPixelForPixel)
+{
+    Load(MakeImage(192, 192, [](std::uint32_t x, std::uint32_t y) { return int((x + 3 * y) % 256); }));
+    const QImage pixels = PreviewPixels(*dlg);
+    ASSERT_EQ(pixels.size(), QSize(192, 192));
+    for (int y = 0; y < 192; y += 7) {
+        for (int x = 0; x < 192; x += 5) {
+            const int grey = (x + 3 * y) % 256;
+            ASSERT_EQ(pixels.pixel(x, y), qRgb(grey, grey, grey)) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(MainDialogTest, TheGridButtonChecksTheBoxFirst)
 {
     Load(MakeImage(64, 64));
