@@ -16,38 +16,38 @@ CLinkStatic::CLinkStatic(QObject* parent)
     : QObject(parent), m_crHover(QGuiApplication::palette().color(QPalette::Highlight)) {}
 
 CLinkStatic::~CLinkStatic() {
-    if (m_pLabel) {
-        m_pLabel->removeEventFilter(this);
-        if (QWidget::mouseGrabber() == m_pLabel)
-            m_pLabel->releaseMouse();
+    if (QWidget* wnd = m_pWnd.data()) {
+        wnd->removeEventFilter(this);
+        if (QWidget::mouseGrabber() == wnd)
+            wnd->releaseMouse();
     }
 }
 
 void CLinkStatic::SetTarget(const QString& target) {
     m_strTarget = target;
-    if (m_pLabel)
-        m_pLabel->setToolTip(m_strTarget);
+    if (QLabel* label = Label())
+        label->setToolTip(m_strTarget);
 }
 
 void CLinkStatic::SetUnderlined(bool underlined) {
     m_bUnderlined = underlined;
-    if (m_pLabel) {
+    if (QLabel* label = Label()) {
         m_fontLink.setUnderline(m_bUnderlined);
-        m_pLabel->setFont(m_fontLink);
+        label->setFont(m_fontLink);
     }
 }
 
 void CLinkStatic::SetFollowed(bool followed) {
     m_bFollowed = followed;
-    if (m_pLabel) {
+    if (QLabel* label = Label()) {
         CtlColor();
-        m_pLabel->update();
+        label->update();
     }
 }
 
 void CLinkStatic::SubclassLabel(QLabel* label) {
-    Q_ASSERT(label && !m_pLabel);
-    m_pLabel = label;
+    Q_ASSERT(label && !m_pWnd);
+    m_pWnd = label;
     // Shown exactly as typed: a target is never markup.
     label->setTextFormat(Qt::PlainText);
     // A link hears the mouse, unlike the plain labels around it, and mouse
@@ -77,13 +77,14 @@ void CLinkStatic::SubclassLabel(QLabel* label) {
 }
 
 void CLinkStatic::FitToText() {
-    if (!m_pLabel || !m_bFitToText)
+    QLabel* label = Label();
+    if (!label || !m_bFitToText)
         return;
-    QRect rect = m_pLabel->geometry();
-    const QFontMetrics metrics(m_fontLink, m_pLabel);
-    const int textWidth = metrics.horizontalAdvance(m_pLabel->text());
+    QRect rect = label->geometry();
+    const QFontMetrics metrics(m_fontLink, label);
+    const int textWidth = metrics.horizontalAdvance(label->text());
     const int textHeight = metrics.height();
-    const Qt::Alignment align = m_pLabel->alignment();
+    const Qt::Alignment align = label->alignment();
 
     if (align & Qt::AlignVCenter) {
         const int shrink = (rect.height() - textHeight) / 2;
@@ -100,14 +101,14 @@ void CLinkStatic::FitToText() {
     } else {
         rect.setWidth(textWidth);
     }
-    m_pLabel->setGeometry(rect);
+    label->setGeometry(rect);
 }
 
 void CLinkStatic::LoadHandCursor() {
     if (!m_hHandCursor)
         m_hHandCursor = QCursor(Qt::PointingHandCursor);
-    if (m_pLabel)
-        m_pLabel->setCursor(*m_hHandCursor);
+    if (QLabel* label = Label())
+        label->setCursor(*m_hHandCursor);
 }
 
 int CLinkStatic::OpenTarget(const QString& target) { return ShellOpen(target); }
@@ -150,7 +151,8 @@ QString CLinkStatic::OpenErrorText(int code) {
 }
 
 void CLinkStatic::ShowOpenError(int code) {
-    AfxMessageBox(m_pLabel ? m_pLabel->window() : nullptr, OpenErrorText(code),
+    QLabel* label = Label();
+    AfxMessageBox(label ? label->window() : nullptr, OpenErrorText(code),
                   MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
@@ -178,7 +180,9 @@ QColor CLinkStatic::CurrentColour() const {
 }
 
 bool CLinkStatic::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_pLabel)
+    // A label on its way out gets no more of our handling.
+    QLabel* label = Label();
+    if (watched != m_pWnd.data() || !label)
         return false;
     switch (event->type()) {
     case QEvent::MouseMove:
@@ -189,7 +193,7 @@ bool CLinkStatic::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
-        m_bPressed = m_pLabel->rect().contains(mouse->position().toPoint());
+        m_bPressed = label->rect().contains(mouse->position().toPoint());
         return m_bPressed;
     }
     case QEvent::MouseButtonRelease: {
@@ -197,14 +201,14 @@ bool CLinkStatic::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() != Qt::LeftButton || !m_bPressed)
             return false;
         m_bPressed = false;
-        if (m_pLabel->rect().contains(mouse->position().toPoint()))
+        if (label->rect().contains(mouse->position().toPoint()))
             OnLinkClicked();
         return true;
     }
     case QEvent::Leave:
         // Normally the captured mouse tells us; this covers a capture the window
         // system would not give.
-        if (m_bMouseOver && QWidget::mouseGrabber() != m_pLabel)
+        if (m_bMouseOver && QWidget::mouseGrabber() != label)
             OnMouseLeft();
         return false;
     case QEvent::Hide:
@@ -218,34 +222,36 @@ bool CLinkStatic::eventFilter(QObject* watched, QEvent* event) {
 
 void CLinkStatic::OnMouseMove(const QPoint& point) {
     if (m_bMouseOver) {
-        if (!m_pLabel->rect().contains(point))
+        if (!Label()->rect().contains(point))
             OnMouseLeft();
     } else {
         m_bMouseOver = true;
         Redraw();
         // Holding the mouse is how we hear that it leaves again.
-        m_pLabel->grabMouse();
+        Label()->grabMouse();
     }
 }
 
 void CLinkStatic::OnMouseLeft() {
     m_bMouseOver = false;
-    if (QWidget::mouseGrabber() == m_pLabel)
-        m_pLabel->releaseMouse();
+    QLabel* label = Label();
+    if (QWidget::mouseGrabber() == label)
+        label->releaseMouse();
     Redraw();
 }
 
 void CLinkStatic::CtlColor() {
-    QPalette palette = m_pLabel->palette();
+    QLabel* label = Label();
+    QPalette palette = label->palette();
     const QColor colour = CurrentColour();
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
-    m_pLabel->setPalette(palette);
+    label->setPalette(palette);
 }
 
 void CLinkStatic::Redraw() {
     CtlColor();
-    m_pLabel->repaint();
+    Label()->repaint();
 }
 
 } // namespace hw

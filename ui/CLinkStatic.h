@@ -53,7 +53,8 @@ public:
 
     void OnLinkClicked();
 
-    QLabel* GetLabel() const { return m_pLabel; }
+    // The attached label; nullptr before attaching and once it is being destroyed.
+    QLabel* GetLabel() const { return Label(); }
     const QString& GetTarget() const { return m_strTarget; }
     bool IsFollowed() const { return m_bFollowed; }
     bool IsUnderlined() const { return m_bUnderlined; }
@@ -83,7 +84,10 @@ private:
     QString m_strTarget;
     QFont m_fontLink;
     std::optional<QCursor> m_hHandCursor;
-    QPointer<QLabel> m_pLabel;
+    // Held as a widget: while the label is being destroyed it is no QLabel any
+    // more, and Label() then answers nullptr instead of a wrong cast.
+    QPointer<QWidget> m_pWnd;
+    QLabel* Label() const { return qobject_cast<QLabel*>(m_pWnd.data()); }
 };
 
 } // namespace hw
