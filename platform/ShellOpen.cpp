@@ -63,11 +63,21 @@ QString UnescapeKeyFileValue(const QString& value) {
         }
         const QChar next = value[++i];
         switch (next.unicode()) {
-        case u's': out += u' '; break;
-        case u'n': out += u'\n'; break;
-        case u't': out += u'\t'; break;
-        case u'r': out += u'\r'; break;
-        case u'\\': out += u'\\'; break;
+        case u's':
+            out += u' ';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u't':
+            out += u'\t';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u'\\':
+            out += u'\\';
+            break;
         default: // not an escape of the key file: the quoting level's business
             out += c;
             out += next;
@@ -101,12 +111,14 @@ QStringList HtmlHandlerCandidates() {
     QStringList files;
     const QStringList desktops =
         qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower().split(u':', Qt::SkipEmptyParts);
-    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+    for (const QString& dir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
         for (const QString& desktop : desktops)
             files << dir + u'/' + desktop + QStringLiteral("-mimeapps.list");
         files << dir + QStringLiteral("/mimeapps.list");
     }
-    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+    for (const QString& dir :
+         QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
         files << dir + QStringLiteral("/mimeapps.list");
         files << dir + QStringLiteral("/defaults.list");
     }
@@ -117,7 +129,7 @@ QStringList HtmlHandlerCandidates() {
 }
 
 class CDesktopShell final : public IShell {
-public:
+  public:
     bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 
     QString HtmlHandlerCommand() override {
@@ -159,7 +171,9 @@ IShell& Shell() {
     return g_pShell ? *g_pShell : desktopShell;
 }
 
-void SetShell(IShell* shell) { g_pShell = shell; }
+void SetShell(IShell* shell) {
+    g_pShell = shell;
+}
 
 QUrl TargetUrl(const QString& target) {
     const QUrl url(target, QUrl::TolerantMode);
@@ -299,14 +313,13 @@ QStringList DefaultDesktopEntries(const QString& mimeappsText, const QString& mi
 QString DesktopEntryExec(const QString& desktopFileText) {
     QString exec;
     bool found = false;
-    ForEachEntry(desktopFileText,
-                 [&](const QString& group, const QString& key, const QString& value) {
-                     if (!found && group == QStringLiteral("Desktop Entry") &&
-                         key == QStringLiteral("Exec")) {
-                         exec = UnescapeKeyFileValue(value);
-                         found = true;
-                     }
-                 });
+    ForEachEntry(desktopFileText, [&](const QString& group, const QString& key,
+                                      const QString& value) {
+        if (!found && group == QStringLiteral("Desktop Entry") && key == QStringLiteral("Exec")) {
+            exec = UnescapeKeyFileValue(value);
+            found = true;
+        }
+    });
     return exec;
 }
 

@@ -32,7 +32,7 @@ inline constexpr int kOpenOutOfResources = 0;
 // What opening needs of the desktop. Tests install their own so that nothing is
 // started and every call can be looked at.
 class IShell {
-public:
+  public:
     virtual ~IShell() = default;
     // The desktop's opener; true when it accepted the address.
     virtual bool OpenUrl(const QUrl& url) = 0;

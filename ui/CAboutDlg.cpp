@@ -8,7 +8,9 @@
 
 // The About box's resources live in a static library; nothing else refers to
 // them, so they are registered by hand before the first use.
-static void InitAboutResources() { Q_INIT_RESOURCE(about); }
+static void InitAboutResources() {
+    Q_INIT_RESOURCE(about);
+}
 
 namespace hw {
 

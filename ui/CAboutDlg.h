@@ -15,7 +15,7 @@ inline constexpr int IDC_AUTHOR = 1032;
 
 class CAboutDlg : public QDialog, public CDialogData {
     Q_OBJECT
-public:
+  public:
     explicit CAboutDlg(QWidget* parent = nullptr);
     ~CAboutDlg() override;
 
@@ -23,7 +23,7 @@ public:
     CLinkStatic m_linkWebSite;
     CLinkStatic m_linkAuthor;
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange& dx) override;
 };
 

@@ -111,23 +111,35 @@ void CLinkStatic::LoadHandCursor() {
         label->setCursor(*m_hHandCursor);
 }
 
-int CLinkStatic::OpenTarget(const QString& target) { return ShellOpen(target); }
+int CLinkStatic::OpenTarget(const QString& target) {
+    return ShellOpen(target);
+}
 
 QString CLinkStatic::OpenErrorText(int code) {
     QString reason;
     switch (code) {
-    case 0: reason = QStringLiteral("The operating system is out\nof memory or resources."); break;
-    case 2: reason = QStringLiteral("The specified file was not found."); break;
-    case 3: reason = QStringLiteral("The specified path was not found."); break;
+    case 0:
+        reason = QStringLiteral("The operating system is out\nof memory or resources.");
+        break;
+    case 2:
+        reason = QStringLiteral("The specified file was not found.");
+        break;
+    case 3:
+        reason = QStringLiteral("The specified path was not found.");
+        break;
     case 5:
         reason = QStringLiteral("The operating system denied\naccess to the specified file.");
         break;
-    case 8: reason = QStringLiteral("There was not enough memory to complete the operation."); break;
+    case 8:
+        reason = QStringLiteral("There was not enough memory to complete the operation.");
+        break;
     case 11:
         reason =
             QStringLiteral("The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).");
         break;
-    case 26: reason = QStringLiteral("A sharing violation occurred. "); break;
+    case 26:
+        reason = QStringLiteral("A sharing violation occurred. ");
+        break;
     case 27:
         reason = QStringLiteral("The filename association is\nincomplete or invalid.");
         break;
@@ -135,7 +147,9 @@ QString CLinkStatic::OpenErrorText(int code) {
         reason = QStringLiteral(
             "The DDE transaction could not\nbe completed because the request timed out.");
         break;
-    case 29: reason = QStringLiteral("The DDE transaction failed."); break;
+    case 29:
+        reason = QStringLiteral("The DDE transaction failed.");
+        break;
     case 30:
         reason = QStringLiteral("The DDE transaction could not\nbe completed because other DDE "
                                 "transactions\nwere being processed.");
@@ -144,16 +158,20 @@ QString CLinkStatic::OpenErrorText(int code) {
         reason = QStringLiteral(
             "There is no application associated\nwith the given filename extension.");
         break;
-    case 32: reason = QStringLiteral("The specified dynamic-link library was not found."); break;
-    default: reason = QStringLiteral("Unknown Error (%1) occurred.").arg(code); break;
+    case 32:
+        reason = QStringLiteral("The specified dynamic-link library was not found.");
+        break;
+    default:
+        reason = QStringLiteral("Unknown Error (%1) occurred.").arg(code);
+        break;
     }
     return QStringLiteral("Unable to open hyperlink:\n\n") + reason;
 }
 
 void CLinkStatic::ShowOpenError(int code) {
     QLabel* label = Label();
-    AfxMessageBox(label ? label->window() : nullptr, OpenErrorText(code),
-                  MessageIcon::Exclamation, MessageButtons::Ok);
+    AfxMessageBox(label ? label->window() : nullptr, OpenErrorText(code), MessageIcon::Exclamation,
+                  MessageButtons::Ok);
 }
 
 void CLinkStatic::OnLinkClicked() {

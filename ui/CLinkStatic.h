@@ -21,7 +21,7 @@ namespace hw {
 
 class CLinkStatic : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit CLinkStatic(QObject* parent = nullptr);
     ~CLinkStatic() override;
     CLinkStatic(const CLinkStatic&) = delete;
@@ -66,10 +66,10 @@ public:
     const QColor m_crVisitedLink{85, 26, 139};
     const QColor m_crHover;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void OnMouseMove(const QPoint& point);
     void OnMouseLeft();
     // Puts the colour of the current state into the label's palette.

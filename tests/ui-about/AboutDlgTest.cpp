@@ -21,12 +21,16 @@ namespace {
 const QColor kUnvisited(0, 0, 238);
 const QColor kFollowed(85, 26, 139);
 
-QLabel* Label(const QWidget& dialog, int id) { return GetDlgItemAs<QLabel>(&dialog, id); }
+QLabel* Label(const QWidget& dialog, int id) {
+    return GetDlgItemAs<QLabel>(&dialog, id);
+}
 
-QColor Drawn(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+QColor Drawn(const QLabel* label) {
+    return label->palette().color(QPalette::WindowText);
+}
 
 class AboutDlgTest : public ::testing::Test {
-protected:
+  protected:
     CShellRecorder shell;
     CMessageBoxRecorder boxes;
     CDesktopRecorder desktop;

@@ -26,7 +26,7 @@ QString MakeHelpPage(const QString& folder, bool flat = false) {
 }
 
 class HelpTest : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir root;
 };
 
@@ -44,7 +44,8 @@ TEST_F(HelpTest, AddressOfAPageBelowAFolderWithAwkwardCharacters) {
         EXPECT_EQ(QUrl(url.toString(QUrl::FullyEncoded)).toLocalFile(), page);
     }
     const QUrl hash = HelpPageUrl(root.filePath(QStringLiteral("My Maps #2")), {});
-    EXPECT_TRUE(hash.toString(QUrl::FullyEncoded).endsWith(QStringLiteral("/My%20Maps%20%232/help/main.html")));
+    EXPECT_TRUE(hash.toString(QUrl::FullyEncoded)
+                    .endsWith(QStringLiteral("/My%20Maps%20%232/help/main.html")));
 }
 
 TEST_F(HelpTest, TheInstalledPageWhenTheWorkingFolderHasNone) {

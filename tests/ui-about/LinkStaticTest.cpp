@@ -19,7 +19,7 @@ using namespace hw::test;
 namespace {
 
 class LinkStaticTest : public ::testing::Test {
-protected:
+  protected:
     LinkStaticTest() {
         dialog.resize(400, 200);
         label = new QLabel(&dialog);
@@ -93,7 +93,8 @@ TEST_F(LinkStaticTest, FitsToItsTextFromTheAnchoredEdges) {
         QRect (*expected)(int w, int h);
     };
     const Case cases[] = {
-        {"left and top", Qt::AlignLeft | Qt::AlignTop, [](int w, int h) { return QRect(20, 30, w, h); }},
+        {"left and top", Qt::AlignLeft | Qt::AlignTop,
+         [](int w, int h) { return QRect(20, 30, w, h); }},
         {"centred", Qt::AlignHCenter | Qt::AlignTop,
          [](int w, int h) {
              const int d = (180 - w) / 2;

@@ -18,7 +18,7 @@
 namespace hw::test {
 
 class CShellRecorder final : public IShell {
-public:
+  public:
     CShellRecorder() { SetShell(this); }
     ~CShellRecorder() override { SetShell(nullptr); }
 
@@ -51,7 +51,7 @@ struct ShownMessage {
 };
 
 class CMessageBoxRecorder final : public IMessageBoxes {
-public:
+  public:
     CMessageBoxRecorder() { SetMessageBoxes(this); }
     ~CMessageBoxRecorder() override { SetMessageBoxes(nullptr); }
     MessageResult Show(QWidget*, const QString& text, MessageIcon icon,
@@ -63,7 +63,7 @@ public:
 };
 
 class CDesktopRecorder final : public IDesktop {
-public:
+  public:
     CDesktopRecorder() { SetDesktop(this); }
     ~CDesktopRecorder() override { SetDesktop(nullptr); }
     void Beep() override { ++beeps; }
@@ -73,8 +73,8 @@ public:
 };
 
 inline void MouseMove(QWidget* widget, QPoint to) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &move);
 }
 
