@@ -25,7 +25,12 @@ ExportResult Stop(ExportStatus status, std::string text, MessageIcon icon = Mess
 
 TerrainInput MakeTerrainInput(const LoadedImage& image, const ExportOptions& options,
                               std::vector<std::uint8_t>& grid) {
-    const DibView dib = image.dib.View();
+    return MakeTerrainInput(image.dib, image.palette, options, grid);
+}
+
+TerrainInput MakeTerrainInput(const PackedDib& block, const Palette& palette,
+                              const ExportOptions& options, std::vector<std::uint8_t>& grid) {
+    const DibView dib = block.View();
     const std::uint32_t width = ImageWidth(dib);
     const std::uint32_t height = ImageHeight(dib);
     const DibView bits = ImageBits(dib);
@@ -38,7 +43,7 @@ TerrainInput MakeTerrainInput(const LoadedImage& image, const ExportOptions& opt
     in.pixels = grid;
     in.width = width;
     in.height = height;
-    in.colours = ColourTable(image.palette);
+    in.colours = ColourTable(palette);
     in.gridSize = options.gridSize;
     in.hFactor = options.hFactor;
     in.xSize = options.xSize;
@@ -47,6 +52,13 @@ TerrainInput MakeTerrainInput(const LoadedImage& image, const ExportOptions& opt
 }
 
 ExportResult RunExport(const std::string& mapFile, const LoadedImage* image,
+                       const ExportOptions& options, const AppSettings& settings,
+                       const ExportCallbacks& callbacks) {
+    return RunExport(mapFile, image ? &image->dib : nullptr, image ? &image->palette : nullptr,
+                     options, settings, callbacks);
+}
+
+ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const Palette* palette,
                        const ExportOptions& options, const AppSettings& settings,
                        const ExportCallbacks& callbacks) {
     if (mapFile.empty())
@@ -59,10 +71,10 @@ ExportResult RunExport(const std::string& mapFile, const LoadedImage* image,
         return Stop(ExportStatus::Refused, kMsgCantOpenFile);
     }
 
-    if (!image)
+    if (!image || !palette)
         return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);
 
-    const DibView dib = image->dib.View();
+    const DibView dib = image->View();
     const std::uint16_t colours = ColourCount(dib);
     if (colours == 0 || colours > 256)
         return Stop(ExportStatus::Refused, kMsgColourCount);
@@ -78,7 +90,7 @@ ExportResult RunExport(const std::string& mapFile, const LoadedImage* image,
     }
 
     std::vector<std::uint8_t> grid;
-    const TerrainInput in = MakeTerrainInput(*image, options, grid);
+    const TerrainInput in = MakeTerrainInput(*image, *palette, options, grid);
     try {
         WriteMapText(*file, in, settings, options.style, callbacks.progress);
         file->Commit();

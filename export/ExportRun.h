@@ -59,6 +59,11 @@ struct ExportCallbacks {
 ExportResult RunExport(const std::string& mapFile, const LoadedImage* image,
                        const ExportOptions& options, const AppSettings& settings,
                        const ExportCallbacks& callbacks = {});
+// The same run on an image block and its palette held apart, as the dialog
+// holds them; either null gives "Bitmap not loaded".
+ExportResult RunExport(const std::string& mapFile, const PackedDib* dib, const Palette* palette,
+                       const ExportOptions& options, const AppSettings& settings,
+                       const ExportCallbacks& callbacks = {});
 
 // The terrain input (pixel grid, colour table, sizes) for a loaded image whose
 // rows lie within its block (CheckLoadedImage makes sure of it; otherwise this
@@ -66,5 +71,7 @@ ExportResult RunExport(const std::string& mapFile, const LoadedImage* image,
 // which the caller keeps alive.
 TerrainInput MakeTerrainInput(const LoadedImage& image, const ExportOptions& options,
                               std::vector<std::uint8_t>& grid);
+TerrainInput MakeTerrainInput(const PackedDib& dib, const Palette& palette,
+                              const ExportOptions& options, std::vector<std::uint8_t>& grid);
 
 } // namespace hw

@@ -1,7 +1,12 @@
 #include "ui/CHillwrightDlg.h"
 
+#include "export/ExportRun.h"
 #include "export/Figures.h"
+#include "image/BmpReader.h"
+#include "image/FileError.h"
 #include "platform/DialogTemplate.h"
+#include "platform/Platform.h"
+#include "platform/Progress.h"
 #include "platform/StringTable.h"
 #include "ui/CGeneralPage.h"
 #include "ui/CHeightMapView.h"
@@ -11,6 +16,7 @@
 #include "ui/CTexturesPage.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +24,10 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -141,10 +151,115 @@ void CHillwrightDlg::OnUpdateFigures()
 
 void CHillwrightDlg::OnLoadBitmap()
 {
+    if (m_bExporting)
+        return;
+
+    hw::FileDialogRequest request;
+    request.filterName = QStringLiteral("Bitmap");
+    request.filterPattern = QStringLiteral("*.bmp");
+    request.overwritePrompt = true; // asks nothing in an open dialog
+    const QString path = hw::FileDialogs().Choose(this, request);
+    if (path.isEmpty()) {
+        ResetAfterLoad();
+        return;
+    }
+
+    std::optional<hw::FileByteSource> file;
+    try {
+        file.emplace(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    } catch (const hw::FileError&) {
+        hw::AfxMessageBox(this, QStringLiteral("Can't open file:\n") + path);
+        return;
+    }
+
+    hw::LoadOutcome outcome;
+    std::optional<std::string> readError;
+    {
+        const hw::CWaitCursor wait;
+        std::optional<hw::PackedDib> read;
+        try {
+            read = hw::ReadBmpFile(*file);
+        } catch (const hw::FileError& e) {
+            readError = hw::FileErrorMessage(e.Cause(), path.toStdString());
+        }
+        file.reset();
+        if (!readError) {
+            // The new block takes the old one's place, whatever the checks find.
+            ReleaseImage();
+            outcome = hw::CheckLoadedImage(std::move(read));
+            if (outcome.image)
+                AdoptImage(std::move(*outcome.image));
+        }
+    }
+    if (readError) {
+        // A read that broke off keeps the image held before, in the preview
+        // too, and the controls as they were.
+        hw::AfxMessageBox(this, QString::fromStdString(*readError), hw::MessageIcon::Exclamation);
+        return;
+    }
+    for (const hw::UserMessage& message : outcome.messages)
+        hw::AfxMessageBox(this, QString::fromStdString(message.text), message.icon);
+    ResetAfterLoad();
 }
 
 void CHillwrightDlg::OnDone()
 {
+    if (m_bExporting)
+        return;
+
+    m_pTexturesPage->ApplyToSettings();
+    if (!UpdateData(true))
+        return;
+    if (!m_pGeneralPage->UpdateData(true))
+        return;
+
+    hw::ExportOptions options;
+    options.gridSize = static_cast<std::uint32_t>(std::max(1L, m_slider->GetValue()));
+    // As the "Style" page last took its boxes in; the run does not read them.
+    options.hFactor = m_pStylePage->m_nHFactor;
+    options.xSize = m_pStylePage->m_nXSize;
+    options.ySize = m_pStylePage->m_nYSize;
+    options.style = m_pStylePage->CheckedStyle();
+    const QString name = m_pGeneralPage->m_strMapFile;
+
+    const QScopedValueRollback<bool> running(m_bExporting, true);
+    std::unique_ptr<hw::IProgress> progress;
+    hw::ExportCallbacks callbacks;
+    callbacks.confirmLimit = [this](const hw::UserMessage& question) {
+        // The user's answer is no part of the wait.
+        hw::Desktop().EndWaitCursor();
+        const hw::MessageResult answer =
+            hw::AfxMessageBox(this, QString::fromStdString(question.text), question.icon,
+                              hw::MessageButtons::OkCancel);
+        hw::Desktop().BeginWaitCursor();
+        return answer == hw::MessageResult::Ok;
+    };
+    callbacks.progress = [&](std::uint64_t done, std::uint64_t total) {
+        // Begun with the writing, so time spent on the question above does
+        // not count towards bringing the progress window up.
+        if (!progress)
+            progress = hw::ProgressDialogs().Begin(this, QStringLiteral("Writing %1...").arg(name));
+        return progress->Step(done, total);
+    };
+
+    hw::ExportResult result;
+    try {
+        const hw::CWaitCursor wait;
+        result = hw::RunExport(QFile::encodeName(name).toStdString(), m_hImage.get(),
+                               m_pPalette.get(), options, m_settings, callbacks);
+        progress.reset();
+    } catch (const std::bad_alloc&) {
+        progress.reset();
+        result.status = hw::ExportStatus::Failed;
+        result.messages = {{"Out of memory.", hw::MessageIcon::Exclamation}};
+    }
+
+    if (result.status == hw::ExportStatus::Declined) {
+        m_tabPages->SelectPage(kStylePageIndex);
+        return;
+    }
+    for (const hw::UserMessage& message : result.messages)
+        hw::AfxMessageBox(this, QString::fromStdString(message.text), message.icon);
 }
 
 void CHillwrightDlg::AdoptImage(hw::LoadedImage image)
@@ -181,6 +296,9 @@ void CHillwrightDlg::ResetAfterLoad()
         UpdateData(false);
         hw::SetDlgItemText(this, IDC_SHOW_GRID, QStringLiteral("Show Grid"));
         m_bGridShown = 0;
+        // Also after a cancelled file dialog, which adopted nothing: the
+        // caption says the grid is off, so the preview shows none.
+        m_preview->SetGrid(1, false);
     }
     UpdateFigures();
 }
@@ -222,6 +340,9 @@ void CHillwrightDlg::OnShowGrid()
         m_preview->SetGrid(size, false);
         hw::SetDlgItemText(this, IDC_SHOW_GRID, QStringLiteral("Show Grid"));
         m_bGridShown = 0;
+        // Also after a cancelled file dialog, which adopted nothing: the
+        // caption says the grid is off, so the preview shows none.
+        m_preview->SetGrid(1, false);
     }
     UpdateFigures();
 }

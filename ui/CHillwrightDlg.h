@@ -46,14 +46,19 @@ public:
     void ReleaseImage();
     // After the load command's file dialog: with an image held, the image size
     // text, the slider (maximum min(width, height) - 1, value 1), the grid size
-    // box and the grid button start over; then the figures, image or not.
+    // box, the grid button and the preview's grid start over (the grid hidden);
+    // then the figures, image or not.
     void ResetAfterLoad();
     // Writes the four figures of the "General" page from the image, the
     // slider's grid size and the "Style" page, which takes its boxes in first.
     void UpdateFigures();
 
-    // Bound to buttons "..." and "Done".
+    // Bound to button "...": asks for a BMP file, reads and checks it, adopts
+    // it or says why not, then starts the image size, slider, grid size and
+    // grid over. A file that cannot be opened or read changes nothing.
     void OnLoadBitmap();
+    // Bound to "Done": takes the options in and writes the map through the
+    // export run, which saves it atomically. Only failures say anything.
     void OnDone();
     void OnShowGrid();
     void OnGridSizeChange();
@@ -94,5 +99,8 @@ private:
 
     hw::AppSettings& m_settings;
     bool m_bInUpdateFigures = false;
+    // An export is running (its progress window may be up): neither a load
+    // nor another export may start under it.
+    bool m_bExporting = false;
     bool m_bDestroyed = false;
 };

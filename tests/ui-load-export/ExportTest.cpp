@@ -1,0 +1,367 @@
+// "Done": its messages and their precedence, the limit question, what stays on
+// disk when a run does not write, and the file compared with the command line's.
+#include "LoadExportSupport.h"
+
+#include "cli/CliApp.h"
+#include "ui/CSlider.h"
+#include "ui/CTexturesPage.h"
+
+#include <QCheckBox>
+#include <QProgressDialog>
+#include <QTimer>
+
+using namespace load_export_tests;
+
+namespace {
+
+constexpr const char* kOld = "the previous map\r\n";
+
+class ExportTest : public DialogTest {
+  protected:
+    void LoadPicture(std::uint32_t w, std::uint32_t h, std::uint16_t clrUsed = 0) {
+        hw::test::Bmp8 bmp = Picture(w, h, Ramp);
+        bmp.clrUsed = clrUsed;
+        LoadFile(WriteBmp("picture.bmp", bmp));
+        ASSERT_NE(dlg->m_hImage, nullptr);
+    }
+    // Nothing but the file itself in the folder: no temporary file stayed.
+    void ExpectOnlyInFolder(std::set<std::string> names) const {
+        names.insert("picture.bmp");
+        EXPECT_EQ(Names(dir), names);
+    }
+};
+
+TEST_F(ExportTest, ARunThatDoesNotWriteSaysWhyAndLeavesTheFileAsItWas) {
+    struct Case {
+        const char* name;
+        bool image;
+        std::uint16_t clrUsed;
+        std::function<QString(const fs::path&)> mapFile; // given the folder
+        const char* gridSize;                            // into the grid size box
+        QStringList messages;
+    };
+    const auto target = [](const fs::path& d) {
+        return QString::fromStdString((d / "t.map").string());
+    };
+    const auto missingFolder = [](const fs::path& d) {
+        return QString::fromStdString((d / "no such folder" / "t.map").string());
+    };
+    const auto empty = [](const fs::path&) { return QString(); };
+    const Case cases[] = {
+        {"grid size box empty", true, 0, target, "", {"Please enter a positive integer."}},
+        {"grid size above the slider",
+         true,
+         0,
+         target,
+         "9",
+         {"Please enter an integer between 1 and 8."}},
+        {"no file name", true, 0, empty, "1", {"Please enter output file"}},
+        {"no file name, no image", false, 0, empty, "1", {"Please enter output file"}},
+        {"folder missing", true, 0, missingFolder, "1", {"Can't open file"}},
+        {"folder missing, no image", false, 0, missingFolder, "1", {"Can't open file"}},
+        {"folder missing, 300 colours", true, 300, missingFolder, "1", {"Can't open file"}},
+        {"no image", false, 0, target, "1", {"Bitmap not loaded"}},
+        {"300 colours", true, 300, target, "1", {"Number of Bitmap colors must be >0 and <=256"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.reset();
+        SetUp();
+        fs::remove_all(dir / "picture.bmp");
+        WriteText(dir / "t.map", kOld);
+        if (c.image)
+            LoadPicture(9, 9, c.clrUsed);
+        SetMapFile(c.mapFile(dir));
+        SetGridSize(1);
+        if (std::string(c.gridSize) != "1")
+            Retype(dlg.get(), 1036, QString::fromLatin1(c.gridSize));
+        boxes.shown.clear();
+        log.clear();
+
+        Done();
+
+        EXPECT_EQ(boxes.Texts(), c.messages);
+        for (const Box& box : boxes.shown) {
+            EXPECT_EQ(box.buttons, hw::MessageButtons::Ok);
+            EXPECT_EQ(box.waitDepth, 0);
+        }
+        EXPECT_EQ(Slurp(dir / "t.map"), kOld);
+        std::set<std::string> names{"t.map"};
+        if (c.image)
+            names.insert("picture.bmp");
+        EXPECT_EQ(Names(dir), names);
+        EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 0);
+    }
+}
+
+TEST_F(ExportTest, ASuccessfulRunSaysNothingAndKeepsTheTabInFront) {
+    LoadPicture(9, 9);
+    SetMapFile(dir / "t.map");
+    WriteText(dir / "t.map", kOld);
+    ClickTab(2);
+    log.clear();
+
+    Done();
+
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 2);
+    const std::string first = Slurp(dir / "t.map");
+    EXPECT_NE(first, kOld);
+    EXPECT_EQ(first.rfind("// ", 0), 0u) << first.substr(0, 40);
+    ExpectOnlyInFolder({"t.map"});
+    // The writing runs under the wait cursor, which is off again at the end.
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "wait on");
+    EXPECT_EQ(log.back(), "wait off");
+    EXPECT_EQ(desktop.depth, 0);
+
+    // Pressed again, the run writes the same file afresh, whatever it holds now.
+    WriteText(dir / "t.map", "changed meanwhile");
+    Done();
+    EXPECT_EQ(Slurp(dir / "t.map"), first);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ExportTest, ANameOfSpacesIsAName) {
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.string())));
+    SetMapFile(QStringLiteral("   "));
+    Done();
+    EXPECT_EQ(boxes.Texts(), QStringList{"Bitmap not loaded"});
+    EXPECT_TRUE(Names(dir).empty());
+
+    boxes.shown.clear();
+    LoadPicture(9, 9);
+    Done();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(fs::is_regular_file(dir / "   "));
+    QDir::setCurrent(previous);
+}
+
+TEST_F(ExportTest, TheLimitQuestionGoesOnWithOkAndShowsTheStylePageWithCancel) {
+    struct Case {
+        int hFactor;
+        int xSize;
+        bool asks;
+    };
+    // 9 x 9 pixels at grid size 4: two cells each way.
+    const Case cases[] = {
+        {31, 32, false},  // 31 x 255 + 1 = 7906
+        {32, 32, true},   // 8161
+        {1, 4000, false}, // 4000 x 2 = 8000 exactly
+        {1, 4001, true},
+    };
+    LoadPicture(9, 9);
+    SetMapFile(dir / "t.map");
+    for (const Case& c : cases) {
+        for (const hw::MessageResult answer : {hw::MessageResult::Cancel, hw::MessageResult::Ok}) {
+            SCOPED_TRACE(testing::Message()
+                         << "H factor " << c.hFactor << ", X size " << c.xSize
+                         << (answer == hw::MessageResult::Ok ? ", OK" : ", Cancel"));
+            WriteText(dir / "t.map", kOld);
+            SetStyle(c.hFactor, c.xSize, 32);
+            SetGridSize(4);
+            ASSERT_EQ(dlg->m_tabPages->GetCurSel(), 0);
+            boxes.shown.clear();
+            boxes.answer = answer;
+
+            Done();
+
+            if (!c.asks) {
+                EXPECT_TRUE(boxes.shown.empty());
+                EXPECT_NE(Slurp(dir / "t.map"), kOld);
+                continue;
+            }
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, "Map size exceede Quake2 limits. Continue?");
+            EXPECT_EQ(boxes.shown[0].icon, hw::MessageIcon::Question);
+            EXPECT_EQ(boxes.shown[0].buttons, hw::MessageButtons::OkCancel);
+            EXPECT_EQ(boxes.shown[0].waitDepth, 0) << "no wait cursor over the question";
+            if (answer == hw::MessageResult::Cancel) {
+                EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+                EXPECT_EQ(Slurp(dir / "t.map"), kOld);
+                ClickTab(0);
+            } else {
+                EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 0);
+                EXPECT_NE(Slurp(dir / "t.map"), kOld);
+            }
+            ExpectOnlyInFolder({"t.map"});
+        }
+    }
+    EXPECT_EQ(desktop.depth, 0);
+}
+
+// The dialog and the command line write the same bytes for the same options.
+struct SameAsCli {
+    const char* sample;
+    int styleButton;
+    const char* cliStyle;
+    int grid, hFactor, xSize, ySize;
+    bool bright, byColour, detailFace, detailRed;
+};
+
+void PrintTo(const SameAsCli& p, std::ostream* os) {
+    *os << p.sample << " --style " << p.cliStyle;
+}
+
+class SameAsCliTest : public DialogTest, public testing::WithParamInterface<SameAsCli> {};
+
+TEST_P(SameAsCliTest, TheDialogsMapIsTheCommandLinesByteForByte) {
+    const SameAsCli& p = GetParam();
+    const fs::path sample = SamplePath(p.sample);
+    ASSERT_TRUE(fs::exists(sample)) << sample;
+
+    LoadFile(sample);
+    ASSERT_NE(dlg->m_hImage, nullptr);
+    SetStyle(p.hFactor, p.xSize, p.ySize, p.styleButton);
+    SetGridSize(p.grid);
+    ClickTab(2);
+    auto check = [&](int id, bool on) {
+        auto* box = hw::GetDlgItemAs<QAbstractButton>(dlg->m_pTexturesPage, id);
+        ASSERT_NE(box, nullptr) << id;
+        if (box->isChecked() != on)
+            ClickBox(box);
+        EXPECT_EQ(box->isChecked(), on) << id;
+    };
+    check(p.bright ? 1035 : 1034, true);
+    check(1038, p.byColour);
+    check(1045, p.detailFace);
+    check(1047, p.detailRed);
+    Retype(dlg->m_pTexturesPage, 1040, QStringLiteral("rock/side"));
+    ClickTab(0);
+    SetMapFile(dir / "dialog.map");
+    Done();
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
+
+    std::vector<std::string> args{"hillwright-cli",
+                                  sample.string(),
+                                  "-o",
+                                  (dir / "cli.map").string(),
+                                  "-g",
+                                  std::to_string(p.grid),
+                                  "--style",
+                                  p.cliStyle,
+                                  "--hfactor",
+                                  std::to_string(p.hFactor),
+                                  "--xsize",
+                                  std::to_string(p.xSize),
+                                  "--ysize",
+                                  std::to_string(p.ySize),
+                                  "--colour-method",
+                                  p.bright ? "bright" : "greyscale",
+                                  "--side-texture",
+                                  "rock/side"};
+    if (p.byColour)
+        args.push_back("--textures-by-colour");
+    if (p.detailFace)
+        args.push_back("--detail-face");
+    if (p.detailRed)
+        args.push_back("--detail-red");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    std::ostringstream out, err;
+    ASSERT_EQ(hw::RunCli(static_cast<int>(argv.size()), argv.data(), out, err), hw::kExitOk)
+        << err.str();
+
+    const std::string fromDialog = Slurp(dir / "dialog.map");
+    EXPECT_GT(fromDialog.size(), 1000u);
+    EXPECT_TRUE(fromDialog == Slurp(dir / "cli.map")) << "the two maps differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStyle, SameAsCliTest,
+    testing::Values(
+        SameAsCli{"hills.bmp", 1012, "x", 8, 2, 64, 48, false, false, false, false},
+        SameAsCli{"crater.bmp", 1011, "backslash", 4, 3, 32, 32, true, false, true, false},
+        SameAsCli{"coloured.bmp", 1014, "slash", 5, 1, 40, 40, false, true, false, true}),
+    [](const testing::TestParamInfo<SameAsCli>& info) { return std::string(info.param.cliStyle); });
+
+TEST_F(ExportTest, TheProgressIsBegunWithTheWritingAndItsCancelKeepsTheFile) {
+    LoadPicture(40, 30);
+    SetMapFile(dir / "t.map");
+    WriteText(dir / "t.map", kOld);
+    log.clear();
+
+    Done();
+    EXPECT_EQ(log.front(), "wait on");
+    EXPECT_EQ(
+        std::count(log.begin(), log.end(), "progress: Writing " + (dir / "t.map").string() + "..."),
+        1);
+    EXPECT_EQ(progress.stepsWithoutWait, 0);
+    EXPECT_EQ(progress.lastDone, progress.lastTotal);
+    EXPECT_GT(progress.steps, 10);
+    const std::string written = Slurp(dir / "t.map");
+
+    WriteText(dir / "t.map", kOld);
+    progress.steps = 0;
+    progress.cancelAt = 5;
+    Done();
+    EXPECT_EQ(progress.steps, 5);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Slurp(dir / "t.map"), kOld);
+    ExpectOnlyInFolder({"t.map"});
+    EXPECT_EQ(desktop.depth, 0);
+
+    // The dialog goes on working after a cancel.
+    progress.cancelAt = 0;
+    Done();
+    EXPECT_EQ(Slurp(dir / "t.map"), written);
+}
+
+// The real progress window, brought up at once: it stands over the dialog,
+// says what is written, and its Cancel button stops the run while the run
+// goes on on this thread.
+TEST_F(ExportTest, TheProgressWindowsCancelButtonStopsTheRun) {
+    struct Immediate final : hw::IProgressDialogs {
+        std::unique_ptr<hw::IProgress> Begin(QWidget* parent, const QString& text) override {
+            return hw::MakeProgressDialog(parent, text, 0);
+        }
+    } immediate;
+    hw::SetProgressDialogs(&immediate);
+
+    LoadPicture(60, 60);
+    SetMapFile(dir / "t.map");
+    WriteText(dir / "t.map", kOld);
+
+    QString label;
+    bool modal = false;
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<QProgressDialog*>(w);
+            if (!window || !window->isVisible())
+                continue;
+            label = window->labelText();
+            modal = window->isModal();
+            for (QPushButton* button : window->findChildren<QPushButton*>()) {
+                if (button->text() == "Cancel") {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    clicked = true;
+                }
+            }
+        }
+    });
+    Done();
+    hw::SetProgressDialogs(&progress);
+
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(label, QString::fromStdString("Writing " + (dir / "t.map").string() + "..."));
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Slurp(dir / "t.map"), kOld);
+    ExpectOnlyInFolder({"t.map"});
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<QProgressDialog*>(w), nullptr) << "the window stayed";
+}
+
+TEST(ProgressWindow, AShortJobShowsNone) {
+    const std::unique_ptr<hw::IProgress> job = hw::MakeProgressDialog(nullptr, "quick", 60000);
+    for (std::uint64_t i = 1; i <= 100; ++i)
+        EXPECT_TRUE(job->Step(i, 100));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,310 @@
+#pragma once
+// What the load and export tests share: one log that the message boxes, the
+// wait cursor and the progress window write into, so a test sees what
+// happened in which order; a file dialog that answers a path; height maps
+// written as files; and a shown main dialog driven through its buttons.
+
+#include "image/LoadChecks.h"
+#include "platform/DialogTemplate.h"
+#include "platform/Platform.h"
+#include "platform/Progress.h"
+#include "settings/AppSettings.h"
+#include "support/BmpBuilder.h"
+#include "ui/CGeneralPage.h"
+#include "ui/CHeightMapView.h"
+#include "ui/CHillwrightDlg.h"
+#include "ui/CPageTabCtrl.h"
+#include "ui/CStylePage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace load_export_tests {
+
+namespace fs = std::filesystem;
+
+// "box: <text>" for every message, "wait on" / "wait off" for the cursor,
+// "progress: <text>" when a progress window is begun.
+using EventLog = std::vector<std::string>;
+
+struct Box {
+    QString text;
+    hw::MessageIcon icon = hw::MessageIcon::None;
+    hw::MessageButtons buttons = hw::MessageButtons::Ok;
+    int waitDepth = 0; // wait cursors standing while the box was up
+};
+
+class CDesktopRecorder final : public hw::IDesktop {
+  public:
+    explicit CDesktopRecorder(EventLog& log) : m_log(log) { hw::SetDesktop(this); }
+    ~CDesktopRecorder() override { hw::SetDesktop(nullptr); }
+    CDesktopRecorder(const CDesktopRecorder&) = delete;
+    CDesktopRecorder& operator=(const CDesktopRecorder&) = delete;
+
+    void Beep() override { m_log.push_back("beep"); }
+    void BeginWaitCursor() override {
+        ++depth;
+        m_log.push_back("wait on");
+    }
+    void EndWaitCursor() override {
+        --depth;
+        m_log.push_back("wait off");
+    }
+
+    int depth = 0;
+
+  private:
+    EventLog& m_log;
+};
+
+class CBoxRecorder final : public hw::IMessageBoxes {
+  public:
+    CBoxRecorder(EventLog& log, const CDesktopRecorder& desktop) : m_log(log), m_desktop(desktop) {
+        hw::SetMessageBoxes(this);
+    }
+    ~CBoxRecorder() override { hw::SetMessageBoxes(nullptr); }
+    CBoxRecorder(const CBoxRecorder&) = delete;
+    CBoxRecorder& operator=(const CBoxRecorder&) = delete;
+
+    hw::MessageResult Show(QWidget*, const QString& text, hw::MessageIcon icon,
+                           hw::MessageButtons buttons) override {
+        shown.push_back({text, icon, buttons, m_desktop.depth});
+        m_log.push_back("box: " + text.toStdString());
+        return answer;
+    }
+
+    QStringList Texts() const {
+        QStringList texts;
+        for (const Box& b : shown)
+            texts << b.text;
+        return texts;
+    }
+
+    std::vector<Box> shown;
+    hw::MessageResult answer = hw::MessageResult::Ok;
+
+  private:
+    EventLog& m_log;
+    const CDesktopRecorder& m_desktop;
+};
+
+class CFileDialogAnswer final : public hw::IFileDialogs {
+  public:
+    CFileDialogAnswer() { hw::SetFileDialogs(this); }
+    ~CFileDialogAnswer() override { hw::SetFileDialogs(nullptr); }
+    CFileDialogAnswer(const CFileDialogAnswer&) = delete;
+    CFileDialogAnswer& operator=(const CFileDialogAnswer&) = delete;
+
+    QString Choose(QWidget*, const hw::FileDialogRequest& request) override {
+        requests.push_back(request);
+        return path;
+    }
+
+    std::vector<hw::FileDialogRequest> requests;
+    QString path; // empty: the user cancels
+};
+
+// Progress that counts its steps and answers `cancelAt` (0: never) with a cancel.
+class CProgressRecorder final : public hw::IProgressDialogs {
+  public:
+    CProgressRecorder(EventLog& log, const CDesktopRecorder& desktop)
+        : m_log(log), m_desktop(desktop) {
+        hw::SetProgressDialogs(this);
+    }
+    ~CProgressRecorder() override { hw::SetProgressDialogs(nullptr); }
+    CProgressRecorder(const CProgressRecorder&) = delete;
+    CProgressRecorder& operator=(const CProgressRecorder&) = delete;
+
+    std::unique_ptr<hw::IProgress> Begin(QWidget*, const QString& text) override {
+        m_log.push_back("progress: " + text.toStdString());
+        lastDone = 0;
+        return std::make_unique<Job>(*this);
+    }
+
+    int steps = 0;
+    int stepsWithoutWait = 0;
+    std::uint64_t lastDone = 0;
+    std::uint64_t lastTotal = 0;
+    int cancelAt = 0;
+
+  private:
+    struct Job final : hw::IProgress {
+        explicit Job(CProgressRecorder& owner) : m_owner(owner) {}
+        bool Step(std::uint64_t done, std::uint64_t total) override {
+            ++m_owner.steps;
+            if (m_owner.m_desktop.depth <= 0)
+                ++m_owner.stepsWithoutWait;
+            EXPECT_GE(done, m_owner.lastDone);
+            m_owner.lastDone = done;
+            m_owner.lastTotal = total;
+            return m_owner.cancelAt == 0 || m_owner.steps < m_owner.cancelAt;
+        }
+        CProgressRecorder& m_owner;
+    };
+
+    EventLog& m_log;
+    const CDesktopRecorder& m_desktop;
+};
+
+inline std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+inline std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+inline fs::path SamplePath(const char* name) {
+    return fs::path(HW_SAMPLES_DIR) / name;
+}
+
+// An 8-bit picture whose pixel (x, y), y from the top, is f(x, y), over greys.
+inline hw::test::Bmp8 Picture(std::uint32_t width, std::uint32_t height,
+                              const std::function<int(std::uint32_t, std::uint32_t)>& f) {
+    hw::test::Bmp8 bmp;
+    bmp.rows = hw::test::MakeRows(width, height, f);
+    bmp.palette = hw::test::GreyPalette();
+    return bmp;
+}
+
+inline int Ramp(std::uint32_t x, std::uint32_t y) {
+    return static_cast<int>((x * 7 + y * 13) % 256);
+}
+
+// A main dialog on the test's own settings, shown and active, with every
+// box, cursor, file dialog and progress window recorded; files go to a
+// temporary folder.
+class DialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        dir = fs::path(folder.path().toStdString());
+        dlg = std::make_unique<CHillwrightDlg>(settings);
+        dlg->show();
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    }
+    void TearDown() override { dlg.reset(); }
+
+    fs::path WriteBmp(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+        const fs::path path = dir / name;
+        EXPECT_TRUE(hw::test::WriteFileBytes(path, bytes));
+        return path;
+    }
+    fs::path WriteBmp(const std::string& name, const hw::test::Bmp8& bmp) const {
+        return WriteBmp(name, hw::test::MakeBmp(bmp));
+    }
+
+    QPushButton* Button(int id) const { return hw::GetDlgItemAs<QPushButton>(dlg.get(), id); }
+    void Click(int id) const {
+        QPushButton* button = Button(id);
+        ASSERT_NE(button, nullptr) << "no button " << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // "..." with the file dialog answering path (empty: cancelled).
+    void LoadFile(const fs::path& path) {
+        files.path = QString::fromStdString(path.string());
+        Click(1000);
+    }
+    void CancelLoad() {
+        files.path.clear();
+        Click(1000);
+    }
+    void Done() const { Click(1); }
+
+    QString ImageSizeText() const { return hw::GetDlgItemText(dlg.get(), 1018); }
+    QString GridButtonText() const { return hw::GetDlgItemText(dlg.get(), 1028); }
+    QString Figure(int id) const { return hw::GetDlgItemText(dlg->m_pGeneralPage, id); }
+
+    static void Retype(QWidget* host, int id, const QString& text) {
+        auto* box = hw::GetDlgItemAs<QLineEdit>(host, id);
+        ASSERT_NE(box, nullptr) << "no box " << id;
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(box, text);
+    }
+    void SetMapFile(const QString& name) const { Retype(dlg->m_pGeneralPage, 1007, name); }
+    void SetMapFile(const fs::path& path) const {
+        SetMapFile(QString::fromStdString(path.string()));
+    }
+    void ClickTab(int index) const {
+        QTabBar* bar = dlg->m_tabPages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+    // The "Style" page's boxes, typed in as the user does; the page takes them
+    // in when the user goes back to the "General" page.
+    void SetStyle(int hFactor, int xSize, int ySize, int styleButton = 1012) const {
+        ClickTab(1);
+        Retype(dlg->m_pStylePage, 1003, QString::number(hFactor));
+        Retype(dlg->m_pStylePage, 1005, QString::number(xSize));
+        Retype(dlg->m_pStylePage, 1006, QString::number(ySize));
+        auto* radio = hw::GetDlgItemAs<QRadioButton>(dlg->m_pStylePage, styleButton);
+        EXPECT_NE(radio, nullptr);
+        if (radio)
+            ClickBox(radio);
+        EXPECT_TRUE(radio && radio->isChecked());
+        ClickTab(0);
+    }
+    // A check box or radio button, clicked on its indicator (a box without a
+    // caption answers nowhere else).
+    static void ClickBox(QAbstractButton* box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    void SetGridSize(int size) const { Retype(dlg.get(), 1036, QString::number(size)); }
+
+    // The preview as it is painted now.
+    QImage Preview() const { return dlg->m_preview->grab().toImage(); }
+    static int GridPixels(const QImage& picture) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                count += (picture.pixel(x, y) & 0xFFFFFF) == CHeightMapView::kGridColour;
+        return count;
+    }
+
+    EventLog log;
+    CDesktopRecorder desktop{log};
+    CBoxRecorder boxes{log, desktop};
+    CFileDialogAnswer files;
+    CProgressRecorder progress{log, desktop};
+    QTemporaryDir folder;
+    fs::path dir;
+    hw::AppSettings settings = hw::DefaultSettings();
+    std::unique_ptr<CHillwrightDlg> dlg;
+};
+
+} // namespace load_export_tests

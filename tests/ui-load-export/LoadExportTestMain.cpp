@@ -1,0 +1,26 @@
+// One QApplication for the whole run, headless, with the per-user settings
+// store moved into a temporary folder so that no test touches the user's own.
+#include "ui/CHillwrightApp.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Pellmoor"));
+    QCoreApplication::setApplicationName(QString::fromLatin1(CHillwrightApp::kApplicationName));
+    QTemporaryDir userStore;
+    if (!userStore.isValid())
+        return 2;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userStore.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userStore.path());
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,220 @@
+// The load command through its button: the file dialog, the messages of a
+// refused file in their order, what stays and what starts over.
+#include "LoadExportSupport.h"
+
+#include "export/Figures.h"
+#include "ui/CSlider.h"
+
+using namespace load_export_tests;
+
+namespace {
+
+using hw::MessageIcon;
+
+struct Expected {
+    const char* text;
+    MessageIcon icon;
+};
+
+class LoadTest : public DialogTest {
+  protected:
+    // A 40 x 30 image held, its grid shown at size 3.
+    void HoldImageWithGrid() {
+        LoadFile(WriteBmp("held.bmp", Picture(40, 30, Ramp)));
+        ASSERT_NE(dlg->m_hImage, nullptr);
+        SetGridSize(3);
+        Click(1028);
+        ASSERT_EQ(GridButtonText(), "Hide Grid");
+        ASSERT_GT(GridPixels(Preview()), 0);
+        log.clear();
+    }
+
+    QStringList AllFigures() const {
+        return {Figure(1017), Figure(1015), Figure(1016), Figure(1019)};
+    }
+    static QStringList FiguresOf(std::uint32_t w, std::uint32_t h, std::uint32_t grid) {
+        const hw::Figures f = hw::ComputeFigures(w, h, grid, 1, 32, 32);
+        return {QString::number(f.polyhedrons), QString::number(f.faces),
+                QString::fromStdString(hw::FormatMaxMapSize(f)), QString::number(f.surFaces)};
+    }
+};
+
+TEST_F(LoadTest, AnImageLoadsUnderTheWaitCursorAndStartsTheControlsOver) {
+    HoldImageWithGrid();
+    LoadFile(WriteBmp("next.bmp", Picture(25, 19, Ramp)));
+
+    ASSERT_EQ(files.requests.size(), 2u);
+    const hw::FileDialogRequest& request = files.requests.back();
+    EXPECT_FALSE(request.save);
+    EXPECT_EQ(request.filterName, "Bitmap");
+    EXPECT_EQ(request.filterPattern, "*.bmp");
+
+    EXPECT_EQ(log, (EventLog{"wait on", "wait off"}));
+    ASSERT_NE(dlg->m_hImage, nullptr);
+    ASSERT_NE(dlg->m_pPalette, nullptr);
+    EXPECT_EQ(ImageSizeText(), "25x19");
+    EXPECT_EQ(dlg->m_slider->GetMax(), 18);
+    EXPECT_EQ(dlg->m_slider->GetValue(), 1);
+    EXPECT_EQ(hw::GetDlgItemText(dlg.get(), 1036), "1");
+    EXPECT_EQ(GridButtonText(), "Show Grid");
+    EXPECT_EQ(dlg->m_bGridShown, 0);
+    EXPECT_EQ(GridPixels(Preview()), 0);
+    EXPECT_EQ(AllFigures(), FiguresOf(25, 19, 1));
+}
+
+TEST_F(LoadTest, ARefusedFileShowsItsMessagesInOrderAndLeavesNoImage) {
+    const std::vector<std::uint8_t> good = hw::test::MakeBmp(Picture(8, 8, Ramp));
+    auto with = [&](const std::function<void(std::vector<std::uint8_t>&)>& change) {
+        std::vector<std::uint8_t> bytes = good;
+        change(bytes);
+        return bytes;
+    };
+    auto bits = [&](std::uint16_t count) {
+        hw::test::Bmp8 bmp = Picture(8, 8, Ramp);
+        bmp.bitCount = count;
+        return hw::test::MakeBmp(bmp);
+    };
+    hw::test::Bmp8 rle = Picture(8, 8, Ramp);
+    rle.compression = 1;
+
+    const Expected cannot{"Cannot load Bitmap", MessageIcon::Information};
+    const Expected must8{"Bitmap must be 8-bit.", MessageIcon::Exclamation};
+    const Expected tooLarge{"Bitmap is too large", MessageIcon::Information};
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::vector<Expected> messages;
+    };
+    const Case cases[] = {
+        {"not BM", with([](auto& b) { b[0] = 'X'; }), {cannot}},
+        {"10 bytes", with([](auto& b) { b.resize(10); }), {cannot}},
+        {"14 bytes", with([](auto& b) { b.resize(14); }), {must8, cannot}},
+        {"24-bit", bits(24), {must8, cannot}},
+        {"4-bit", bits(4), {must8, cannot}},
+        {"negative width",
+         with([](auto& b) { hw::test::PutLE32(b, hw::test::kOffWidth, 0xFFFFFFF8u); }),
+         {tooLarge, cannot}},
+        {"compressed rows", hw::test::MakeBmp(rle), {cannot}},
+        {"rows cut short", with([](auto& b) { b.resize(b.size() - 40); }), {cannot}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HoldImageWithGrid();
+        boxes.shown.clear();
+        LoadFile(WriteBmp("refused.bmp", c.bytes));
+
+        EventLog expected{"wait on", "wait off"};
+        for (const Expected& m : c.messages)
+            expected.push_back(std::string("box: ") + m.text);
+        EXPECT_EQ(log, expected);
+        ASSERT_EQ(boxes.shown.size(), c.messages.size());
+        for (std::size_t i = 0; i < c.messages.size(); ++i) {
+            EXPECT_EQ(boxes.shown[i].icon, c.messages[i].icon) << i;
+            EXPECT_EQ(boxes.shown[i].buttons, hw::MessageButtons::Ok) << i;
+        }
+
+        EXPECT_EQ(dlg->m_hImage, nullptr);
+        EXPECT_EQ(dlg->m_pPalette, nullptr);
+        // The preview's empty look: one colour, no grid.
+        const QImage picture = Preview();
+        EXPECT_EQ(picture.pixel(0, 0), picture.pixel(picture.width() / 2, picture.height() / 2));
+        EXPECT_EQ(GridPixels(picture), 0);
+
+        boxes.shown.clear();
+        SetMapFile(dir / "out.map");
+        Done();
+        EXPECT_EQ(boxes.Texts(), QStringList{"Bitmap not loaded"});
+        EXPECT_FALSE(fs::exists(dir / "out.map"));
+    }
+}
+
+TEST_F(LoadTest, TopDownRowsAndLongHeadersLoadAsTheSamePicture) {
+    hw::test::Bmp8 plain = Picture(33, 21, Ramp);
+    hw::test::Bmp8 topDown = plain;
+    topDown.topDown = true;
+    hw::test::Bmp8 v5 = plain;
+    v5.headerSize = 124;
+    hw::test::Bmp8 core = plain;
+    core.headerSize = 12;
+
+    SetMapFile(dir / "plain.map");
+    LoadFile(WriteBmp("plain.bmp", plain));
+    Done();
+    const std::string reference = Slurp(dir / "plain.map");
+    ASSERT_FALSE(reference.empty());
+
+    const std::pair<const char*, hw::test::Bmp8> variants[] = {
+        {"top-down", topDown}, {"124-byte header", v5}, {"core header", core}};
+    for (const auto& [name, bmp] : variants) {
+        SCOPED_TRACE(name);
+        log.clear();
+        LoadFile(WriteBmp("variant.bmp", bmp));
+        EXPECT_EQ(log, (EventLog{"wait on", "wait off"}));
+        EXPECT_EQ(ImageSizeText(), "33x21");
+        SetMapFile(dir / "variant.map");
+        Done();
+        EXPECT_EQ(Slurp(dir / "variant.map"), reference);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(LoadTest, CancellingKeepsTheImageAndHidesItsGrid) {
+    HoldImageWithGrid();
+    const hw::PackedDib* held = dlg->m_hImage.get();
+    const QImage before = Preview();
+
+    CancelLoad();
+
+    EXPECT_TRUE(log.empty()) << "no cursor, no box";
+    EXPECT_EQ(dlg->m_hImage.get(), held);
+    EXPECT_EQ(ImageSizeText(), "40x30");
+    EXPECT_EQ(GridButtonText(), "Show Grid");
+    EXPECT_EQ(hw::GetDlgItemText(dlg.get(), 1036), "1");
+    EXPECT_EQ(dlg->m_slider->GetValue(), 1);
+    EXPECT_EQ(AllFigures(), FiguresOf(40, 30, 1));
+    const QImage after = Preview();
+    EXPECT_EQ(GridPixels(after), 0);
+    // The picture itself is still there: where no grid line ran, nothing changed.
+    int same = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            same += before.pixel(x, y) == after.pixel(x, y);
+    EXPECT_GT(same, after.width() * after.height() / 2);
+
+    // Showing the grid again needs one press, as the caption says.
+    Click(1028);
+    EXPECT_EQ(GridButtonText(), "Hide Grid");
+    EXPECT_GT(GridPixels(Preview()), 0);
+}
+
+TEST_F(LoadTest, CancellingWithoutAnImageChangesNothing) {
+    CancelLoad();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(dlg->m_hImage, nullptr);
+    EXPECT_EQ(ImageSizeText(), "");
+    EXPECT_EQ(GridButtonText(), "Show Grid");
+}
+
+TEST_F(LoadTest, AFileThatCannotBeOpenedChangesNothing) {
+    HoldImageWithGrid();
+    const hw::PackedDib* held = dlg->m_hImage.get();
+    const QStringList figures = AllFigures();
+    fs::create_directory(dir / "folder.bmp");
+
+    for (const fs::path& path : {dir / "missing.bmp", dir / "folder.bmp"}) {
+        SCOPED_TRACE(path.string());
+        log.clear();
+        boxes.shown.clear();
+        LoadFile(path);
+        EXPECT_EQ(log, (EventLog{"box: Can't open file:\n" + path.string()}));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::None);
+        EXPECT_EQ(dlg->m_hImage.get(), held);
+        EXPECT_EQ(GridButtonText(), "Hide Grid");
+        EXPECT_GT(GridPixels(Preview()), 0);
+        EXPECT_EQ(hw::GetDlgItemText(dlg.get(), 1036), "3");
+        EXPECT_EQ(AllFigures(), figures);
+    }
+}
+
+} // namespace
