@@ -340,9 +340,6 @@ void CHillwrightDlg::OnShowGrid()
         m_preview->SetGrid(size, false);
         hw::SetDlgItemText(this, IDC_SHOW_GRID, QStringLiteral("Show Grid"));
         m_bGridShown = 0;
-        // Also after a cancelled file dialog, which adopted nothing: the
-        // caption says the grid is off, so the preview shows none.
-        m_preview->SetGrid(1, false);
     }
     UpdateFigures();
 }
