@@ -8,18 +8,22 @@
 #include "platform/Platform.h"
 #include "platform/Progress.h"
 #include "platform/StringTable.h"
+#include "ui/CAboutDlg.h"
 #include "ui/CGeneralPage.h"
 #include "ui/CHeightMapView.h"
 #include "ui/CPageTabCtrl.h"
 #include "ui/CSlider.h"
 #include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
+#include "ui/OpenHelp.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
@@ -39,6 +43,7 @@ constexpr int IDC_SHOW_GRID = 1028;
 constexpr int IDC_PREVIEW_FRAME = 1030;
 constexpr int IDC_GRID_SIZE = 1036;
 constexpr int IDC_TABS = 1039;
+constexpr int ID_HELP = 57670;
 constexpr int kStylePageIndex = 1;
 
 // COLORREF 0x00FF0000 and 0x00FFFFFF.
@@ -84,6 +89,8 @@ CHillwrightDlg::CHillwrightDlg(hw::AppSettings& settings, QWidget* parent)
             &CHillwrightDlg::OnShowGrid);
     connect(hw::GetDlgItemAs<QLineEdit>(this, IDC_GRID_SIZE), &QLineEdit::textChanged, this,
             &CHillwrightDlg::OnGridSizeChange);
+    connect(hw::GetDlgItemAs<QPushButton>(this, ID_HELP), &QPushButton::clicked, this,
+            [] { hw::OnOpenHelp(); });
     connect(m_slider, &CSlider::MouseUp, this, &CHillwrightDlg::OnSliderMouseUp);
     connect(m_slider, &CSlider::KeyUp, this, &CHillwrightDlg::OnSliderKeyUp);
 
@@ -121,6 +128,26 @@ bool CHillwrightDlg::OnInitDialog()
     m_previewFrame->setGeometry(5, 5, border + side + 1, border + side + 1);
     m_preview->setGeometry(5 + border / 2, 5 + border / 2, side, side);
     return true;
+}
+
+// Qt offers no window menu to add to, so the "&About Hillwright..." entry
+// stands in the dialog's context menu (right click, or the menu key).
+void CHillwrightDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QString about = hw::LoadString(hw::IDS_ABOUTBOX);
+    if (about.isEmpty())
+        return;
+    QMenu menu(this);
+    QAction* entry = menu.addAction(about);
+    entry->setData(hw::IDM_ABOUTBOX);
+    if (menu.exec(event->globalPos()) == entry)
+        OnSysCommand(hw::IDM_ABOUTBOX);
+}
+
+void CHillwrightDlg::OnSysCommand(int id)
+{
+    if ((id & 0xFFF0) == hw::IDM_ABOUTBOX)
+        hw::ShowAboutBox(this);
 }
 
 void CHillwrightDlg::DoDataExchange(hw::CDataExchange& dx)

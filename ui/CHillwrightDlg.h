@@ -64,6 +64,8 @@ public:
     void OnGridSizeChange();
     void OnSliderMouseUp();
     void OnSliderKeyUp();
+    // The window's commands: IDM_ABOUTBOX opens the About box.
+    void OnSysCommand(int id);
 
     // The members the rest of the program works with.
     std::unique_ptr<hw::PackedDib> m_hImage;
@@ -89,6 +91,7 @@ public slots:
 protected:
     void DoDataExchange(hw::CDataExchange& dx) override;
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool OnInitDialog();
