@@ -11,11 +11,21 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <optional>
 #include <ostream>
 #include <string>
 
 namespace hw {
+
+namespace {
+volatile std::sig_atomic_t g_stopRequested = 0;
+} // namespace
+
+void RequestCliStop() {
+    g_stopRequested = 1;
+}
+
 
 namespace {
 
@@ -171,6 +181,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         settings.DetailBlue = o.detailBlue ? 1 : 0;
 
         ExportCallbacks callbacks;
+        callbacks.progress = [](std::uint64_t, std::uint64_t) { return g_stopRequested == 0; };
         callbacks.confirmLimit = [&](const UserMessage& question) {
             if (o.force)
                 return true;
@@ -179,6 +190,10 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         };
         const ExportResult result = RunExport(o.output, &*image, options, settings, callbacks);
         PrintMessages(result.messages, err);
+        if (result.status == ExportStatus::Cancelled) {
+            err << "Interrupted; " << o.output << " was not written.\n";
+            return kExitInterrupted;
+        }
         return result.status == ExportStatus::Written ? kExitOk : kExitRefused;
     } catch (const std::exception& e) {
         err << e.what() << '\n';

@@ -13,6 +13,13 @@ namespace hw {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;
 inline constexpr int kExitUsage = 2;
+// Stopped by an interrupt (Ctrl-C, SIGTERM): nothing written, as with 128 + SIGINT.
+inline constexpr int kExitInterrupted = 130;
+
+// Asks a running export to stop at the next row of cells; the map on disk
+// stays as it was and the temporary file goes. Safe to call from a signal
+// handler.
+void RequestCliStop();
 
 // Parses argv (argv[0] the program's name), loads the height map and either
 // prints the figures on out or writes the map. Help goes to out; every

@@ -90,7 +90,13 @@ ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const
     }
 
     std::vector<std::uint8_t> grid;
-    const TerrainInput in = MakeTerrainInput(*image, *palette, options, grid);
+    TerrainInput in;
+    try {
+        in = MakeTerrainInput(*image, *palette, options, grid);
+    } catch (const std::invalid_argument&) {
+        // A block whose rows are not all there was never a usable image.
+        return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);
+    }
     try {
         WriteMapText(*file, in, settings, options.style, callbacks.progress);
         file->Commit();

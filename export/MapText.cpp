@@ -229,8 +229,10 @@ void WriteMapText(IMapSink& sink, const TerrainInput& in, const AppSettings& set
     // Walk the cells row by row, keeping the left corners of each cell from the
     // right corners of the one before: every point is formatted once per row of
     // cells, and each row's X and each column's Y once.
-    const std::uint64_t rows = CellsDown(in);
     const std::uint64_t columns = CellsAcross(in);
+    // No column means no cell at all: the row loop would read a corner of an
+    // empty grid.
+    const std::uint64_t rows = columns == 0 ? 0 : CellsDown(in);
     const std::int32_t method = settings.ColourMethod;
     const FaceLineEnds ends(settings);
     for (std::uint64_t j = 0; j < rows; ++j) {

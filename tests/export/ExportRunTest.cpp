@@ -98,6 +98,19 @@ TEST_F(ExportRunTest, RefusedRunCreatesNoFile) {
     EXPECT_FALSE(fs::exists(fresh));
 }
 
+TEST_F(ExportRunTest, BlockWithoutItsRowsIsRefusedNotThrown) {
+    // Cut the pixel rows off a good image: the dialog never holds such a block,
+    // but the run must still refuse it rather than throw.
+    std::vector<std::uint8_t> bytes(image.dib.View().begin(), image.dib.View().end());
+    bytes.resize(static_cast<std::size_t>(ImageBitsOffset(image.dib.View())) + 3);
+    const PackedDib cut(std::move(bytes));
+    const ExportResult result =
+        RunExport(target.string(), &cut, &image.palette, options, settings);
+    EXPECT_EQ(result.status, ExportStatus::Refused);
+    EXPECT_EQ(Texts(result), std::vector<std::string>{kMsgBitmapNotLoaded});
+    ExpectOldMapAlone();
+}
+
 TEST_F(ExportRunTest, WrittenMapIsTheMapText) {
     for (SplitStyle style : {SplitStyle::Cross, SplitStyle::Backslash, SplitStyle::Slash}) {
         SCOPED_TRACE(static_cast<int>(style));
