@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <limits>
 
 namespace hw {
@@ -91,7 +92,7 @@ void DDX_Text(CDataExchange& dx, int id, QString& value)
     if (dx.m_bSaveAndValidate)
         value = edit->text();
     else
-        edit->setText(value);
+        SetEditText(edit, value);
 }
 
 void DDV_MinMaxUInt(CDataExchange& dx, unsigned value, unsigned minValue, unsigned maxValue)
@@ -109,7 +110,7 @@ void DDV_MaxChars(CDataExchange& dx, const QString& value, int maxChars)
         return;
     if (!dx.m_bSaveAndValidate) {
         if (auto* edit = qobject_cast<QLineEdit*>(dx.LastControl()))
-            edit->setMaxLength(maxChars);
+            edit->setMaxLength(std::max(maxChars, static_cast<int>(edit->text().size())));
         return;
     }
     if (value.size() > maxChars)

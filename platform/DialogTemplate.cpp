@@ -499,11 +499,18 @@ int GetCheckedRadioButton(const QWidget* host, int firstId, int lastId)
     return 0;
 }
 
+void SetEditText(QLineEdit* edit, const QString& text)
+{
+    if (text.size() > edit->maxLength())
+        edit->setMaxLength(static_cast<int>(text.size()));
+    edit->setText(text);
+}
+
 void SetDlgItemText(QWidget* host, int id, const QString& text)
 {
     QWidget* control = GetDlgItem(host, id);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
-        edit->setText(text);
+        SetEditText(edit, text);
     else if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(control))

@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <vector>
 
+class QLineEdit;
+
 namespace hw {
 
 // The id of controls that nobody refers to (labels, frames).
@@ -137,6 +139,10 @@ void CheckDlgButton(QWidget* host, int id, bool checked);
 void CheckRadioButton(QWidget* host, int firstId, int lastId, int checkId);
 // The id of the first checked button from firstId to lastId, 0 when none is.
 int GetCheckedRadioButton(const QWidget* host, int firstId, int lastId);
+// Puts text into an edit box whole. A box's character limit only stops typing:
+// a longer text set by the program stays as it is (the box's limit grows to
+// hold it), so the data exchange can still refuse it instead of a silent cut.
+void SetEditText(QLineEdit* edit, const QString& text);
 // The text of a control (a label, an edit box, a button).
 void SetDlgItemText(QWidget* host, int id, const QString& text);
 QString GetDlgItemText(const QWidget* host, int id);

@@ -110,6 +110,10 @@ void SetDesktop(IDesktop* desktop) { g_desktop = desktop; }
 MessageResult AfxMessageBox(QWidget* parent, const QString& text, MessageIcon icon,
                             MessageButtons buttons)
 {
+    // A program message that names no icon is a warning, as the framework
+    // shows its boxes.
+    if (icon == MessageIcon::None)
+        icon = MessageIcon::Exclamation;
     return MessageBoxes().Show(parent, text, icon, buttons);
 }
 

@@ -55,7 +55,8 @@ void SetMessageBoxes(IMessageBoxes* boxes); // nullptr restores the Qt one
 void SetFileDialogs(IFileDialogs* dialogs);
 void SetDesktop(IDesktop* desktop);
 
-// Shows a message through MessageBoxes() with the application name as caption.
+// Shows a message through MessageBoxes() with the application name as caption;
+// without an icon of its own it carries the exclamation mark.
 MessageResult AfxMessageBox(QWidget* parent, const QString& text,
                             MessageIcon icon = MessageIcon::None,
                             MessageButtons buttons = MessageButtons::Ok);

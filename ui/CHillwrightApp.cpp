@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+#include <exception>
+
 CHillwrightApp theApp;
 
 CHillwrightApp::CHillwrightApp() = default;
@@ -20,11 +23,16 @@ bool CHillwrightApp::InitInstance()
 bool CHillwrightApp::InitInstance(hw::ISettingsStore& store)
 {
     hw::LoadSettings(store, m_settings);
-    {
+    try {
         CHillwrightDlg dlg(m_settings);
         m_pMainWnd = &dlg;
         dlg.exec();
         m_pMainWnd = nullptr;
+    } catch (const std::exception& e) {
+        // The dialog could not be built: nothing to show, but the settings
+        // read at start are still written back, as after any run.
+        m_pMainWnd = nullptr;
+        std::fprintf(stderr, "Hillwright: the dialog cannot be shown: %s\n", e.what());
     }
     // Whichever way the dialog ended, what the "Textures" page published is kept.
     hw::SaveSettings(store, m_settings);

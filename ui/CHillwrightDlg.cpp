@@ -343,7 +343,13 @@ void CHillwrightDlg::OnSliderMouseUp()
     const long value = m_slider->GetValue();
     if (m_bGridShown)
         m_preview->SetGrid(static_cast<int>(value), true);
-    hw::SetDlgItemText(this, IDC_GRID_SIZE, QString::number(value));
+    // Writing the box re-checks it even when its text stays the same (a
+    // QLineEdit only signals a real change).
+    const QString text = QString::number(value);
+    const bool same = hw::GetDlgItemText(this, IDC_GRID_SIZE) == text;
+    hw::SetDlgItemText(this, IDC_GRID_SIZE, text);
+    if (same)
+        OnGridSizeChange();
     UpdateFigures();
 }
 

@@ -208,7 +208,8 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedChangesNothing) {
         LoadFile(path);
         EXPECT_EQ(log, (EventLog{"box: Can't open file:\n" + path.string()}));
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::None);
+        // A message of the program's own that names no icon carries the warning sign.
+        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Exclamation);
         EXPECT_EQ(dlg->m_hImage.get(), held);
         EXPECT_EQ(GridButtonText(), "Hide Grid");
         EXPECT_GT(GridPixels(Preview()), 0);

@@ -130,6 +130,10 @@ TEST_F(MainDialogTest, AnImageOnePixelHighLeavesNoValidGridSize)
     QTest::mouseClick(GridButton(), Qt::LeftButton);
     EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 0."});
     EXPECT_EQ(GridButton()->text(), "Show Grid");
+    // Releasing the slider writes "1" over "1": the box is checked all the same.
+    messages.Clear();
+    emit dlg->m_slider->MouseUp();
+    EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 0."});
 }
 
 TEST_F(MainDialogTest, ReleasingTheSliderWritesTheBoxAndTheFigures)
@@ -162,6 +166,10 @@ TEST_F(MainDialogTest, ASliderValueAbove200ReachesTheBoxWhichRefusesIt)
     for (int x = 0; x < pixels.width(); ++x)
         yellowColumns += pixels.pixel(x, 100) == kYellow;
     EXPECT_EQ(yellowColumns, 2); // column 0 and column 250 of the image
+    // Released again at the same place, the box is refused again.
+    messages.Clear();
+    emit dlg->m_slider->MouseUp();
+    EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 200."});
 }
 
 TEST_F(MainDialogTest, TheGridButtonDoesNothingWithoutAnImage)

@@ -155,6 +155,29 @@ TEST_F(PagesTest, NameBoxesHoldAtMost255Characters)
         EXPECT_EQ(TextureBox(id)->maxLength(), 255) << id;
 }
 
+TEST_F(PagesTest, LongTextPutInByTheProgramIsKeptWholeNotCut)
+{
+    // A chosen path longer than the box's limit stays whole, and taking it in
+    // says what is wrong instead of exporting to a shortened name.
+    CFileDialogRecorder files;
+    files.path = QStringLiteral("/maps/") + QString(297, QLatin1Char('d'));
+    QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, 1044), Qt::LeftButton);
+    EXPECT_EQ(Item<QLineEdit>(dlg->m_pGeneralPage, 1007)->text(), files.path);
+    EXPECT_FALSE(dlg->m_pGeneralPage->UpdateData(true));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Please enter no more than 255 characters.");
+
+    // A stored texture name longer than the limit comes back from a run as it was.
+    const std::string stored(300, 'x');
+    dlg.reset();
+    settings.TextureSide = stored;
+    Open();
+    EXPECT_EQ(TextureBox(1040)->text().size(), 300);
+    dlg->reject();
+    dlg.reset();
+    EXPECT_EQ(settings.TextureSide, stored);
+}
+
 TEST_F(PagesTest, TexturesPageShowsTheDefaultsOfAFirstRun)
 {
     EXPECT_TRUE(Checked(1034));
