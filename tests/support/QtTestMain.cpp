@@ -1,5 +1,7 @@
-// One QApplication for the whole run, headless, with the per-user settings
-// store moved into a temporary folder so that no test touches the user's own.
+// The main of every test program that needs widgets: one QApplication for the
+// whole run, headless, made only when tests run (listing them needs no
+// display), with the per-user settings store moved into a temporary folder so
+// that no test reads or writes the user's own.
 #include "ui/CHillwrightApp.h"
 
 #include <QApplication>
@@ -8,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
