@@ -99,7 +99,13 @@ ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const
     }
     try {
         WriteMapText(*file, in, settings, options.style, callbacks.progress);
-        file->Commit();
+        // Syncing a big map takes a while: a Cancel meanwhile still keeps
+        // the old map, so ask once more before it is replaced.
+        file->Flush();
+        const std::uint64_t rows = CellsAcross(in) == 0 ? 0 : CellsDown(in);
+        if (callbacks.progress && !callbacks.progress(rows, rows))
+            throw ExportCancelled{};
+        file->Replace();
     } catch (const ExportCancelled&) {
         ExportResult result;
         result.status = ExportStatus::Cancelled;

@@ -133,6 +133,7 @@ struct AtomicMapFile::Impl {
     fs::path temp;    // empty when writing the target directly, or once done
     std::FILE* file = nullptr;
     bool direct = false;
+    bool flushed = false; // everything is on the disk; Replace may follow
 };
 
 AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<Impl>()) {
@@ -224,6 +225,11 @@ void AtomicMapFile::Write(const char* data, std::size_t size) {
 }
 
 void AtomicMapFile::Commit() {
+    Flush();
+    Replace();
+}
+
+void AtomicMapFile::Flush() {
     Impl& d = *m_pImpl;
     if (!d.file)
         Fail(FileErrorCause::Generic, d.name, 0);
@@ -250,6 +256,13 @@ void AtomicMapFile::Commit() {
             ;
         Fail(full ? FileErrorCause::DiskFull : FileErrorCauseFromErrno(err), d.name, err);
     }
+    d.flushed = true;
+}
+
+void AtomicMapFile::Replace() {
+    Impl& d = *m_pImpl;
+    if (!d.flushed)
+        Fail(FileErrorCause::Generic, d.name, 0);
     if (d.direct)
         return;
 

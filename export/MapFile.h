@@ -32,6 +32,11 @@ class AtomicMapFile : public IMapSink {
     // Flushes to the disk, closes and replaces the target. Throws FileError on
     // failure, the target then being untouched and the temporary file removed.
     void Commit();
+    // Commit in two steps, so a run can still be cancelled once the text is on
+    // the disk: Flush writes and syncs everything (the target untouched),
+    // Replace then puts the file in the target's place.
+    void Flush();
+    void Replace();
 
     // The name used in messages: the target as given.
     const std::string& FileName() const;

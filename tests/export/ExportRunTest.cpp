@@ -192,6 +192,22 @@ TEST_F(ExportRunTest, CancelledRunKeepsTheOldMap) {
     ExpectOldMapAlone();
 }
 
+TEST_F(ExportRunTest, CancelOnceEverythingIsWrittenStillKeepsTheOldMap) {
+    // The last question comes after the text is on the disk, before the old
+    // map is replaced: the slow sync of a big map can still be cancelled.
+    std::vector<std::uint64_t> asked;
+    ExportCallbacks callbacks;
+    callbacks.progress = [&](std::uint64_t done, std::uint64_t total) {
+        asked.push_back(done);
+        EXPECT_EQ(total, 4u);
+        return asked.size() <= 4; // every row goes; the question after them does not
+    };
+    const ExportResult result = RunExport(target.string(), &image, options, settings, callbacks);
+    EXPECT_EQ(result.status, ExportStatus::Cancelled);
+    EXPECT_EQ(asked, (std::vector<std::uint64_t>{1, 2, 3, 4, 4}));
+    ExpectOldMapAlone();
+}
+
 TEST_F(ExportRunTest, FullDiskKeepsTheOldMap) {
     const LoadedImage big = test::LoadedFrom(Picture(90, 90)); // some 8 MB of text
     ExportResult result;
