@@ -122,6 +122,50 @@ TEST_F(ExportTest, ASuccessfulRunSaysNothingAndKeepsTheTabInFront) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(ExportTest, DonePublishesTheTexturesPageAsItStandsEvenWhenItStopsLater) {
+    LoadPicture(9, 9);
+    SetMapFile(dir / "t.map");
+    ClickTab(2);
+    Retype(dlg->m_pTexturesPage, 1040, QStringLiteral("rock/typed"));
+    Done(); // the page is still in front: nothing hid it
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 2);
+    EXPECT_NE(Slurp(dir / "t.map").find(" rock/typed  0 0 0 1 1\r\n"), std::string::npos);
+
+    // A run that stops at its first check has published all the same.
+    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pTexturesPage, 1038));
+    Retype(dlg.get(), 1036, QString());
+    boxes.shown.clear();
+    Done();
+    EXPECT_EQ(boxes.Texts(), QStringList{"Please enter a positive integer."});
+    EXPECT_EQ(dlg->Settings().TextureByColour, 1);
+}
+
+TEST_F(ExportTest, TheColourCountIsRefusedBeforeTheLimitIsAsked) {
+    LoadPicture(9, 9, 300);
+    SetStyle(40, 32, 32); // far past the limit
+    SetMapFile(dir / "t.map");
+    WriteText(dir / "t.map", kOld);
+    Done();
+    EXPECT_EQ(boxes.Texts(), QStringList{"Number of Bitmap colors must be >0 and <=256"});
+    EXPECT_EQ(Slurp(dir / "t.map"), kOld);
+}
+
+TEST_F(ExportTest, DoneUsesTheStyleValuesLastTakenInNotTheBoxes) {
+    LoadPicture(9, 9);
+    SetMapFile(dir / "t.map");
+    Done();
+    const std::string first = Slurp(dir / "t.map");
+    // Typed while the "Style" page is in front, and not taken in yet: the run
+    // writes what the page last took in and checks nothing there.
+    ClickTab(1);
+    Retype(dlg->m_pStylePage, 1003, QStringLiteral("5"));
+    Done();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+    EXPECT_EQ(Slurp(dir / "t.map"), first);
+}
+
 TEST_F(ExportTest, ANameOfSpacesIsAName) {
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.string())));

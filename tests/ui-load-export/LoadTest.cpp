@@ -195,6 +195,19 @@ TEST_F(LoadTest, CancellingWithoutAnImageChangesNothing) {
     EXPECT_EQ(GridButtonText(), "Show Grid");
 }
 
+TEST_F(LoadTest, AFileThatCannotBeOpenedDoesNotRefreshTheFigures) {
+    // A bad value waits on the "Style" page: a refresh would report it and
+    // bring the page forward. Only the open failure may speak.
+    ClickTab(1);
+    Retype(dlg->m_pStylePage, 1003, QStringLiteral("99"));
+    boxes.shown.clear();
+    const fs::path missing = dir / "missing.bmp";
+    LoadFile(missing);
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{QStringLiteral("Can't open file:\n") + QString::fromStdString(missing.string())});
+    EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+}
+
 TEST_F(LoadTest, AFileThatCannotBeOpenedChangesNothing) {
     HoldImageWithGrid();
     const hw::PackedDib* held = dlg->m_hImage.get();
