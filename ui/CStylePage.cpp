@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kBackslashStyle = 1011;
 constexpr int kCrossStyle = 1012;
-constexpr int kSlashStyle = 1014;
 constexpr int kXSizeBox = 1005;
 constexpr int kYSizeBox = 1006;
 
@@ -45,11 +44,12 @@ void CStylePage::DoDataExchange(hw::CDataExchange& dx)
 
 hw::SplitStyle CStylePage::CheckedStyle() const
 {
+    // In the export's order: "X style", then "\\ style", else "// style".
+    if (hw::IsDlgButtonChecked(this, kCrossStyle))
+        return hw::SplitStyle::Cross;
     if (hw::IsDlgButtonChecked(this, kBackslashStyle))
         return hw::SplitStyle::Backslash;
-    if (hw::IsDlgButtonChecked(this, kSlashStyle))
-        return hw::SplitStyle::Slash;
-    return hw::SplitStyle::Cross;
+    return hw::SplitStyle::Slash;
 }
 
 void CStylePage::OnSizeKillFocus()
