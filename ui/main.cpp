@@ -1,5 +1,6 @@
 // The desktop program: one dialog that turns a height map into a Quake 2 map.
 
+#include "platform/CSettingsStore.h"
 #include "ui/CHillwrightApp.h"
 
 #include <QApplication>
@@ -7,7 +8,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Pellmoor"));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(hw::kRegistryKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(CHillwrightApp::kApplicationName));
     theApp.InitInstance();
     return 0;

@@ -2,6 +2,7 @@
 // whole run, headless, made only when tests run (listing them needs no
 // display), with the per-user settings store moved into a temporary folder so
 // that no test reads or writes the user's own.
+#include "platform/CSettingsStore.h"
 #include "ui/CHillwrightApp.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Pellmoor"));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(hw::kRegistryKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(CHillwrightApp::kApplicationName));
     QTemporaryDir userStore;
     if (!userStore.isValid())
