@@ -6,12 +6,13 @@
 #include "image/FileError.h"
 #include "image/LoadChecks.h"
 #include "image/PackedDib.h"
+#include "image/SystemPath.h"
 #include "settings/AppSettings.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <csignal>
+#include <atomic>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,7 +20,10 @@
 namespace hw {
 
 namespace {
-volatile std::sig_atomic_t g_stopRequested = 0;
+// Set from a signal handler on POSIX and from the console's own thread on
+// Windows: a lock-free atomic is safe for both.
+std::atomic<int> g_stopRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 } // namespace
 
 void RequestCliStop() {
@@ -99,7 +103,7 @@ void PrintMessages(const std::vector<UserMessage>& messages, std::ostream& err) 
 std::optional<LoadedImage> Load(const std::string& path, std::ostream& err) {
     std::optional<FileByteSource> source;
     try {
-        source.emplace(path);
+        source.emplace(PathFromUtf8(path));
     } catch (const FileError&) {
         err << "Can't open file:\n" << path << '\n';
         return std::nullopt;

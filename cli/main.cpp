@@ -1,22 +1,11 @@
 #include "cli/CliApp.h"
+#include "cli/SystemConsole.h"
 
-#include <csignal>
 #include <iostream>
 
-namespace {
-
-// An interrupted export removes its temporary file and leaves the old map.
-extern "C" void OnStopSignal(int) {
-    hw::RequestCliStop();
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-#ifdef SIGHUP
-    std::signal(SIGHUP, OnStopSignal);
-#endif
-    return hw::RunCli(argc, argv, std::cout, std::cerr);
+    // An interrupted export removes its temporary file and leaves the old map.
+    hw::InstallStopHandlers();
+    hw::Utf8Arguments args(argc, argv);
+    return hw::RunCli(args.Count(), args.Values(), std::cout, std::cerr);
 }

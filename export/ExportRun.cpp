@@ -6,6 +6,7 @@
 #include "image/PackedDib.h"
 #include "image/Palette.h"
 #include "image/PixelGrid.h"
+#include "image/SystemPath.h"
 
 #include <optional>
 #include <stdexcept>
@@ -66,7 +67,7 @@ ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const
 
     std::optional<AtomicMapFile> file;
     try {
-        file.emplace(mapFile);
+        file.emplace(PathFromUtf8(mapFile));
     } catch (const FileError&) {
         return Stop(ExportStatus::Refused, kMsgCantOpenFile);
     }

@@ -1,6 +1,7 @@
 #include "image/BmpReader.h"
 
 #include "image/FileError.h"
+#include "image/SystemPath.h"
 
 #include <array>
 #include <cerrno>
@@ -24,17 +25,17 @@ constexpr std::size_t kFileHeaderSize = 14;
 
 FileByteSource::FileByteSource(const std::filesystem::path& path) : m_path(path) {
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFile(path, "rb");
     if (file == nullptr) {
         const int err = errno;
-        throw FileError(FileErrorCauseFromErrno(err), m_path.string(), err);
+        throw FileError(FileErrorCauseFromErrno(err), Utf8FromPath(m_path), err);
     }
     // fopen happily opens a directory for reading; refuse it here, where an open of a
     // directory fails on other systems too.
     struct stat st {};
     if (::fstat(::fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
         std::fclose(file);
-        throw FileError(FileErrorCause::AccessDenied, m_path.string(), EISDIR);
+        throw FileError(FileErrorCause::AccessDenied, Utf8FromPath(m_path), EISDIR);
     }
     m_pFile = file;
 }
@@ -49,7 +50,7 @@ std::uint64_t FileByteSource::GetLength() {
     struct stat st {};
     if (::fstat(::fileno(AsFile(m_pFile)), &st) != 0) {
         const int err = errno;
-        throw FileError(FileErrorCauseFromErrno(err), m_path.string(), err);
+        throw FileError(FileErrorCauseFromErrno(err), Utf8FromPath(m_path), err);
     }
     return st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
 }
@@ -65,7 +66,7 @@ std::size_t FileByteSource::Read(void* buffer, std::size_t count) {
             if (std::ferror(AsFile(m_pFile)) != 0) {
                 const int err = errno;
                 throw FileError(err != 0 ? FileErrorCauseFromErrno(err) : FileErrorCause::HardIO,
-                                m_path.string(), err);
+                                Utf8FromPath(m_path), err);
             }
             break; // end of file
         }

@@ -90,7 +90,9 @@ FileErrorCause FileErrorCauseFromErrno(int err) {
     case EDEADLK:
         return FileErrorCause::LockViolation;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
         return FileErrorCause::DiskFull;
     default:

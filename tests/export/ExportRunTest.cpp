@@ -209,6 +209,8 @@ TEST_F(ExportRunTest, CancelOnceEverythingIsWrittenStillKeepsTheOldMap) {
 }
 
 TEST_F(ExportRunTest, FullDiskKeepsTheOldMap) {
+    HW_SKIP_ON_WINDOWS("a file size limit (setrlimit) stands in for the full disk");
+#ifndef _WIN32
     const LoadedImage big = test::LoadedFrom(Picture(90, 90)); // some 8 MB of text
     ExportResult result;
     {
@@ -220,6 +222,7 @@ TEST_F(ExportRunTest, FullDiskKeepsTheOldMap) {
     EXPECT_EQ(result.messages[0].text, "Disk full while accessing " + target.string() + ".");
     EXPECT_EQ(result.messages[0].icon, MessageIcon::Exclamation);
     ExpectOldMapAlone();
+#endif
 }
 
 TEST_F(ExportRunTest, SecondRunWritesTheSameFile) {

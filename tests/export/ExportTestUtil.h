@@ -19,11 +19,15 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <random>
+#else
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace hw::test {
 
@@ -86,11 +90,26 @@ inline std::string MapTextOf(const TerrainInput& in, const AppSettings& settings
 class TempDir {
   public:
     TempDir() {
+#ifdef _WIN32
+        // No mkdtemp: a random name, made exclusively (create_directory says
+        // false when the folder was there already).
+        std::random_device random;
+        for (int attempt = 0; m_path.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                std::filesystem::temp_directory_path() /
+                ("hw-export-" + std::to_string(random()) + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate))
+                m_path = candidate;
+            else if (attempt == 100)
+                throw std::runtime_error("no scratch folder");
+        }
+#else
         std::string pattern =
             (std::filesystem::temp_directory_path() / "hw-export-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         m_path = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ec;
@@ -129,6 +148,7 @@ inline std::set<std::string> Names(const std::filesystem::path& dir) {
     return names;
 }
 
+#ifndef _WIN32
 // Files written by this process stop growing at limit bytes, as on a full
 // disk: the write that would pass it fails (EFBIG) instead of killing us.
 class FileSizeLimit {
@@ -175,6 +195,16 @@ inline std::string AsUnprivilegedUser(const std::function<std::string()>& check)
         return "could not drop privileges";
     return WEXITSTATUS(status) == 0 ? "" : "check failed in child (see its stderr)";
 }
+#endif
+
+// The tests that need what only POSIX has (a file size limit, other users,
+// symbolic links, devices, signals) are left out of the Windows run: this is
+// their first line there, and the reason shows in the run's output.
+#ifdef _WIN32
+#define HW_SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "POSIX only: " << (reason)
+#else
+#define HW_SKIP_ON_WINDOWS(reason) static_cast<void>(0)
+#endif
 
 // An image as the loader leaves it: the block is the file without its file
 // header, padded with 14 zero bytes, and the palette holds ColourCount entries.

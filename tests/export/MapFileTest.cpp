@@ -24,7 +24,9 @@ class AtomicMapFileTest : public testing::Test {
 
 TEST_F(AtomicMapFileTest, CommitReplacesTheTarget) {
     WriteText(target, "old map");
+#ifndef _WIN32
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
     {
         AtomicMapFile file(target);
         file.Write("new ", 4);
@@ -35,9 +37,11 @@ TEST_F(AtomicMapFileTest, CommitReplacesTheTarget) {
     }
     EXPECT_EQ(ReadText(target), "new map\r\n");
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
-    // The replaced map keeps its permissions.
+#ifndef _WIN32
+    // The replaced map keeps its permissions (Windows has no such modes).
     EXPECT_EQ(fs::status(target).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
 }
 
 TEST_F(AtomicMapFileTest, TemporaryFileLiesBesideTheTarget) {
@@ -78,6 +82,8 @@ TEST_F(AtomicMapFileTest, ExceptionWhileWritingLeavesNothingBehind) {
 }
 
 TEST_F(AtomicMapFileTest, FullDiskFailsTheWriteAndKeepsTheOldMap) {
+    HW_SKIP_ON_WINDOWS("a file size limit (setrlimit) stands in for the full disk");
+#ifndef _WIN32
     WriteText(target, "old map");
     const std::string block(MapTextWriter::kBufferSize, 'x');
     {
@@ -95,6 +101,7 @@ TEST_F(AtomicMapFileTest, FullDiskFailsTheWriteAndKeepsTheOldMap) {
     }
     EXPECT_EQ(ReadText(target), "old map");
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
+#endif
 }
 
 TEST_F(AtomicMapFileTest, TargetsThatCannotBeWrittenFailAtOnce) {
@@ -114,6 +121,8 @@ TEST_F(AtomicMapFileTest, TargetsThatCannotBeWrittenFailAtOnce) {
 }
 
 TEST_F(AtomicMapFileTest, PermissionsAreHonoured) {
+    HW_SKIP_ON_WINDOWS("file modes and another user (fork, setuid)");
+#ifndef _WIN32
     // A read-only map in a writable folder, and a folder nobody may write to.
     fs::permissions(dir.Path(), fs::perms::all);
     WriteText(target, "read-only map");
@@ -140,9 +149,11 @@ TEST_F(AtomicMapFileTest, PermissionsAreHonoured) {
     EXPECT_EQ(ReadText(target), "read-only map");
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"locked", "terrain.map"}));
     EXPECT_TRUE(fs::is_empty(locked));
+#endif
 }
 
 TEST_F(AtomicMapFileTest, LinkedTargetReplacesTheFileLinkedTo) {
+    HW_SKIP_ON_WINDOWS("symbolic links (Windows makes them only with a privilege)");
     fs::create_directory(dir / "real");
     const fs::path real = dir / "real" / "map.map";
     WriteText(real, "old map");
@@ -170,6 +181,7 @@ TEST_F(AtomicMapFileTest, LinkedTargetReplacesTheFileLinkedTo) {
 }
 
 TEST_F(AtomicMapFileTest, DeviceIsWrittenNotReplaced) {
+    HW_SKIP_ON_WINDOWS("a device file (/dev/null)");
     AtomicMapFile file("/dev/null");
     EXPECT_TRUE(file.TemporaryPath().empty());
     file.Write("discarded", 9);

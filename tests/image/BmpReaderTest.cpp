@@ -9,7 +9,12 @@
 
 #include <cerrno>
 #include <filesystem>
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 namespace hw::test {
 namespace {
@@ -177,7 +182,9 @@ TEST(FileError, ErrnoMapsToTheClosestCause) {
         {EBADF, FileErrorCause::InvalidFile},
         {EIO, FileErrorCause::HardIO},
         {ENOSPC, FileErrorCause::DiskFull},
+#ifdef EDQUOT
         {EDQUOT, FileErrorCause::DiskFull},
+#endif
         {EFBIG, FileErrorCause::DiskFull},
         {ESPIPE, FileErrorCause::BadSeek},
         {ENOLCK, FileErrorCause::LockViolation},

@@ -1,0 +1,83 @@
+#include "cli/SystemConsole.h"
+
+#include "cli/CliApp.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <climits>
+
+namespace hw {
+
+namespace {
+
+std::string Utf8(const wchar_t* text) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1)
+        return {};
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    out.pop_back(); // the terminating zero
+    return out;
+}
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        RequestCliStop();
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+        // The process ends as soon as this returns; wait (the system allows
+        // some five seconds) so that the export can stop at its next row and
+        // remove its temporary file. The end of main ends this wait too.
+        RequestCliStop();
+        ::Sleep(4500);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+Utf8Arguments::Utf8Arguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide) {
+        for (int i = 0; i < count; ++i)
+            m_args.push_back(Utf8(wide[i]));
+        ::LocalFree(wide);
+    } else {
+        for (int i = 0; i < argc; ++i)
+            m_args.emplace_back(argv[i]);
+    }
+    for (std::string& a : m_args)
+        m_pointers.push_back(a.data());
+    m_pointers.push_back(nullptr);
+
+    // Messages name files in UTF-8. A console shows them as such only in its
+    // UTF-8 code page; a redirected output gets the bytes whatever it is.
+    m_oldOutputCodePage = ::GetConsoleOutputCP();
+    if (m_oldOutputCodePage != 0 && m_oldOutputCodePage != CP_UTF8)
+        ::SetConsoleOutputCP(CP_UTF8);
+}
+
+Utf8Arguments::~Utf8Arguments() {
+    if (m_oldOutputCodePage != 0 && m_oldOutputCodePage != CP_UTF8)
+        ::SetConsoleOutputCP(m_oldOutputCodePage);
+}
+
+void InstallStopHandlers() {
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+} // namespace hw
