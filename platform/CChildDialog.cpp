@@ -12,8 +12,9 @@ CChildDialog::CChildDialog(int templateId, QWidget* parent, const ControlFactory
 
 void CChildDialog::keyPressEvent(QKeyEvent* event)
 {
-    // The keys are taken here so they never travel on to the window around the
-    // page, whose default button would run.
+    // Enter is taken here so it never travels on to the window around the
+    // page, whose default button would run. Escape goes on to that window
+    // after OnCancel: closing must work from wherever the focus is.
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         switch (event->key()) {
         case Qt::Key_Return:
@@ -23,7 +24,7 @@ void CChildDialog::keyPressEvent(QKeyEvent* event)
             return;
         case Qt::Key_Escape:
             OnCancel();
-            event->accept();
+            event->ignore();
             return;
         default:
             break;

@@ -1,7 +1,8 @@
 #pragma once
 // A dialog that lives inside another window, such as a page of a tab control:
-// built from its template, with data exchange, and deaf to Enter and Escape,
-// which belong to the window around it only when the focus is outside the page.
+// built from its template, with data exchange, and deaf to Enter, which
+// belongs to the window around it only when the focus is outside the page.
+// Escape reaches that window from anywhere, so it always closes.
 
 #include "platform/DataExchange.h"
 #include "platform/DialogTemplate.h"
@@ -19,8 +20,8 @@ public:
     int TemplateId() const { return m_nTemplateId; }
 
 protected:
-    // Enter and Escape pressed inside the dialog; both do nothing unless a
-    // derived dialog says otherwise.
+    // Enter and Escape pressed inside the dialog; both do nothing here unless a
+    // derived dialog says otherwise, and Escape then goes on to the window.
     virtual void OnOK() {}
     virtual void OnCancel() {}
 

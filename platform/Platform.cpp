@@ -67,6 +67,8 @@ public:
                                                            request.filterPattern));
         if (!request.defaultExtension.isEmpty())
             dialog.setDefaultSuffix(request.defaultExtension);
+        if (!request.directory.isEmpty())
+            dialog.setDirectory(request.directory);
         // Only a save dialog asks before replacing a file.
         dialog.setOption(QFileDialog::DontConfirmOverwrite,
                          !(request.save && request.overwritePrompt));

@@ -30,6 +30,7 @@ struct FileDialogRequest {
     QString defaultExtension;   // "" or "map"
     bool overwritePrompt = false;
     bool createPrompt = false;
+    QString directory;          // the folder to start in; "" for the dialog's own choice
 };
 
 class IFileDialogs {

@@ -25,7 +25,7 @@ struct StringField {
     const char* fallback;
 };
 
-// The store's order: the six integers, then the five strings.
+// The store's order: the six integers, then the strings.
 constexpr IntField kIntFields[] = {
     {"ColourMethod", &AppSettings::ColourMethod}, {"TextureByColour", &AppSettings::TextureByColour},
     {"DetailFace", &AppSettings::DetailFace},     {"DetailRed", &AppSettings::DetailRed},
@@ -37,6 +37,7 @@ constexpr StringField kStringFields[] = {
     {"TextureRed", &AppSettings::TextureRed, kDefaultTextureRed},
     {"TextureGreen", &AppSettings::TextureGreen, kDefaultTextureGreen},
     {"TextureBlue", &AppSettings::TextureBlue, kDefaultTextureBlue},
+    {"ImageFolder", &AppSettings::ImageFolder, ""},
 };
 
 } // namespace

@@ -20,6 +20,9 @@ struct AppSettings {
     std::int32_t DetailRed = 0;
     std::int32_t DetailGreen = 0;
     std::int32_t DetailBlue = 0;
+    // The folder of the last height map the dialog loaded, where its file
+    // dialog starts next time; empty for the file dialog's own choice.
+    std::string ImageFolder;
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 
@@ -43,9 +46,10 @@ public:
     virtual void WriteString(const std::string& name, const std::string& value) = 0;
 };
 
-// Six integers (default 0) then five strings (defaults above), in that order.
+// Six integers (default 0) then the five texture names (defaults above) and
+// the image folder (default empty), in that order.
 void LoadSettings(ISettingsStore& store, AppSettings& settings);
-// All eleven back, in the same order. Write failures are ignored.
+// All of them back, in the same order. Write failures are ignored.
 void SaveSettings(ISettingsStore& store, const AppSettings& settings);
 
 } // namespace hw

@@ -5,6 +5,8 @@
 #include "ui/CHillwrightDlg.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -14,6 +16,7 @@ CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent)
     m_stMaxMapSize = hw::GetDlgItemAs<QLabel>(this, 1016);
     m_stFaces = hw::GetDlgItemAs<QLabel>(this, 1015);
     m_stPolyhedrons = hw::GetDlgItemAs<QLabel>(this, 1017);
+    m_stLastExport = hw::GetDlgItemAs<QLabel>(this, kLastExportLine);
     if (auto* browse = hw::GetDlgItemAs<QPushButton>(this, 1044))
         connect(browse, &QPushButton::clicked, this, &CGeneralPage::OnBrowse);
     OnInitDialog();
@@ -41,6 +44,13 @@ void CGeneralPage::OnBrowse()
     request.defaultExtension = QStringLiteral("map");
     request.overwritePrompt = true;
     request.createPrompt = true;
+    // The folder of the name in the box, where the map would be written now.
+    const QString current = hw::GetDlgItemText(this, 1007).trimmed();
+    if (!current.isEmpty()) {
+        const QFileInfo info(current);
+        if (info.absoluteDir().exists())
+            request.directory = info.absolutePath();
+    }
     const QString path = hw::FileDialogs().Choose(this, request);
     if (path.isEmpty())
         return;

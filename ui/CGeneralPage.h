@@ -22,6 +22,9 @@ public:
     QLabel* m_stMaxMapSize = nullptr;
     QLabel* m_stFaces = nullptr;
     QLabel* m_stPolyhedrons = nullptr;
+    // What the last export wrote, until the next change; written by the main dialog.
+    QLabel* m_stLastExport = nullptr;
+    static constexpr int kLastExportLine = 1050;
     QString m_strMapFile = QStringLiteral("terrain.map");
 
 protected:

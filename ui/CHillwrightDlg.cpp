@@ -17,15 +17,25 @@
 #include "ui/CTexturesPage.h"
 #include "ui/OpenHelp.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShortcut>
 
 #include <algorithm>
 #include <filesystem>
@@ -46,9 +56,8 @@ constexpr int IDC_TABS = 1039;
 constexpr int ID_HELP = 57670;
 constexpr int kStylePageIndex = 1;
 
-// COLORREF 0x00FF0000 and 0x00FFFFFF.
+// COLORREF 0x00FF0000.
 constexpr QRgb kSelectedTabColour = qRgb(0, 0, 255);
-constexpr QRgb kHoverTabColour = qRgb(255, 255, 255);
 
 // The template's tab control, preview and slider are our own widgets.
 QWidget* CreateMainDialogControl(const hw::ControlTemplate& control, QWidget* parent)
@@ -79,10 +88,14 @@ CHillwrightDlg::CHillwrightDlg(hw::AppSettings& settings, QWidget* parent)
     m_preview = hw::GetDlgItemAs<CHeightMapView>(this, IDC_PREVIEW);
     m_slider = hw::GetDlgItemAs<CSlider>(this, IDC_SLIDER);
 
-    connect(hw::GetDlgItemAs<QPushButton>(this, 1), &QPushButton::clicked, this,
-            &CHillwrightDlg::OnDone);
-    connect(hw::GetDlgItemAs<QPushButton>(this, 2), &QPushButton::clicked, this,
-            &QDialog::reject);
+    if (auto* done = hw::GetDlgItemAs<QPushButton>(this, 1)) {
+        done->setProperty(kNoLeaveCheckProperty, true);
+        connect(done, &QPushButton::clicked, this, &CHillwrightDlg::OnDone);
+    }
+    if (auto* close = hw::GetDlgItemAs<QPushButton>(this, 2)) {
+        close->setProperty(kNoLeaveCheckProperty, true);
+        connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    }
     connect(hw::GetDlgItemAs<QPushButton>(this, IDC_LOAD), &QPushButton::clicked, this,
             &CHillwrightDlg::OnLoadBitmap);
     connect(hw::GetDlgItemAs<QPushButton>(this, IDC_SHOW_GRID), &QPushButton::clicked, this,
@@ -90,7 +103,7 @@ CHillwrightDlg::CHillwrightDlg(hw::AppSettings& settings, QWidget* parent)
     connect(hw::GetDlgItemAs<QLineEdit>(this, IDC_GRID_SIZE), &QLineEdit::textChanged, this,
             &CHillwrightDlg::OnGridSizeChange);
     connect(hw::GetDlgItemAs<QPushButton>(this, ID_HELP), &QPushButton::clicked, this,
-            [] { hw::OnOpenHelp(); });
+            [this] { hw::OnOpenHelp(this); });
     connect(m_slider, &CSlider::MouseUp, this, &CHillwrightDlg::OnSliderMouseUp);
     connect(m_slider, &CSlider::KeyUp, this, &CHillwrightDlg::OnSliderKeyUp);
 
@@ -116,7 +129,20 @@ bool CHillwrightDlg::OnInitDialog()
     m_tabPages->AddPage(m_pTexturesPage, QStringLiteral("Textures"), 2);
 
     m_tabPages->SetSelectedColour(kSelectedTabColour);
-    m_tabPages->SetHoverColour(kHoverTabColour);
+    // The hover colour comes from the platform's palette, so that the lit
+    // title stays readable on light and dark faces alike (a fixed white
+    // vanishes on a light one).
+    m_tabPages->SetHoverColour(palette().color(QPalette::Highlight).rgb());
+    m_tabPages->SetReadableColours(true);
+
+    for (QWidget* page : {static_cast<QWidget*>(m_pGeneralPage),
+                          static_cast<QWidget*>(m_pStylePage),
+                          static_cast<QWidget*>(m_pTexturesPage)})
+        WatchForChanges(page);
+    AddPageShortcuts();
+    AddMenuEntries();
+    // The Menu key and Shift+F10 open the dialog's menu from any control.
+    qApp->installEventFilter(this);
 
     // The preview is a square of 192 pixels, or of 256 when the template's
     // area comes out larger than 200 (a large dialog font); the frame hugs it.
@@ -130,18 +156,143 @@ bool CHillwrightDlg::OnInitDialog()
     return true;
 }
 
-// Qt offers no window menu to add to, so the "&About Hillwright..." entry
-// stands in the dialog's context menu (right click, or the menu key).
-void CHillwrightDlg::contextMenuEvent(QContextMenuEvent* event)
+void CHillwrightDlg::AddMenuEntries()
 {
+    // Qt offers no window menu to add to, so the "&About Hillwright..." entry
+    // stands in the dialog's context menu.
     const QString about = hw::LoadString(hw::IDS_ABOUTBOX);
-    if (about.isEmpty())
+    if (!about.isEmpty())
+        AddMenuEntry(about, {}, [this] { OnSysCommand(hw::IDM_ABOUTBOX); })
+            ->setData(hw::IDM_ABOUTBOX);
+}
+
+QAction* CHillwrightDlg::AddMenuEntry(const QString& text, const QKeySequence& shortcut,
+                                      std::function<void()> run)
+{
+    auto* action = new QAction(text, this);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        // Some platforms leave shortcuts out of context menus by default.
+        action->setShortcutVisibleInContextMenu(true);
+    }
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    addAction(action); // so the shortcut works with the menu closed
+    m_menuEntries.push_back(action);
+    return action;
+}
+
+void CHillwrightDlg::OpenContextMenu(const QPoint& globalPos)
+{
+    if (m_menuEntries.isEmpty())
         return;
     QMenu menu(this);
-    QAction* entry = menu.addAction(about);
-    entry->setData(hw::IDM_ABOUTBOX);
-    if (menu.exec(event->globalPos()) == entry)
-        OnSysCommand(hw::IDM_ABOUTBOX);
+    menu.addActions(m_menuEntries);
+    menu.exec(globalPos);
+}
+
+void CHillwrightDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    OpenContextMenu(event->globalPos());
+}
+
+bool CHillwrightDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ContextMenu && type != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this || !isActiveWindow())
+        return QDialog::eventFilter(watched, event);
+    bool fromKeyboard = false;
+    if (type == QEvent::ContextMenu) {
+        // A right click keeps what the control offers (an edit box's own
+        // menu); the keyboard's request is for the dialog's menu.
+        fromKeyboard = static_cast<QContextMenuEvent*>(event)->reason()
+                       == QContextMenuEvent::Keyboard;
+    } else {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        fromKeyboard = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+    }
+    if (!fromKeyboard)
+        return QDialog::eventFilter(watched, event);
+    QWidget* anchor = QApplication::focusWidget();
+    if (!anchor || anchor->window() != this)
+        anchor = widget;
+    event->accept();
+    OpenContextMenu(anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height() / 2)));
+    return true;
+}
+
+void CHillwrightDlg::AddPageShortcuts()
+{
+    // The usual keys of a tabbed dialog; the pages change as on a click, with
+    // the same taking-in and checks.
+    const struct {
+        QKeySequence keys;
+        int step;
+    } keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        // Shift+Tab arrives as Backtab.
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& k : keys) {
+        auto* shortcut = new QShortcut(k.keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int step = k.step;
+        connect(shortcut, &QShortcut::activated, this, [this, step] { m_tabPages->StepPage(step); });
+    }
+}
+
+void CHillwrightDlg::WatchForChanges(QWidget* page)
+{
+    // Whatever is changed on a page, the line on the last export no longer
+    // describes what Done would write.
+    for (QLineEdit* box : page->findChildren<QLineEdit*>())
+        connect(box, &QLineEdit::textChanged, this, &CHillwrightDlg::ClearExportLine);
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::toggled, this, &CHillwrightDlg::ClearExportLine);
+}
+
+void CHillwrightDlg::ShowExportLine(const QString& mapFile, const hw::ExportOptions& options,
+                                    qint64 milliseconds)
+{
+    if (!m_pGeneralPage || !m_hImage)
+        return;
+    const hw::DibView dib = m_hImage->View();
+    const hw::Figures figures =
+        hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), options.gridSize,
+                           options.hFactor, options.xSize, options.ySize);
+    const QFileInfo file(mapFile);
+    const QLocale c = QLocale::c();
+    const QString size = c.formattedDataSize(file.size(), 1, QLocale::DataSizeTraditionalFormat);
+    const QString seconds =
+        c.toString(static_cast<double>(milliseconds) / 1000.0, 'f', milliseconds < 10000 ? 2 : 1);
+    const QString details = QStringLiteral(", %1 brushes, %2, %3 s")
+                                .arg(c.toString(static_cast<qulonglong>(figures.polyhedrons)), size,
+                                     seconds);
+    QLabel* line = m_pGeneralPage->m_stLastExport;
+    // A long name gives way in its middle, so the figures after it stay whole.
+    const QString prefix = QStringLiteral("Written: ");
+    const int room = line->width() - line->fontMetrics().horizontalAdvance(prefix + details);
+    const QString name = line->fontMetrics().elidedText(file.fileName(), Qt::ElideMiddle,
+                                                         std::max(room, 0));
+    line->setText(prefix + name + details);
+    line->setToolTip(QStringLiteral("%1\nwritten at %2")
+                         .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
+                              QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+}
+
+void CHillwrightDlg::ClearExportLine()
+{
+    if (m_pGeneralPage && m_pGeneralPage->m_stLastExport) {
+        m_pGeneralPage->m_stLastExport->clear();
+        m_pGeneralPage->m_stLastExport->setToolTip(QString());
+    }
 }
 
 void CHillwrightDlg::OnSysCommand(int id)
@@ -185,6 +336,10 @@ void CHillwrightDlg::OnLoadBitmap()
     request.filterName = QStringLiteral("Bitmap");
     request.filterPattern = QStringLiteral("*.bmp");
     request.overwritePrompt = true; // asks nothing in an open dialog
+    // Where the last height map came from, if that folder is still there.
+    const QString folder = QString::fromStdString(m_settings.ImageFolder);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        request.directory = folder;
     const QString path = hw::FileDialogs().Choose(this, request);
     if (path.isEmpty()) {
         ResetAfterLoad();
@@ -214,8 +369,10 @@ void CHillwrightDlg::OnLoadBitmap()
             // The new block takes the old one's place, whatever the checks find.
             ReleaseImage();
             outcome = hw::CheckLoadedImage(std::move(read));
-            if (outcome.image)
+            if (outcome.image) {
                 AdoptImage(std::move(*outcome.image));
+                m_settings.ImageFolder = QFileInfo(path).absolutePath().toStdString();
+            }
         }
     }
     if (readError) {
@@ -227,6 +384,8 @@ void CHillwrightDlg::OnLoadBitmap()
     for (const hw::UserMessage& message : outcome.messages)
         hw::AfxMessageBox(this, QString::fromStdString(message.text), message.icon);
     ResetAfterLoad();
+    if (!GridFits())
+        hw::AfxMessageBox(this, QString::fromLatin1(kMsgNoGridFits), hw::MessageIcon::Exclamation);
 }
 
 void CHillwrightDlg::OnDone()
@@ -235,14 +394,22 @@ void CHillwrightDlg::OnDone()
         return;
 
     m_pTexturesPage->ApplyToSettings();
+    if (m_hImage && !GridFits()) {
+        hw::AfxMessageBox(this, QString::fromLatin1(kMsgNoGridFits), hw::MessageIcon::Exclamation);
+        return;
+    }
     if (!UpdateData(true))
+        return;
+    // What the "Style" page shows is what gets written: its boxes are taken in
+    // and checked as on a change of page, and the figures follow them.
+    if (!UpdateFigures())
         return;
     if (!m_pGeneralPage->UpdateData(true))
         return;
 
     hw::ExportOptions options;
     options.gridSize = static_cast<std::uint32_t>(std::max(1L, m_slider->GetValue()));
-    // As the "Style" page last took its boxes in; the run does not read them.
+    // As the "Style" page has just taken its boxes in; the run does not read them.
     options.hFactor = m_pStylePage->m_nHFactor;
     options.xSize = m_pStylePage->m_nXSize;
     options.ySize = m_pStylePage->m_nYSize;
@@ -270,6 +437,8 @@ void CHillwrightDlg::OnDone()
     };
 
     hw::ExportResult result;
+    QElapsedTimer clock;
+    clock.start();
     try {
         const hw::CWaitCursor wait;
         result = hw::RunExport(QFile::encodeName(name).toStdString(), m_hImage.get(),
@@ -287,6 +456,8 @@ void CHillwrightDlg::OnDone()
     }
     for (const hw::UserMessage& message : result.messages)
         hw::AfxMessageBox(this, QString::fromStdString(message.text), message.icon);
+    if (result.status == hw::ExportStatus::Written)
+        ShowExportLine(name, options, clock.elapsed());
 }
 
 void CHillwrightDlg::AdoptImage(hw::LoadedImage image)
@@ -308,6 +479,7 @@ void CHillwrightDlg::ReleaseImage()
 
 void CHillwrightDlg::ResetAfterLoad()
 {
+    ClearExportLine();
     if (m_hImage) {
         const hw::DibView dib = m_hImage->View();
         const std::uint32_t width = hw::ImageWidth(dib);
@@ -321,25 +493,58 @@ void CHillwrightDlg::ResetAfterLoad()
         // Through the exchange, so the box's change notification stays quiet:
         // a maximum of 0 would otherwise have the fresh "1" refused at once.
         UpdateData(false);
-        hw::SetDlgItemText(this, IDC_SHOW_GRID, QStringLiteral("Show Grid"));
-        m_bGridShown = 0;
-        // Also after a cancelled file dialog, which adopted nothing: the
-        // caption says the grid is off, so the preview shows none.
-        m_preview->SetGrid(1, false);
+    } else {
+        // No image, nothing of one: whatever the last image showed goes too.
+        hw::SetDlgItemText(this, IDC_IMAGE_SIZE, QString());
+        ClearFigures();
     }
+    hw::SetDlgItemText(this, IDC_SHOW_GRID, QStringLiteral("Show Grid"));
+    m_bGridShown = 0;
+    // Also after a cancelled file dialog, which adopted nothing: the caption
+    // says the grid is off, so the preview shows none.
+    m_preview->SetGrid(1, false);
+    EnableGridControls();
     UpdateFigures();
+}
+
+bool CHillwrightDlg::GridFits() const
+{
+    return !m_hImage || GridSizeLimit() >= 1;
+}
+
+void CHillwrightDlg::EnableGridControls()
+{
+    // An image that no grid size fits has nothing to set: the controls stay
+    // off rather than refuse every value with a range of 1 to 0.
+    const bool fits = GridFits();
+    for (int id : {IDC_GRID_SIZE, IDC_SHOW_GRID})
+        if (QWidget* control = hw::GetDlgItem(this, id))
+            control->setEnabled(fits);
+    m_slider->setEnabled(fits);
 }
 
 void CHillwrightDlg::OnGridSizeChange()
 {
     if (IsExchangingData())
         return;
-    if (UpdateData(true))
-        m_slider->SetValue(static_cast<long>(m_nGridSize));
+    ClearExportLine();
+    if (!GridFits())
+        return;
+    if (!UpdateData(true))
+        return;
+    m_slider->SetValue(static_cast<long>(m_nGridSize));
+    // The preview and the figures show the grid that Done would use. No
+    // check of the "Style" page here: a message there at every keystroke in
+    // this box would take the focus away from it.
+    if (m_bGridShown)
+        m_preview->SetGrid(static_cast<int>(m_slider->GetValue()), true);
+    ShowFigures();
 }
 
 void CHillwrightDlg::OnSliderMouseUp()
 {
+    if (!GridFits())
+        return;
     const long value = m_slider->GetValue();
     if (m_bGridShown)
         m_preview->SetGrid(static_cast<int>(value), true);
@@ -360,6 +565,8 @@ void CHillwrightDlg::OnSliderKeyUp()
 
 void CHillwrightDlg::OnShowGrid()
 {
+    if (!GridFits())
+        return;
     if (!UpdateData(true))
         return;
     if (!m_hImage)
@@ -377,20 +584,26 @@ void CHillwrightDlg::OnShowGrid()
     UpdateFigures();
 }
 
-void CHillwrightDlg::UpdateFigures()
+bool CHillwrightDlg::UpdateFigures()
 {
     // A refresh can start another one from inside itself: selecting the
     // "Style" page hides the page in front, and hidden pages ask for figures.
     // The inner one would only check the same values and report them again.
     if (m_bInUpdateFigures || !m_pStylePage || !m_pGeneralPage)
-        return;
+        return true;
     const QScopedValueRollback<bool> guard(m_bInUpdateFigures, true);
 
     if (!m_pStylePage->UpdateData(true)) {
         m_tabPages->SelectPage(kStylePageIndex);
-        return;
+        return false;
     }
-    if (!m_hImage)
+    ShowFigures();
+    return true;
+}
+
+void CHillwrightDlg::ShowFigures()
+{
+    if (!m_hImage || !m_pStylePage || !m_pGeneralPage)
         return;
     const hw::DibView dib = m_hImage->View();
     const auto gridSize = static_cast<std::uint32_t>(std::max(1L, m_slider->GetValue()));
@@ -398,10 +611,28 @@ void CHillwrightDlg::UpdateFigures()
         hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), gridSize,
                            m_pStylePage->m_nHFactor, m_pStylePage->m_nXSize,
                            m_pStylePage->m_nYSize);
-    m_pGeneralPage->m_stPolyhedrons->setText(QString::number(figures.polyhedrons));
-    m_pGeneralPage->m_stFaces->setText(QString::number(figures.faces));
-    m_pGeneralPage->m_stMaxMapSize->setText(QString::fromStdString(hw::FormatMaxMapSize(figures)));
-    m_pGeneralPage->m_stSurFaces->setText(QString::number(figures.surFaces));
+    const QString texts[] = {
+        QString::number(figures.polyhedrons), QString::number(figures.faces),
+        QString::fromStdString(hw::FormatMaxMapSize(figures)), QString::number(figures.surFaces)};
+    QLabel* const labels[] = {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
+                              m_pGeneralPage->m_stMaxMapSize, m_pGeneralPage->m_stSurFaces};
+    bool changed = false;
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+        changed = changed || labels[i]->text() != texts[i];
+        labels[i]->setText(texts[i]);
+    }
+    // A map of other figures is not the one just written.
+    if (changed)
+        ClearExportLine();
+}
+
+void CHillwrightDlg::ClearFigures()
+{
+    if (!m_pGeneralPage)
+        return;
+    for (QLabel* label : {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
+                          m_pGeneralPage->m_stMaxMapSize, m_pGeneralPage->m_stSurFaces})
+        label->clear();
 }
 
 void CHillwrightDlg::done(int result)

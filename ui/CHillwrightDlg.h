@@ -7,13 +7,17 @@
 #include "image/LoadChecks.h"
 #include "image/PackedDib.h"
 #include "image/Palette.h"
+#include "export/ExportRun.h"
 #include "platform/DataExchange.h"
 #include "settings/AppSettings.h"
 
 #include <QDialog>
 #include <QEvent>
 #include <QIcon>
+#include <QKeySequence>
+#include <QList>
 
+#include <functional>
 #include <memory>
 
 class CGeneralPage;
@@ -22,10 +26,21 @@ class CPageTabCtrl;
 class CSlider;
 class CStylePage;
 class CTexturesPage;
+class QAction;
 class QFrame;
 
 // The pages' request for fresh figures, sent (never posted) to the main window.
 inline constexpr QEvent::Type WM_UPDATE_FIGURES = static_cast<QEvent::Type>(QEvent::User + 1);
+
+// Said once when an image is loaded that no grid size fits, and again by Done.
+inline constexpr const char* kMsgNoGridFits =
+    "This image is too small for a grid: it needs at least 2 x 2 pixels.";
+
+// Set true on "Close", which takes nothing in, and on "Done", which takes
+// everything in and checks it itself: moving the focus onto either checks no
+// box on the way, so a bad value can neither swallow the click nor be
+// reported twice.
+inline constexpr const char* kNoLeaveCheckProperty = "hwNoLeaveCheck";
 
 // Sends WM_UPDATE_FIGURES from a page to the window it stands in and returns
 // once the figures are fresh (or their check has been reported).
@@ -51,7 +66,16 @@ public:
     void ResetAfterLoad();
     // Writes the four figures of the "General" page from the image, the
     // slider's grid size and the "Style" page, which takes its boxes in first.
-    void UpdateFigures();
+    // False when the "Style" page refused its boxes (it is then in front).
+    bool UpdateFigures();
+    // Adds an entry to the context menu (right click, the Menu key or
+    // Shift+F10 anywhere in the dialog). Its shortcut, if any, is shown beside
+    // it and works in the whole dialog while the menu is closed.
+    QAction* AddMenuEntry(const QString& text, const QKeySequence& shortcut,
+                          std::function<void()> run);
+    QList<QAction*> MenuEntries() const { return m_menuEntries; }
+    // Opens the context menu at a global position and runs the chosen entry.
+    void OpenContextMenu(const QPoint& globalPos);
 
     // Bound to button "...": asks for a BMP file, reads and checks it, adopts
     // it or says why not, then starts the image size, slider, grid size and
@@ -91,6 +115,7 @@ public slots:
 protected:
     void DoDataExchange(hw::CDataExchange& dx) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -99,8 +124,24 @@ private:
     void OnDestroy();
     // The slider's maximum as the grid size box's upper bound (none below 0).
     unsigned GridSizeLimit() const;
+    // False while the image held is too small for any grid size.
+    bool GridFits() const;
+    void EnableGridControls();
+    // The four figures from the "Style" page's members as they stand, with no
+    // check; nothing without an image.
+    void ShowFigures();
+    void ClearFigures();
+    // The "General" page's line on the map just written, and its removal at
+    // the next change.
+    void ShowExportLine(const QString& mapFile, const hw::ExportOptions& options,
+                        qint64 milliseconds);
+    void ClearExportLine();
+    void WatchForChanges(QWidget* page);
+    void AddMenuEntries();
+    void AddPageShortcuts();
 
     hw::AppSettings& m_settings;
+    QList<QAction*> m_menuEntries;
     bool m_bInUpdateFigures = false;
     // An export is running (its progress window may be up): neither a load
     // nor another export may start under it.

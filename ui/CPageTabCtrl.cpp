@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -37,8 +38,9 @@ public:
         // Hover is tracked by the control's own timer; the style's hover repaints
         // would light tabs at other moments.
         setAttribute(Qt::WA_Hover, false);
-        // Like the dialog's tab control, which is no tab stop.
-        setFocusPolicy(Qt::NoFocus);
+        // A stop for the Tab key, where the arrow keys then change pages; a
+        // click leaves the focus where it was.
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
@@ -74,6 +76,14 @@ private:
         option.icon = QIcon();
         painter.drawControl(QStyle::CE_TabBarTabShape, option);
         m_pOwner->DrawItem(painter, index);
+        if (hasFocus() && index == currentIndex()) {
+            // Where the arrow keys act, shown as the style shows focus.
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            const int inset = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 3;
+            focus.rect = tabRect(index).adjusted(inset, inset, -inset, -inset + 1);
+            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
     }
 
     CPageTabCtrl* m_pOwner;
@@ -164,6 +174,75 @@ void CPageTabCtrl::SetHoverColour(QRgb colour) {
     m_crHover = colour;
     m_bHoverColourSet = true;
     m_pBar->update();
+}
+
+void CPageTabCtrl::SetReadableColours(bool readable) {
+    m_bReadableColours = readable;
+    m_pBar->update();
+}
+
+void CPageTabCtrl::StepPage(int step) {
+    const int count = GetItemCount();
+    if (count == 0 || m_bChanging) {
+        return;
+    }
+    const int from = m_nCurSel < 0 ? 0 : m_nCurSel;
+    SelectPageAsUser(((from + step) % count + count) % count);
+}
+
+void CPageTabCtrl::SelectPageAsUser(int index) {
+    if (!IsValidIndex(index) || m_bChanging || index == m_nCurSel) {
+        return;
+    }
+    // Through the tab bar, not quietly: the change runs as a click's does.
+    m_pBar->setCurrentIndex(index);
+}
+
+double CPageTabCtrl::ContrastRatio(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor CPageTabCtrl::ReadableOn(const QColor& colour, const QColor& face, double minRatio) {
+    if (ContrastRatio(colour, face) >= minRatio) {
+        return colour;
+    }
+    const QColor black(0, 0, 0);
+    const QColor white(255, 255, 255);
+    const QColor target = ContrastRatio(black, face) >= ContrastRatio(white, face) ? black : white;
+    QColor mixed = colour;
+    for (int step = 1; step <= 20; ++step) {
+        const double t = step / 20.0;
+        mixed = QColor::fromRgbF(static_cast<float>(colour.redF() + (target.redF() - colour.redF()) * t),
+                                 static_cast<float>(colour.greenF() + (target.greenF() - colour.greenF()) * t),
+                                 static_cast<float>(colour.blueF() + (target.blueF() - colour.blueF()) * t));
+        if (ContrastRatio(mixed, face) >= minRatio) {
+            break;
+        }
+    }
+    return mixed;
+}
+
+QColor CPageTabCtrl::TitleColour(int index) const {
+    QColor colour = palette().color(QPalette::ButtonText);
+    if (index == m_nCurSel) {
+        if (m_bSelectedColourSet) {
+            colour = QColor(m_crSelected);
+        }
+    } else if (m_bHoverColourSet && index == m_nHotTab) {
+        colour = QColor(m_crHover);
+    }
+    if (m_bReadableColours) {
+        colour = ReadableOn(colour, palette().color(QPalette::Button), kMinTitleContrast);
+    }
+    return colour;
 }
 
 int CPageTabCtrl::GetCurSel() const { return m_nCurSel; }
@@ -296,7 +375,6 @@ void CPageTabCtrl::DrawItem(QPainter& painter, int index) {
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     QRect item = tab.adjusted(frame + 1, frame + 1, -(frame + 1), 0);
     item.setTop(item.top() + kEdge);
-    const bool selected = index == m_nCurSel;
     const QString text = m_pBar->tabText(index).left(kMaxTitleChars);
 
     painter.save();
@@ -304,14 +382,7 @@ void CPageTabCtrl::DrawItem(QPainter& painter, int index) {
         m_nHotTab = index;
     }
     painter.fillRect(item, palette().color(QPalette::Button));
-    QColor colour = palette().color(QPalette::ButtonText);
-    if (selected) {
-        if (m_bSelectedColourSet) {
-            colour = QColor(m_crSelected);
-        }
-    } else if (m_bHoverColourSet && index == m_nHotTab) {
-        colour = QColor(m_crHover);
-    }
+    const QColor colour = TitleColour(index);
     item.setTop(item.top() - kEdge);
     painter.setPen(colour);
     painter.drawText(item, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text);

@@ -32,6 +32,25 @@ public:
     void RemoveAllPages();
     void SetSelectedColour(QRgb colour);
     void SetHoverColour(QRgb colour);
+    // With this on, a title colour that would not stand out from the tab's face
+    // in the current palette is drawn darker or lighter until it does.
+    void SetReadableColours(bool readable);
+
+    // Selects the tab step places on (wrapping round) as a click on it would:
+    // the pages hear of it and may refuse, as with a click.
+    void StepPage(int step);
+    // The same for one tab.
+    void SelectPageAsUser(int index);
+
+    // The contrast of two colours as the accessibility guidelines count it,
+    // from 1 (the same) to 21 (black on white).
+    static double ContrastRatio(const QColor& a, const QColor& b);
+    // colour itself if it contrasts with face at least minRatio, else colour
+    // moved towards black or white, whichever contrasts more, until it does.
+    static QColor ReadableOn(const QColor& colour, const QColor& face, double minRatio);
+    static constexpr double kMinTitleContrast = 4.5;
+    // The colour a title is drawn in now (the hover state as it stands).
+    QColor TitleColour(int index) const;
 
     int GetCurSel() const;
     int GetItemCount() const;
@@ -68,6 +87,7 @@ protected:
     bool m_bTracking = false;
     bool m_bHoverColourSet = false;
     bool m_bSelectedColourSet = false;
+    bool m_bReadableColours = false;
     QBasicTimer m_hoverTimer;
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/StringTable.h"
 #include "ui/CHillwrightDlg.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 
@@ -65,9 +66,20 @@ bool CStylePage::eventFilter(QObject* watched, QEvent* event)
         // Another window coming to the front, a context menu opening, or the
         // page being put away (which asks for the figures itself) is no such
         // move, and a check there would only report the same value twice.
+        // Nor is a move onto "Close" (closing takes nothing in, and a message
+        // here would swallow the click) or onto "Done" (which checks the page
+        // itself and would report the same value again).
+        const QWidget* next = QApplication::focusWidget();
+        const bool exempt = next && next->property(kNoLeaveCheckProperty).toBool();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-            && isVisible())
+            && isVisible() && !exempt) {
+            // The box first finishes losing the focus (an edit box drops its
+            // selection then), so that a failed check's focus and selection,
+            // put back into the box, are what stays.
+            static_cast<QObject*>(watched)->event(event);
             OnSizeKillFocus();
+            return true;
+        }
     }
     return hw::CChildDialog::eventFilter(watched, event);
 }

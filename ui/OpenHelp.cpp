@@ -1,5 +1,6 @@
 #include "ui/OpenHelp.h"
 
+#include "platform/Platform.h"
 #include "platform/ShellOpen.h"
 
 #include <QCoreApplication>
@@ -39,10 +40,20 @@ QStringList InstalledHelpDirs() {
     return dirs;
 }
 
-void OnOpenHelp() {
+QString HelpNotOpenedMessage(const QUrl& url) {
+    const QString page = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile())
+                                           : url.toString();
+    return QStringLiteral("No web browser or file opener could show the help page.\n"
+                          "You can open it yourself:\n%1")
+        .arg(page);
+}
+
+void OnOpenHelp(QWidget* parent) {
     // Through the same opener as the links, fallback included: the page is an
     // HTML file, just what the program registered for web pages shows.
-    ShellOpen(HelpPageUrl(QDir::currentPath(), InstalledHelpDirs()).toString(QUrl::FullyEncoded));
+    const QUrl url = HelpPageUrl(QDir::currentPath(), InstalledHelpDirs());
+    if (ShellOpen(url.toString(QUrl::FullyEncoded)) <= 32)
+        AfxMessageBox(parent, HelpNotOpenedMessage(url), MessageIcon::Information);
 }
 
 } // namespace hw

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QUrl>
 
+class QWidget;
+
 namespace hw {
 
 // The help page for a program working in workingDir: help/main.html below it
@@ -19,7 +21,11 @@ QStringList InstalledHelpDirs();
 
 // Opens the help page for the current working directory as ShellOpen opens a
 // link: the desktop's opener, else the program registered for web pages.
-// Nothing is reported when both fail.
-void OnOpenHelp();
+// When both fail, a message over parent says so and names the page's file,
+// so the user can open it another way.
+void OnOpenHelp(QWidget* parent = nullptr);
+
+// That message, for the page at url.
+QString HelpNotOpenedMessage(const QUrl& url);
 
 } // namespace hw

@@ -45,9 +45,10 @@ public:
 
 const std::vector<std::string> kOrder = {
     "ColourMethod", "TextureByColour", "DetailFace",  "DetailRed",    "DetailGreen", "DetailBlue",
-    "TextureFace",  "TextureSide",     "TextureRed",  "TextureGreen", "TextureBlue"};
+    "TextureFace",  "TextureSide",     "TextureRed",  "TextureGreen", "TextureBlue",
+    "ImageFolder"};
 
-TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllElevenInOrder)
+TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder)
 {
     MemoryStore store;
     hw::AppSettings s;
@@ -60,10 +61,11 @@ TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllElevenInOrder)
     EXPECT_EQ(s.TextureRed, "e3u3/grass1_6");
     EXPECT_EQ(s.TextureGreen, "e3u1/grass1_2");
     EXPECT_EQ(s.TextureBlue, "e1u1/grass1_4");
+    EXPECT_EQ(s.ImageFolder, "");
 
     hw::SaveSettings(store, s);
     EXPECT_EQ(store.writes, kOrder);
-    EXPECT_EQ(store.values.size(), 11u);
+    EXPECT_EQ(store.values.size(), 12u);
 }
 
 TEST(Settings, StoredValuesAreTakenAsTheyAreAndRoundTrip)

@@ -78,10 +78,16 @@ TEST_F(HelpTest, OnOpenHelpOpensThePageBelowTheCurrentFolder) {
     shell.openUrlAnswer = false;
     shell.handlerCommand = QStringLiteral("web-browser %u");
     OnOpenHelp();
-    // And when that fails too, nothing is said.
+    EXPECT_TRUE(boxes.shown.empty());
+    // And when that fails too, a message says so and names the page's file.
     shell.startAnswer = kOpenFileNotFound;
     OnOpenHelp();
     QDir::setCurrent(previous);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, HelpNotOpenedMessage(QUrl::fromLocalFile(page)));
+    EXPECT_TRUE(boxes.shown[0].text.endsWith(QDir::toNativeSeparators(page)))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::Ok);
 
     ASSERT_EQ(shell.openedUrls.size(), 3u);
     for (const QUrl& url : shell.openedUrls)
@@ -90,7 +96,6 @@ TEST_F(HelpTest, OnOpenHelpOpensThePageBelowTheCurrentFolder) {
     EXPECT_EQ(shell.started[0].program, QStringLiteral("web-browser"));
     ASSERT_EQ(shell.started[0].arguments.size(), 1);
     EXPECT_EQ(QUrl(shell.started[0].arguments[0]).toLocalFile(), page);
-    EXPECT_TRUE(boxes.shown.empty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "LoadExportSupport.h"
 
 #include "cli/CliApp.h"
+#include "export/Figures.h"
 #include "ui/CSlider.h"
 #include "ui/CTexturesPage.h"
 
@@ -151,19 +152,89 @@ TEST_F(ExportTest, TheColourCountIsRefusedBeforeTheLimitIsAsked) {
     EXPECT_EQ(Slurp(dir / "t.map"), kOld);
 }
 
-TEST_F(ExportTest, DoneUsesTheStyleValuesLastTakenInNotTheBoxes) {
+TEST_F(ExportTest, DoneWritesTheStylePageAsItStandsInFront) {
+    LoadPicture(9, 9);
+    SetGridSize(4);
+    struct Case {
+        const char* name;
+        int box;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"H factor", 1003, "5"},
+        {"X size", 1005, "48"},
+        {"Y size", 1006, "20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Typed while the page is in front, and Done pressed at once.
+        ClickTab(1);
+        Retype(dlg->m_pStylePage, c.box, QString::fromLatin1(c.typed));
+        SetMapFile(dir / "typed.map");
+        ClickTab(1);
+        boxes.shown.clear();
+        Done();
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
+        EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+        // The same values taken in by a change of page write the same map.
+        ClickTab(0);
+        SetMapFile(dir / "taken.map");
+        Done();
+        EXPECT_EQ(Slurp(dir / "typed.map"), Slurp(dir / "taken.map"));
+        // And the figures shown are those of the map written.
+        EXPECT_EQ(Figure(1016).toStdString(),
+                  hw::FormatMaxMapSize(hw::ComputeFigures(9, 9, 4, dlg->m_pStylePage->m_nHFactor,
+                                                          dlg->m_pStylePage->m_nXSize,
+                                                          dlg->m_pStylePage->m_nYSize)));
+    }
+    // A radio button is read as it stands, too.
+    ClickTab(1);
+    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, 1011));
+    SetMapFile(dir / "typed.map");
+    Done();
+    ClickTab(0);
+    SetMapFile(dir / "taken.map");
+    Done();
+    EXPECT_EQ(Slurp(dir / "typed.map"), Slurp(dir / "taken.map"));
+}
+
+TEST_F(ExportTest, ATypedHeightFactorPastTheLimitAsksBeforeWriting) {
     LoadPicture(9, 9);
     SetMapFile(dir / "t.map");
-    Done();
-    const std::string first = Slurp(dir / "t.map");
-    // Typed while the "Style" page is in front, and not taken in yet: the run
-    // writes what the page last took in and checks nothing there.
+    WriteText(dir / "t.map", kOld);
     ClickTab(1);
-    Retype(dlg->m_pStylePage, 1003, QStringLiteral("5"));
+    Retype(dlg->m_pStylePage, 1003, QStringLiteral("32")); // 255 x 32 + 1 = 8161
+    boxes.answer = hw::MessageResult::Cancel;
     Done();
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(boxes.Texts(), QStringList{"Map size exceede Quake2 limits. Continue?"});
+    EXPECT_EQ(Slurp(dir / "t.map"), kOld);
     EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
-    EXPECT_EQ(Slurp(dir / "t.map"), first);
+}
+
+TEST_F(ExportTest, ABadValueInFrontStopsDoneOnItsPageWithItsMessage) {
+    LoadPicture(9, 9);
+    SetMapFile(dir / "t.map");
+    WriteText(dir / "t.map", kOld);
+    for (const int start : {1, 0}) {
+        SCOPED_TRACE(start);
+        ClickTab(1);
+        Retype(dlg->m_pStylePage, 1005, QStringLiteral("3"));
+        // Also when another page is in front by then (the check on leaving the
+        // page has been put right meanwhile behind the dialog's back).
+        if (start == 0) {
+            hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, 1005)->setText(QStringLiteral("8"));
+            ClickTab(0);
+            hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, 1005)->setText(QStringLiteral("3"));
+        }
+        boxes.shown.clear();
+        Done();
+        EXPECT_EQ(boxes.Texts(), QStringList{"Please enter an integer between 4 and 8000."});
+        EXPECT_EQ(Slurp(dir / "t.map"), kOld);
+        EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), hw::GetDlgItem(dlg->m_pStylePage, 1005));
+        Retype(dlg->m_pStylePage, 1005, QStringLiteral("32"));
+        ClickTab(0);
+    }
 }
 
 TEST_F(ExportTest, ANameOfSpacesIsAName) {

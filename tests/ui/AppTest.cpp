@@ -70,7 +70,7 @@ protected:
     CHillwrightApp app;
 };
 
-TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesAllElevenValues)
+TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesAllTwelveValues)
 {
     Run(
         [](CHillwrightDlg& dlg) {
@@ -84,7 +84,7 @@ TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesAllElevenValues)
     EXPECT_EQ(app.m_settings, hw::DefaultSettings());
     QSettings raw(StorePath(), QSettings::IniFormat);
     raw.beginGroup(QStringLiteral("Settings"));
-    EXPECT_EQ(raw.childKeys().size(), 11);
+    EXPECT_EQ(raw.childKeys().size(), 12);
     EXPECT_EQ(Stored("TextureSide").toString(), "e2u1/rocks24_2");
     EXPECT_EQ(Stored("ColourMethod").toInt(), 0);
 }

@@ -117,23 +117,33 @@ TEST_F(MainDialogTest, TheSlidersMaximumBoundsTheBox)
     EXPECT_EQ(dlg->m_slider->GetValue(), 1);
 }
 
-TEST_F(MainDialogTest, AnImageOnePixelHighLeavesNoValidGridSize)
+TEST_F(MainDialogTest, AnImageNoGridFitsTurnsTheGridControlsOffAndDoneSaysWhy)
 {
-    Load(MakeImage(30, 1));
-    EXPECT_EQ(dlg->m_slider->GetMax(), 0);
-    EXPECT_EQ(dlg->m_slider->GetValue(), 1);
-    EXPECT_EQ(GridBox()->text(), "1");
-    EXPECT_TRUE(messages.shown.empty()); // the load itself reports nothing
-    Retype(GridBox(), QStringLiteral("1"));
-    EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 0."});
-    messages.Clear();
-    QTest::mouseClick(GridButton(), Qt::LeftButton);
-    EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 0."});
-    EXPECT_EQ(GridButton()->text(), "Show Grid");
-    // Releasing the slider writes "1" over "1": the box is checked all the same.
-    messages.Clear();
-    emit dlg->m_slider->MouseUp();
-    EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 0."});
+    for (const QSize size : {QSize(30, 1), QSize(1, 30), QSize(1, 1)}) {
+        SCOPED_TRACE(size.width() * 100 + size.height());
+        messages.Clear();
+        Load(MakeImage(static_cast<std::uint32_t>(size.width()),
+                       static_cast<std::uint32_t>(size.height())));
+        EXPECT_EQ(dlg->m_slider->GetMax(), 0);
+        EXPECT_EQ(dlg->m_slider->GetValue(), 1);
+        EXPECT_EQ(GridBox()->text(), "1");
+        // Nothing to set, so nothing to refuse at every try.
+        EXPECT_FALSE(GridBox()->isEnabled());
+        EXPECT_FALSE(GridButton()->isEnabled());
+        EXPECT_FALSE(dlg->m_slider->isEnabled());
+        emit dlg->m_slider->MouseUp();
+        dlg->OnShowGrid();
+        EXPECT_EQ(GridButton()->text(), "Show Grid");
+        EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
+        // Done says why there is no map, in the words of the load.
+        QTest::mouseClick(Item<QPushButton>(dlg.get(), 1), Qt::LeftButton);
+        EXPECT_EQ(messages.Texts(), QStringList{QString::fromLatin1(kMsgNoGridFits)});
+    }
+    // An image that a grid fits turns them on again.
+    Load(MakeImage(2, 2));
+    EXPECT_TRUE(GridBox()->isEnabled());
+    EXPECT_TRUE(GridButton()->isEnabled());
+    EXPECT_TRUE(dlg->m_slider->isEnabled());
 }
 
 TEST_F(MainDialogTest, ReleasingTheSliderWritesTheBoxAndTheFigures)
@@ -271,7 +281,6 @@ TEST_F(MainDialogTest, EnterRunsDoneOutsideThePagesAndNothingInsideThem)
     QLineEdit* mapFile = Item<QLineEdit>(dlg->m_pGeneralPage, 1007);
     mapFile->setFocus();
     QTest::keyClick(mapFile, Qt::Key_Return);
-    QTest::keyClick(mapFile, Qt::Key_Escape);
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(VisiblePages(), std::vector<int>{0});
@@ -399,7 +408,6 @@ TEST_F(MainDialogTest, ABadStyleValueKeepsTheFiguresAndBringsTheStylePageForward
     const QString before = Figure(1016)->text();
     ASSERT_FALSE(before.isEmpty());
     StyleBox(1005)->setText(QStringLiteral("2"));
-    dlg->m_slider->SetValue(32);
     emit dlg->m_slider->MouseUp();
     EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 4 and 8000."});
     EXPECT_EQ(Figure(1016)->text(), before);

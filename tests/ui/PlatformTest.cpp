@@ -283,7 +283,7 @@ protected:
     void DoDataExchange(hw::CDataExchange&) override {}
 };
 
-TEST(ChildDialog, EnterAndEscapeStayInsideThePage)
+TEST(ChildDialog, EnterStaysInsideThePageAndEscapeReachesTheWindow)
 {
     QDialog window;
     auto* done = new QPushButton(QStringLiteral("Done"), &window);
@@ -298,9 +298,12 @@ TEST(ChildDialog, EnterAndEscapeStayInsideThePage)
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Return);
     QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
-    QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_EQ(clicked.count(), 0);
     EXPECT_TRUE(window.isVisible());
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_EQ(clicked.count(), 0);
     // The page's own default button never takes Enter from the window.
     EXPECT_FALSE(Item<QPushButton>(page, 1)->isDefault());
     EXPECT_TRUE(Item<QPushButton>(page, 1)->isHidden());

@@ -45,6 +45,7 @@ hw::AppSettings Changed()
     s.DetailRed = 0;
     s.DetailGreen = 1;
     s.DetailBlue = 1;
+    s.ImageFolder = "/maps/höhen";
     return s;
 }
 
@@ -62,7 +63,7 @@ TEST_F(SettingsStoreTest, WhatIsSavedIsWhatTheNextRunLoads)
     EXPECT_EQ(Load(), Changed());
 }
 
-TEST_F(SettingsStoreTest, ElevenValuesInTheGroupSettingsIntegersAsNumbers)
+TEST_F(SettingsStoreTest, TwelveValuesInTheGroupSettingsIntegersAsNumbers)
 {
     {
         hw::CSettingsStore store(Path());
@@ -74,7 +75,7 @@ TEST_F(SettingsStoreTest, ElevenValuesInTheGroupSettingsIntegersAsNumbers)
     QStringList keys = raw.childKeys();
     keys.sort();
     EXPECT_EQ(keys, (QStringList{"ColourMethod", "DetailBlue", "DetailFace", "DetailGreen",
-                                 "DetailRed", "TextureBlue", "TextureByColour", "TextureFace",
+                                 "DetailRed", "ImageFolder", "TextureBlue", "TextureByColour", "TextureFace",
                                  "TextureGreen", "TextureRed", "TextureSide"}));
     bool ok = false;
     EXPECT_EQ(raw.value(QStringLiteral("ColourMethod")).toString().toInt(&ok), 1);
