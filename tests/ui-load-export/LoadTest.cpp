@@ -115,6 +115,11 @@ TEST_F(LoadTest, ARefusedFileShowsItsMessagesInOrderAndLeavesNoImage) {
 
         EXPECT_EQ(dlg->m_hImage, nullptr);
         EXPECT_EQ(dlg->m_pPalette, nullptr);
+        // Nothing of the old image stays: no size, no figures, no grid.
+        EXPECT_EQ(ImageSizeText(), "");
+        EXPECT_EQ(AllFigures(), (QStringList{"", "", "", ""}));
+        EXPECT_EQ(GridButtonText(), "Show Grid");
+        EXPECT_EQ(dlg->m_bGridShown, 0);
         // The preview's empty look: one colour, no grid.
         const QImage picture = Preview();
         EXPECT_EQ(picture.pixel(0, 0), picture.pixel(picture.width() / 2, picture.height() / 2));
@@ -229,6 +234,58 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedChangesNothing) {
         EXPECT_EQ(hw::GetDlgItemText(dlg.get(), 1036), "3");
         EXPECT_EQ(AllFigures(), figures);
     }
+}
+
+TEST_F(LoadTest, AnImageNoGridFitsIsSaidOnceAtTheLoad) {
+    for (const auto& [w, h] : {std::pair<std::uint32_t, std::uint32_t>{1, 12}, {12, 1}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        HoldImageWithGrid();
+        boxes.shown.clear();
+        LoadFile(WriteBmp("thin.bmp", Picture(w, h, Ramp)));
+        ASSERT_NE(dlg->m_hImage, nullptr);
+        EXPECT_EQ(boxes.Texts(), QStringList{QString::fromLatin1(kMsgNoGridFits)});
+        EXPECT_EQ(ImageSizeText(), QStringLiteral("%1x%2").arg(w).arg(h));
+        EXPECT_EQ(GridButtonText(), "Show Grid");
+        EXPECT_EQ(GridPixels(Preview()), 0);
+        // Nothing more to say until the user asks for a map.
+        boxes.shown.clear();
+        Click(1028);
+        emit dlg->m_slider->KeyUp();
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
+    }
+    // A cancelled file dialog keeps the image and says nothing again.
+    CancelLoad();
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(LoadTest, TheFileDialogStartsInTheFolderOfTheLastImageLoaded) {
+    // A first run has no folder of its own: the dialog's choice.
+    CancelLoad();
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].directory, "");
+
+    const fs::path sub = dir / "heights";
+    fs::create_directory(sub);
+    LoadFile(WriteBmp("heights/hill.bmp", Picture(8, 8, Ramp)));
+    ASSERT_NE(dlg->m_hImage, nullptr);
+    CancelLoad();
+    EXPECT_EQ(files.requests.back().directory, QString::fromStdString(sub.string()));
+    // Kept with the other settings, for the next run.
+    dlg->reject();
+    EXPECT_EQ(settings.ImageFolder, sub.string());
+
+    // A refused file is no image loaded: the folder stays.
+    dlg = std::make_unique<CHillwrightDlg>(settings);
+    dlg->show();
+    LoadFile(WriteBmp("refused.bmp", std::vector<std::uint8_t>(10, 'X')));
+    ASSERT_EQ(dlg->m_hImage, nullptr);
+    CancelLoad();
+    EXPECT_EQ(files.requests.back().directory, QString::fromStdString(sub.string()));
+
+    // A folder that has gone since is not asked for.
+    fs::remove_all(sub);
+    CancelLoad();
+    EXPECT_EQ(files.requests.back().directory, "");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // grid button, the preview it feeds, Enter and Escape, the figures.
 #include "DialogFixture.h"
 
+#include "export/Figures.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QSignalSpy>
@@ -415,6 +417,99 @@ TEST_F(MainDialogTest, ABadStyleValueKeepsTheFiguresAndBringsTheStylePageForward
     EXPECT_EQ(VisiblePages(), std::vector<int>{1});
     EXPECT_EQ(QApplication::focusWidget(), StyleBox(1005));
     EXPECT_EQ(StyleBox(1005)->selectedText(), "2");
+}
+
+TEST_F(MainDialogTest, ThePreviewAndTheFiguresFollowTheGridBoxAsItIsTyped)
+{
+    // 192 pixels wide: one preview pixel per image pixel.
+    Load(MakeImage(192, 96));
+    QTest::mouseClick(GridButton(), Qt::LeftButton);
+    auto gridColumns = [&] {
+        const QImage pixels = PreviewPixels(*dlg);
+        std::vector<int> columns;
+        for (int x = 0; x < pixels.width(); ++x)
+            if (pixels.pixel(x, 1) == kYellow)
+                columns.push_back(x);
+        return columns;
+    };
+    auto figuresAt = [](std::uint32_t grid) {
+        return QString::number(hw::ComputeFigures(192, 96, grid, 1, 32, 32).polyhedrons);
+    };
+    struct Case {
+        const char* typed;
+        std::uint32_t grid; // what the preview and the figures show afterwards
+        bool refused;
+    };
+    const Case cases[] = {{"8", 8, false}, {"80", 80, false}, {"0", 80, true}, {"", 80, true},
+                          {"2", 2, false}, {"20", 20, false}, {"200", 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.Clear();
+        Retype(GridBox(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(messages.shown.size(), c.refused ? 1u : 0u)
+            << messages.Texts().join('|').toStdString();
+        const std::vector<int> columns = gridColumns();
+        ASSERT_GE(columns.size(), 2u);
+        EXPECT_EQ(columns[1] - columns[0], static_cast<int>(c.grid));
+        EXPECT_EQ(Figure(1017)->text(), figuresAt(c.grid));
+    }
+}
+
+TEST_F(MainDialogTest, TypingAGridSizeChecksNothingOnTheStylePage)
+{
+    Load(MakeImage(64, 64));
+    dlg->m_tabPages->SelectPage(1);
+    StyleBox(1003)->setText(QStringLiteral("99")); // not taken in yet
+    Retype(GridBox(), QStringLiteral("16"));
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), GridBox());
+    EXPECT_EQ(GridBox()->text(), "16");
+    // The figures follow the grid, with the values the page last took in.
+    EXPECT_EQ(Figure(1016)->text(), "96x96x256");
+}
+
+TEST_F(MainDialogTest, CloseAndEscapeCloseWhateverAPageHolds)
+{
+    struct Case {
+        const char* name;
+        int box;
+        bool escape; // else a click on "Close"
+    };
+    const Case cases[] = {{"X size, Close", 1005, false}, {"Y size, Close", 1006, false},
+                          {"H factor, Close", 1003, false}, {"X size, Escape", 1005, true},
+                          {"Y size, Escape", 1006, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.reset();
+        Open();
+        messages.Clear();
+        dlg->m_tabPages->SelectPage(1);
+        Retype(StyleBox(c.box), QStringLiteral("3"));
+        if (c.escape)
+            QTest::keyClick(StyleBox(c.box), Qt::Key_Escape);
+        else
+            QTest::mouseClick(Item<QPushButton>(dlg.get(), 2), Qt::LeftButton);
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(dlg->result(), QDialog::Rejected);
+        EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
+    }
+}
+
+TEST_F(MainDialogTest, ClosingSavesTheLastValidTextureNames)
+{
+    dlg->m_tabPages->SelectPage(2);
+    QLineEdit* face = Item<QLineEdit>(dlg->m_pTexturesPage, 1036);
+    Retype(face, QStringLiteral("good/name"));
+    dlg->m_tabPages->SelectPage(0); // taken in and published
+    dlg->m_tabPages->SelectPage(2);
+    // Longer than a name may be (put there by the program; typing stops at 255).
+    face->setMaxLength(400);
+    face->setText(QString(300, QLatin1Char('n')));
+    QTest::keyClick(face, Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
+    dlg.reset();
+    EXPECT_EQ(settings.TextureFace, "good/name");
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "DialogFixture.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 using namespace ui_tests;
 
@@ -260,6 +262,58 @@ TEST_F(PagesTest, ApplyToSettingsKeepsTheMethodWhenNoMethodIsChecked)
     hw::CheckDlgButton(dlg->m_pTexturesPage, 1035, false);
     dlg->m_pTexturesPage->ApplyToSettings();
     EXPECT_EQ(settings.ColourMethod, 1);
+}
+
+TEST_F(PagesTest, AFailedSizeCheckGivesTheBoxBackWithItsTextSelected)
+{
+    Load(MakeImage(64, 64));
+    ClickTab(1);
+    for (const int box : {1005, 1006}) {
+        SCOPED_TRACE(box);
+        messages.Clear();
+        Retype(StyleBox(box), QStringLiteral("3"));
+        // Leaving by mouse and by Tab alike.
+        for (const Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason}) {
+            StyleBox(1003)->setFocus(reason);
+            EXPECT_EQ(QApplication::focusWidget(), StyleBox(box));
+            EXPECT_EQ(StyleBox(box)->selectedText(), "3");
+        }
+        EXPECT_EQ(messages.shown.size(), 2u);
+        // What is typed next replaces the bad value.
+        QTest::keyClicks(StyleBox(box), QStringLiteral("8000"));
+        EXPECT_EQ(StyleBox(box)->text(), "8000");
+        messages.Clear();
+        StyleBox(1003)->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+}
+
+TEST_F(PagesTest, BrowseStartsInTheFolderOfTheMapName)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString maps = root.filePath(QStringLiteral("maps"));
+    ASSERT_TRUE(QDir().mkpath(maps));
+    CFileDialogRecorder files;
+    QLineEdit* box = Item<QLineEdit>(dlg->m_pGeneralPage, 1007);
+    struct Case {
+        QString typed;
+        QString folder;
+    };
+    const Case cases[] = {
+        {maps + QStringLiteral("/valley.map"), maps},
+        {maps + QStringLiteral("/not yet.map"), maps}, // a file still to be made
+        {QStringLiteral("terrain.map"), QDir::currentPath()},
+        {root.filePath(QStringLiteral("gone/valley.map")), QString()}, // no such folder
+        {QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Retype(box, c.typed);
+        QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, 1044), Qt::LeftButton);
+        ASSERT_FALSE(files.requests.empty());
+        EXPECT_EQ(files.requests.back().directory, c.folder);
+    }
 }
 
 } // namespace
