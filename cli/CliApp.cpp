@@ -8,26 +8,34 @@
 #include "image/PackedDib.h"
 #include "image/SystemPath.h"
 #include "settings/AppSettings.h"
+#include "settings/WholeNumber.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
+
 
 namespace hw {
 
 namespace {
 // Set from a signal handler on POSIX and from the console's own thread on
 // Windows: a lock-free atomic is safe for both.
-std::atomic<int> g_stopRequested{0};
+std::atomic<int> g_stopSignal{0};     // the signal that asked to stop, or 0
+std::atomic<int> g_cleanupPending{0}; // an export has files to clean up
 static_assert(std::atomic<int>::is_always_lock_free);
 } // namespace
 
-void RequestCliStop() {
-    g_stopRequested = 1;
+void RequestCliStop(int signal) {
+    g_stopSignal = signal;
+    if (g_cleanupPending == 0)
+        std::_Exit(kExitSignalBase + signal);
 }
 
 
@@ -49,23 +57,42 @@ struct CliOptions {
     bool figures = false;
 };
 
+// Numbers are read as the dialog reads them (010 is ten, 0x10 no number);
+// the option's own range check then sees the plain decimal text.
+const CLI::Validator kWholeNumber(
+    [](std::string& text) -> std::string {
+        const std::optional<std::uint32_t> value = ParseWholeNumber(text);
+        if (!value && !text.empty() &&
+            text.find_first_not_of("0123456789") == std::string::npos)
+            return "Value " + text + " is too large";
+        if (!value)
+            return "a whole number is expected, not '" + text + "'";
+        text = std::to_string(*value);
+        return {};
+    },
+    "", "WHOLE NUMBER");
+
 void AddOptions(CLI::App& app, CliOptions& o) {
     app.add_option("HEIGHTMAP.bmp", o.heightMap, "8-bit palettized BMP height map")->required();
     app.add_option("-o,--output", o.output, "map file to write")->capture_default_str();
     app.add_option("-g,--grid", o.grid,
                    "grid size in pixels; 1..200 and at most min(width, height) - 1")
+        ->transform(kWholeNumber)
         ->check(CLI::Range(1, 200))
         ->capture_default_str();
     app.add_option("--style", o.style, "how cells are split")
         ->check(CLI::IsMember({"x", "backslash", "slash"}))
         ->capture_default_str();
     app.add_option("--hfactor", o.hFactor, "height multiplier")
+        ->transform(kWholeNumber)
         ->check(CLI::Range(1, 60))
         ->capture_default_str();
     app.add_option("--xsize", o.xSize, "cell size along map X, in map units")
+        ->transform(kWholeNumber)
         ->check(CLI::Range(4, 8000))
         ->capture_default_str();
     app.add_option("--ysize", o.ySize, "cell size along map Y, in map units")
+        ->transform(kWholeNumber)
         ->check(CLI::Range(4, 8000))
         ->capture_default_str();
     app.add_option("--colour-method", o.colourMethod,
@@ -100,7 +127,8 @@ void PrintMessages(const std::vector<UserMessage>& messages, std::ostream& err) 
 
 // Reads and checks the height map as the load command does; nullopt after
 // the messages have been printed.
-std::optional<LoadedImage> Load(const std::string& path, std::ostream& err) {
+std::optional<LoadedImage> Load(const std::string& path, std::ostream& err,
+                                std::optional<FileIdentity>& identity) {
     std::optional<FileByteSource> source;
     try {
         source.emplace(PathFromUtf8(path));
@@ -108,6 +136,7 @@ std::optional<LoadedImage> Load(const std::string& path, std::ostream& err) {
         err << "Can't open file:\n" << path << '\n';
         return std::nullopt;
     }
+    identity = source->Identity();
     std::optional<PackedDib> read;
     try {
         read = ReadBmpFile(*source);
@@ -119,6 +148,20 @@ std::optional<LoadedImage> Load(const std::string& path, std::ostream& err) {
     LoadOutcome outcome = CheckLoadedImage(std::move(read));
     PrintMessages(outcome.messages, err);
     return std::move(outcome.image);
+}
+
+// Standard output is a file like any other: a failure to write it (a full
+// disk, a closed pipe) is reported, not taken for success.
+int FinishOutput(std::ostream& out, std::ostream& err) {
+    errno = 0;
+    out.flush();
+    if (out)
+        return kExitOk;
+    const int cause = errno;
+    err << FileErrorMessage(cause != 0 ? FileErrorCauseFromErrno(cause) : FileErrorCause::Generic,
+                            "standard output")
+        << '\n';
+    return kExitRefused;
 }
 
 } // namespace
@@ -135,7 +178,8 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
 
     try {
-        const std::optional<LoadedImage> image = Load(o.heightMap, err);
+        std::optional<FileIdentity> heightMapFile;
+        const std::optional<LoadedImage> image = Load(o.heightMap, err, heightMapFile);
         if (!image)
             return kExitRefused;
 
@@ -153,7 +197,8 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                     << std::min<std::int64_t>(maxGrid, 200);
             err << " (at most min(width, height) - 1 for this " << width << "x" << height
                 << " image)\n";
-            return kExitUsage;
+            // No grid size at all fits: the image is what is refused.
+            return maxGrid < 1 ? kExitRefused : kExitUsage;
         }
 
         ExportOptions options;
@@ -164,6 +209,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         options.style = o.style == "backslash" ? SplitStyle::Backslash
                         : o.style == "slash"   ? SplitStyle::Slash
                                                : SplitStyle::Cross;
+        options.heightMapFile = heightMapFile;
 
         if (o.figures) {
             const Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
@@ -173,7 +219,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 << "Faces: " << f.faces << '\n'
                 << "SurFaces: " << f.surFaces << '\n'
                 << "Max map size: " << FormatMaxMapSize(f) << '\n';
-            return kExitOk;
+            return FinishOutput(out, err);
         }
 
         AppSettings settings = o.settings;
@@ -185,18 +231,26 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         settings.DetailBlue = o.detailBlue ? 1 : 0;
 
         ExportCallbacks callbacks;
-        callbacks.progress = [](std::uint64_t, std::uint64_t) { return g_stopRequested == 0; };
+        callbacks.progress = [](std::uint64_t, std::uint64_t) { return g_stopSignal == 0; };
         callbacks.confirmLimit = [&](const UserMessage& question) {
             if (o.force)
                 return true;
             err << question.text << '\n' << "Not written; --force writes it anyway.\n";
             return false;
         };
+        // From here on a signal stops the run, which cleans up, instead of
+        // ending the process.
+        g_cleanupPending = 1;
         const ExportResult result = RunExport(o.output, &*image, options, settings, callbacks);
+        g_cleanupPending = 0;
         PrintMessages(result.messages, err);
+        if (result.osError != 0)
+            err << o.output << ": " << SystemReason(result.osError) << '\n';
+        else if (!result.detail.empty())
+            err << result.detail << '\n';
         if (result.status == ExportStatus::Cancelled) {
             err << "Interrupted; " << o.output << " was not written.\n";
-            return kExitInterrupted;
+            return kExitSignalBase + (g_stopSignal != 0 ? g_stopSignal : SIGINT);
         }
         return result.status == ExportStatus::Written ? kExitOk : kExitRefused;
     } catch (const std::exception& e) {

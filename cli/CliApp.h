@@ -6,20 +6,24 @@
 
 namespace hw {
 
-// Exit codes: 0 written (or figures printed), 1 the height map was refused,
-// the map exceeds the size limit without --force, or the file could not be
+// Exit codes: 0 written (or figures printed), 1 the height map was refused
+// (also one too small for any grid size), the map exceeds the size limit
+// without --force, or a file (the map, or standard output) could not be
 // written (the system's own message on err, nothing written), 2 a usage
 // error or an option value out of range (the range in the message).
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;
 inline constexpr int kExitUsage = 2;
-// Stopped by an interrupt (Ctrl-C, SIGTERM): nothing written, as with 128 + SIGINT.
-inline constexpr int kExitInterrupted = 130;
+// Stopped by a signal: 128 + its number, as a shell reports it (130 for
+// Ctrl-C, 143 for SIGTERM, 129 for SIGHUP). Nothing is written.
+inline constexpr int kExitSignalBase = 128;
 
-// Asks a running export to stop at the next row of cells; the map on disk
-// stays as it was and the temporary file goes. Safe to call from a signal
-// handler.
-void RequestCliStop();
+// What the program does on SIGINT, SIGTERM and SIGHUP; safe in a signal
+// handler. While an export runs, it asks it to stop at the next row of cells
+// (the map on disk stays as it was, the temporary file goes) and RunCli then
+// returns 128 + signal. At any other point (loading, figures) nothing needs
+// cleaning up, and the process ends at once with that status.
+void RequestCliStop(int signal);
 
 // Parses argv (argv[0] the program's name), loads the height map and either
 // prints the figures on out or writes the map. Help goes to out; every

@@ -8,8 +8,8 @@ namespace hw {
 
 namespace {
 
-extern "C" void OnStopSignal(int) {
-    RequestCliStop();
+extern "C" void OnStopSignal(int signal) {
+    RequestCliStop(signal);
 }
 
 } // namespace

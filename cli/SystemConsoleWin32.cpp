@@ -13,6 +13,7 @@
 #include <shellapi.h>
 
 #include <climits>
+#include <csignal>
 
 namespace hw {
 
@@ -33,13 +34,13 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-        RequestCliStop();
+        RequestCliStop(SIGINT);
         return TRUE;
     case CTRL_CLOSE_EVENT:
         // The process ends as soon as this returns; wait (the system allows
         // some five seconds) so that the export can stop at its next row and
         // remove its temporary file. The end of main ends this wait too.
-        RequestCliStop();
+        RequestCliStop(SIGINT);
         ::Sleep(4500);
         return TRUE;
     default:

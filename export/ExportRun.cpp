@@ -68,9 +68,14 @@ ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const
     std::optional<AtomicMapFile> file;
     try {
         file.emplace(PathFromUtf8(mapFile));
-    } catch (const FileError&) {
-        return Stop(ExportStatus::Refused, kMsgCantOpenFile);
+    } catch (const FileError& e) {
+        ExportResult result = Stop(ExportStatus::Refused, kMsgCantOpenFile);
+        result.detail = FileErrorMessage(e.Cause(), e.FileName());
+        result.osError = e.OsError();
+        return result;
     }
+    if (options.heightMapFile && file->Overwrites(*options.heightMapFile))
+        return Stop(ExportStatus::Refused, kMsgMapIsHeightMap, MessageIcon::Exclamation);
 
     if (!image || !palette)
         return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);
@@ -115,7 +120,9 @@ ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const
         return Stop(ExportStatus::Failed, FileErrorMessage(e.Cause(), e.FileName()),
                     MessageIcon::Exclamation);
     }
-    return ExportResult{ExportStatus::Written, {}};
+    ExportResult written;
+    written.status = ExportStatus::Written;
+    return written;
 }
 
 } // namespace hw

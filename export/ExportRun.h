@@ -4,11 +4,13 @@
 // line runs the same. Both call RunExport, so their files are byte-identical.
 
 #include "export/MapText.h"
+#include "image/FileIdentity.h"
 #include "image/LoadChecks.h"
 #include "settings/AppSettings.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ struct ExportOptions {
     std::uint32_t xSize = 32;
     std::uint32_t ySize = 32;
     SplitStyle style = SplitStyle::Cross;
+    // The file the height map was read from, when known: the map never
+    // overwrites it, whatever name the map is given.
+    std::optional<FileIdentity> heightMapFile;
 };
 
 inline constexpr const char* kMsgEnterOutputFile = "Please enter output file";
@@ -28,6 +33,8 @@ inline constexpr const char* kMsgCantOpenFile = "Can't open file";
 inline constexpr const char* kMsgBitmapNotLoaded = "Bitmap not loaded";
 inline constexpr const char* kMsgColourCount = "Number of Bitmap colors must be >0 and <=256";
 inline constexpr const char* kMsgMapLimit = "Map size exceede Quake2 limits. Continue?";
+inline constexpr const char* kMsgMapIsHeightMap =
+    "The map file is the height map. Choose another map file.";
 
 enum class ExportStatus {
     Written,   // the map replaced the target
@@ -40,6 +47,10 @@ enum class ExportStatus {
 struct ExportResult {
     ExportStatus status = ExportStatus::Refused;
     std::vector<UserMessage> messages; // to show, in this order; empty when written
+    // With "Can't open file": why, naming the file ("Access to x was denied."),
+    // and the system's own error number behind it (0 when there is none).
+    std::string detail;
+    int osError = 0;
 };
 
 struct ExportCallbacks {
@@ -51,11 +62,15 @@ struct ExportCallbacks {
 };
 
 // The whole run, in this order: an empty mapFile is refused; the target is
-// opened (AtomicMapFile; failure gives "Can't open file"); image null gives
+// opened (AtomicMapFile; failure gives "Can't open file" with the reason in
+// detail); a target that is the height map's own file is refused; image null gives
 // "Bitmap not loaded"; a colour count of 0 or above 256 is refused; a map past
 // the size limit asks confirmLimit; the text is written and the target
 // replaced. Whatever stops the run, an existing file keeps its contents and no
-// temporary file stays. mapFile is used as given: a name of spaces is a name.
+// temporary file stays, with one exception: a map in a folder where no
+// temporary file can be made is written in place (AtomicMapFile::InPlace), and
+// a failure or a cancel once its writing has begun leaves it damaged. mapFile
+// is used as given: a name of spaces is a name.
 ExportResult RunExport(const std::string& mapFile, const LoadedImage* image,
                        const ExportOptions& options, const AppSettings& settings,
                        const ExportCallbacks& callbacks = {});

@@ -174,6 +174,15 @@ fs::path AtomicMapFile::TemporaryPath() const {
     return m_pImpl->temp;
 }
 
+bool AtomicMapFile::InPlace() const {
+    return false;
+}
+
+bool AtomicMapFile::Overwrites(const FileIdentity&) const {
+    // No file identities here yet (see IdentityOfDescriptor).
+    return false;
+}
+
 void AtomicMapFile::Write(const char* data, std::size_t size) {
     Impl& d = *m_pImpl;
     if (d.file == INVALID_HANDLE_VALUE)

@@ -55,6 +55,10 @@ std::uint64_t FileByteSource::GetLength() {
     return st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
 }
 
+std::optional<FileIdentity> FileByteSource::Identity() const {
+    return IdentityOfDescriptor(::fileno(AsFile(m_pFile)));
+}
+
 std::size_t FileByteSource::Read(void* buffer, std::size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;

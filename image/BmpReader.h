@@ -2,6 +2,7 @@
 // Reading a BMP file into a packed DIB: the 14-byte file header, then the rest
 // in one read straight into the block.
 
+#include "image/FileIdentity.h"
 #include "image/PackedDib.h"
 
 #include <cstddef>
@@ -29,6 +30,8 @@ public:
     FileByteSource& operator=(const FileByteSource&) = delete;
     std::uint64_t GetLength() override;
     std::size_t Read(void* buffer, std::size_t count) override;
+    // Which file was opened; nullopt where the system cannot tell.
+    std::optional<FileIdentity> Identity() const;
 
 private:
     std::filesystem::path m_path;

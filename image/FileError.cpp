@@ -1,6 +1,7 @@
 #include "image/FileError.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 namespace hw {
@@ -37,6 +38,10 @@ std::string_view MessageTemplate(FileErrorCause cause) {
         return "Disk full while accessing %1.";
     case FileErrorCause::EndOfFile:
         return "An attempt was made to access %1 past its end.";
+    case FileErrorCause::ReadOnlyDisk:
+        return "Could not write %1 because the disk is read-only.";
+    case FileErrorCause::NotAFile:
+        return "%1 is not a file.";
     }
     return "An unexpected error occurred while accessing %1.";
 }
@@ -70,9 +75,10 @@ FileErrorCause FileErrorCauseFromErrno(int err) {
         return FileErrorCause::TooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EISDIR:
         return FileErrorCause::AccessDenied;
+    case EROFS:
+        return FileErrorCause::ReadOnlyDisk;
     case EBADF:
         return FileErrorCause::InvalidFile;
     case EMLINK:
@@ -98,6 +104,17 @@ FileErrorCause FileErrorCauseFromErrno(int err) {
     default:
         return FileErrorCause::Generic;
     }
+}
+
+} // namespace hw
+
+namespace hw {
+
+std::string SystemReason(int err) {
+    if (err == 0)
+        return {};
+    // strerror is enough here: messages are made on one thread at a time.
+    return std::strerror(err);
 }
 
 } // namespace hw

@@ -22,6 +22,8 @@ enum class FileErrorCause {
     LockViolation,
     DiskFull,
     EndOfFile,
+    ReadOnlyDisk, // the file system is mounted read-only
+    NotAFile,     // a pipe, a socket or a block device where a file belongs
 };
 
 class FileError : public std::runtime_error {
@@ -42,5 +44,8 @@ std::string FileErrorMessage(FileErrorCause cause, const std::string& fileName);
 
 // Maps an errno value to the closest cause.
 FileErrorCause FileErrorCauseFromErrno(int err);
+
+// The system's own words for an errno value ("Permission denied"); empty for 0.
+std::string SystemReason(int err);
 
 } // namespace hw

@@ -2,32 +2,26 @@
 
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
+#include "settings/WholeNumber.h"
 
 #include <QLineEdit>
 #include <QWidget>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace hw {
 
 namespace {
 
-// Digits with optional blanks around them, fitting 32 bits.
+// The rule the command line reads its numbers by, too.
 bool ParseUInt(const QString& text, unsigned& value)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    const std::optional<std::uint32_t> parsed = ParseWholeNumber(text.toStdString());
+    if (!parsed)
         return false;
-    unsigned long long result = 0;
-    for (const QChar ch : trimmed) {
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return false;
-        result = result * 10 + static_cast<unsigned>(ch.unicode() - u'0');
-        if (result > std::numeric_limits<unsigned>::max())
-            return false;
-    }
-    value = static_cast<unsigned>(result);
+    value = *parsed;
     return true;
 }
 

@@ -364,6 +364,7 @@ void CHillwrightDlg::OnLoadBitmap()
         } catch (const hw::FileError& e) {
             readError = hw::FileErrorMessage(e.Cause(), path.toStdString());
         }
+        const std::optional<hw::FileIdentity> identity = file->Identity();
         file.reset();
         if (!readError) {
             // The new block takes the old one's place, whatever the checks find.
@@ -372,6 +373,7 @@ void CHillwrightDlg::OnLoadBitmap()
             if (outcome.image) {
                 AdoptImage(std::move(*outcome.image));
                 m_settings.ImageFolder = QFileInfo(path).absolutePath().toStdString();
+                m_heightMapFile = identity;
             }
         }
     }
@@ -414,6 +416,7 @@ void CHillwrightDlg::OnDone()
     options.xSize = m_pStylePage->m_nXSize;
     options.ySize = m_pStylePage->m_nYSize;
     options.style = m_pStylePage->CheckedStyle();
+    options.heightMapFile = m_heightMapFile;
     const QString name = m_pGeneralPage->m_strMapFile;
 
     const QScopedValueRollback<bool> running(m_bExporting, true);
@@ -454,8 +457,14 @@ void CHillwrightDlg::OnDone()
         m_tabPages->SelectPage(kStylePageIndex);
         return;
     }
-    for (const hw::UserMessage& message : result.messages)
-        hw::AfxMessageBox(this, QString::fromStdString(message.text), message.icon);
+    for (std::size_t i = 0; i < result.messages.size(); ++i) {
+        const hw::UserMessage& message = result.messages[i];
+        QString text = QString::fromStdString(message.text);
+        // The reason a file cannot be opened belongs with the refusal.
+        if (i == 0 && !result.detail.empty())
+            text += QLatin1Char('\n') + QString::fromStdString(result.detail);
+        hw::AfxMessageBox(this, text, message.icon);
+    }
     if (result.status == hw::ExportStatus::Written)
         ShowExportLine(name, options, clock.elapsed());
 }
@@ -475,6 +484,7 @@ void CHillwrightDlg::ReleaseImage()
         m_preview->SetImage(nullptr, nullptr);
     m_pPalette.reset();
     m_hImage.reset();
+    m_heightMapFile.reset();
 }
 
 void CHillwrightDlg::ResetAfterLoad()

@@ -4,6 +4,7 @@
 // with the three option pages. "Done" exports and leaves the dialog open;
 // "Close", Escape and the window's close box end it.
 
+#include "image/FileIdentity.h"
 #include "image/LoadChecks.h"
 #include "image/PackedDib.h"
 #include "image/Palette.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CGeneralPage;
 class CHeightMapView;
@@ -94,6 +96,8 @@ public:
     // The members the rest of the program works with.
     std::unique_ptr<hw::PackedDib> m_hImage;
     std::unique_ptr<hw::Palette> m_pPalette;
+    // The file the held image was read from: the export never writes over it.
+    std::optional<hw::FileIdentity> m_heightMapFile;
     CPageTabCtrl* m_tabPages = nullptr;
     QFrame* m_previewFrame = nullptr;
     CHeightMapView* m_preview = nullptr;

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
+
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -113,7 +116,7 @@ TEST_F(CliTest, OutOfRangeValuesNameTheRange) {
         {"--grid", "0", "1 to 200"},    {"--grid", "201", "1 to 200"},
         {"--hfactor", "0", "1 to 60"},  {"--hfactor", "61", "1 to 60"},
         {"--xsize", "3", "4 to 8000"},  {"--xsize", "8001", "4 to 8000"},
-        {"--ysize", "-4", "4 to 8000"}, {"--ysize", "8001", "4 to 8000"},
+        {"--ysize", "8001", "4 to 8000"},
         {"-g", "7", "1 to 6"}, // 9 x 7 pixels: at most min(width, height) - 1
     };
     for (const Case& c : cases) {
@@ -136,6 +139,38 @@ TEST_F(CliTest, OutOfRangeValuesNameTheRange) {
         SCOPED_TRACE(option + " " + value);
         EXPECT_EQ(RunTool({option, value, "--figures", bmp.string()}).code, 0);
     }
+}
+
+// Numbers are read as the dialog's boxes read them: decimal, also with
+// leading zeros, and nothing else.
+TEST_F(CliTest, NumbersAreWholeDecimalNumbers) {
+    const std::pair<const char*, const char*> accepted[] = {
+        {"010", "Max map size: 40x96x256"}, // ten, not eight (32x96x256)
+        {"4", "Max map size: 16x96x256"},
+        {"004", "Max map size: 16x96x256"},
+        {" 4 ", "Max map size: 16x96x256"},
+    };
+    for (const auto& [value, line] : accepted) {
+        SCOPED_TRACE(value);
+        const CliRun run = RunTool({"--figures", "--xsize", value, "-g", "2", bmp.string()});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(RunTool({"-g", "010", "--figures", bmp.string()}).err.find("Value 10 not in range"),
+              0u + std::string("--grid: ").size());
+
+    for (const char* option : {"-g", "--hfactor", "--xsize", "--ysize"}) {
+        for (const char* value : {"0x10", "+4", "-4", "4.0", "1e1", "4x", "", "0o7", "0b1"}) {
+            SCOPED_TRACE(testing::Message() << option << " '" << value << "'");
+            const CliRun run = RunTool({option, value, "-o", map.string(), bmp.string()});
+            EXPECT_EQ(run.code, 2);
+            EXPECT_NE(run.err.find("a whole number is expected"), std::string::npos) << run.err;
+        }
+        const CliRun huge = RunTool({option, "99999999999", "--figures", bmp.string()});
+        EXPECT_EQ(huge.code, 2);
+        EXPECT_NE(huge.err.find("too large"), std::string::npos) << huge.err;
+    }
+    EXPECT_FALSE(fs::exists(map));
 }
 
 TEST_F(CliTest, FiguresPrintFiveLinesAndWriteNothing) {
@@ -174,7 +209,31 @@ TEST_F(CliTest, RefusedHeightMaps) {
         EXPECT_EQ(run.err, c.err);
         EXPECT_FALSE(fs::exists(map));
     }
+
+    // Too small for any grid size: the image is refused, with or without --grid.
+    test::WriteFileBytes(dir / "dot.bmp", test::MakeBmp(Slopes(1, 5)));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--figures", (dir / "dot.bmp").string()},
+          std::vector<std::string>{"-g", "1", "-o", map.string(), (dir / "dot.bmp").string()}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const CliRun run = RunTool(args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find("no grid size fits"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(map));
 }
+
+#if defined(__linux__)
+// Figures that cannot be written are a failure, said on standard error.
+TEST_F(CliTest, FiguresThatCannotBeWrittenFail) {
+    const std::string command = std::string(HW_CLI_PATH) + " --figures '" + bmp.string() +
+                                "' >/dev/full 2>'" + (dir / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadText(dir / "err.txt"), "Disk full while accessing standard output.\n");
+}
+#endif
 
 TEST_F(CliTest, SizeLimitNeedsForce) {
     test::WriteText(map, "previous map");
@@ -193,11 +252,16 @@ TEST_F(CliTest, SizeLimitNeedsForce) {
 
 TEST_F(CliTest, UnwritableOutput) {
     fs::create_directory(dir / "folder");
-    for (const fs::path& out : {dir / "none" / "out.map", dir / "folder"}) {
+    // The refusal keeps its text; the system's reason follows on its own line.
+    const std::pair<fs::path, std::string> cases[] = {
+        {dir / "none" / "out.map", "No such file or directory"},
+        {dir / "folder", "Is a directory"},
+    };
+    for (const auto& [out, reason] : cases) {
         SCOPED_TRACE(out.string());
         const CliRun run = RunTool({"-o", out.string(), bmp.string()});
         EXPECT_EQ(run.code, 1);
-        EXPECT_EQ(run.err, "Can't open file\n");
+        EXPECT_EQ(run.err, "Can't open file\n" + out.string() + ": " + reason + "\n");
     }
     const CliRun empty = RunTool({"-o", "", bmp.string()});
     EXPECT_EQ(empty.code, 1);
@@ -227,7 +291,7 @@ TEST_F(CliTest, MapIsTheDirectExport) {
     const std::vector<Case> cases = {
         {{}, {}, DefaultSettings()},
         {{"--style", "backslash", "-g", "2", "--hfactor", "5"},
-         {2, 5, 32, 32, SplitStyle::Backslash},
+         {2, 5, 32, 32, SplitStyle::Backslash, {}},
          DefaultSettings()},
         {{"--style",
           "slash",
@@ -251,11 +315,11 @@ TEST_F(CliTest, MapIsTheDirectExport) {
           "--blue-texture",
           "b/blue",
           "--force"},
-         {1, 1, 4, 8000, SplitStyle::Slash},
+         {1, 1, 4, 8000, SplitStyle::Slash, {}},
          byColour},
         {{"--textures-by-colour", "--detail-face", "--detail-red", "--detail-green",
           "--detail-blue", "-g", "3"},
-         {3, 1, 32, 32, SplitStyle::Cross},
+         {3, 1, 32, 32, SplitStyle::Cross, {}},
          detailAll},
     };
     for (const Case& c : cases) {

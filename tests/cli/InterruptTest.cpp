@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #if defined(__unix__)
@@ -19,7 +20,35 @@ namespace hw {
 namespace {
 
 #if defined(__unix__)
-TEST(CliInterrupt, TerminatedExportKeepsTheOldMapAndLeavesNoTemporaryFile) {
+// The file the export writes into, as the child's open descriptors show it:
+// a temporary with a name, or one without ("#123 (deleted)" under Linux).
+std::string TemporaryBeingWritten(pid_t child, const std::filesystem::path& dir) {
+    std::error_code ec;
+    const std::filesystem::path fds = "/proc/" + std::to_string(child) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds, ec)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (ec || target.rfind(dir.string() + "/", 0) != 0)
+            continue;
+        const std::string name = target.substr(dir.string().size() + 1);
+        if (name != "big.bmp" && name != "terrain.map")
+            return name;
+    }
+    return {};
+}
+
+struct StopCase {
+    int signal;
+    int status; // exit status, or -1: killed by the signal itself
+};
+
+class CliInterrupt : public testing::TestWithParam<StopCase> {};
+
+// Stopped in the middle of writing a big map, as a shell's kill, Ctrl-C or a
+// closed terminal would: the old map stays, no temporary file is left, and
+// the status is 128 + the signal. Not even a kill that cannot be caught leaves
+// a temporary behind where the system makes unnamed files.
+TEST_P(CliInterrupt, StoppedExportKeepsTheOldMapAndLeavesNoTemporaryFile) {
+    const StopCase c = GetParam();
     test::TempDir dir;
     const auto bmpPath = dir / "big.bmp";
     const auto mapPath = dir / "terrain.map";
@@ -41,23 +70,36 @@ TEST(CliInterrupt, TerminatedExportKeepsTheOldMapAndLeavesNoTemporaryFile) {
         _exit(127);
     }
 
-    // Wait until the export is under way (its temporary file stands beside
-    // the map), then stop it as a shell's kill would.
-    bool started = false;
-    for (int i = 0; i < 20000 && !started; ++i) {
-        started = test::Names(dir.Path()).size() > 2;
-        if (!started)
+    // Wait until the export is under way (it has its temporary file open),
+    // then stop it.
+    std::string temporary;
+    for (int i = 0; i < 20000 && temporary.empty(); ++i) {
+        temporary = TemporaryBeingWritten(child, dir.Path());
+        if (temporary.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    kill(child, SIGTERM);
+    kill(child, c.signal);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(started) << "the export never started";
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of stopping";
-    EXPECT_EQ(WEXITSTATUS(status), 130);
+    ASSERT_FALSE(temporary.empty()) << "the export never started";
+    if (c.status < 0) {
+        ASSERT_TRUE(WIFSIGNALED(status));
+        if (temporary.find("(deleted)") == std::string::npos)
+            GTEST_SKIP() << "this file system names its temporary files";
+    } else {
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of stopping";
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+    }
     EXPECT_EQ(test::ReadText(mapPath), oldMap);
     EXPECT_EQ(test::Names(dir.Path()), (std::set<std::string>{"big.bmp", "terrain.map"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliInterrupt,
+                         testing::Values(StopCase{SIGTERM, 143}, StopCase{SIGINT, 130},
+                                         StopCase{SIGHUP, 129}, StopCase{SIGKILL, -1}),
+                         [](const testing::TestParamInfo<StopCase>& info) {
+                             return "Signal" + std::to_string(info.param.signal);
+                         });
 #endif
 
 } // namespace

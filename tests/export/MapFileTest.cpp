@@ -44,14 +44,25 @@ TEST_F(AtomicMapFileTest, CommitReplacesTheTarget) {
 #endif
 }
 
-TEST_F(AtomicMapFileTest, TemporaryFileLiesBesideTheTarget) {
+TEST_F(AtomicMapFileTest, TemporaryFileLiesBesideTheTargetAndHasNoNameUntilTheEnd) {
     AtomicMapFile file(target);
-    EXPECT_EQ(file.TemporaryPath().parent_path(), dir.Path());
-    EXPECT_TRUE(fs::exists(file.TemporaryPath()));
+    if (file.TemporaryPath().empty()) {
+        // Unnamed: a crash or a kill now would leave nothing in the folder.
+        EXPECT_TRUE(fs::is_empty(dir.Path()));
+    } else {
+        EXPECT_EQ(file.TemporaryPath().parent_path(), dir.Path());
+        EXPECT_TRUE(fs::exists(file.TemporaryPath()));
+    }
     EXPECT_EQ(file.FileName(), target.string());
     // Two saves to one target at a time do not share a temporary file.
     AtomicMapFile second(target);
-    EXPECT_NE(second.TemporaryPath(), file.TemporaryPath());
+    file.Write("first", 5);
+    second.Write("second", 6);
+    file.Commit();
+    EXPECT_EQ(ReadText(target), "first");
+    second.Commit();
+    EXPECT_EQ(ReadText(target), "second");
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
 }
 
 TEST_F(AtomicMapFileTest, WithoutCommitNothingChanges) {
@@ -160,7 +171,11 @@ TEST_F(AtomicMapFileTest, LinkedTargetReplacesTheFileLinkedTo) {
     fs::create_symlink(fs::path("real") / "map.map", target); // relative, as people make them
     {
         AtomicMapFile file(target);
-        EXPECT_EQ(file.TemporaryPath().parent_path(), dir / "real");
+        // The temporary, named or not, lies beside the real file.
+        if (!file.TemporaryPath().empty()) {
+            EXPECT_EQ(file.TemporaryPath().parent_path(), dir / "real");
+        }
+        EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"real", "terrain.map"}));
         file.Write("new", 3);
         file.Commit();
     }
@@ -168,16 +183,12 @@ TEST_F(AtomicMapFileTest, LinkedTargetReplacesTheFileLinkedTo) {
     EXPECT_EQ(ReadText(real), "new");
     EXPECT_EQ(Names(dir / "real"), (std::set<std::string>{"map.map"}));
 
-    // A link to a file not there yet creates that file.
+    // A link to a file not there yet is refused, and creates nothing.
     const fs::path dangling = dir / "dangling.map";
     fs::create_symlink(dir / "real" / "later.map", dangling);
-    {
-        AtomicMapFile file(dangling);
-        file.Write("later", 5);
-        file.Commit();
-    }
+    EXPECT_THROW(AtomicMapFile file(dangling), FileError);
     EXPECT_TRUE(fs::is_symlink(dangling));
-    EXPECT_EQ(ReadText(dir / "real" / "later.map"), "later");
+    EXPECT_EQ(Names(dir / "real"), (std::set<std::string>{"map.map"}));
 }
 
 TEST_F(AtomicMapFileTest, DeviceIsWrittenNotReplaced) {

@@ -178,7 +178,7 @@ TEST(FileError, ErrnoMapsToTheClosestCause) {
         {EMFILE, FileErrorCause::TooManyOpenFiles},
         {ENFILE, FileErrorCause::TooManyOpenFiles},
         {EACCES, FileErrorCause::AccessDenied},
-        {EROFS, FileErrorCause::AccessDenied},
+        {EROFS, FileErrorCause::ReadOnlyDisk},
         {EBADF, FileErrorCause::InvalidFile},
         {EIO, FileErrorCause::HardIO},
         {ENOSPC, FileErrorCause::DiskFull},

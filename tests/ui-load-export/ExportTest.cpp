@@ -81,7 +81,11 @@ TEST_F(ExportTest, ARunThatDoesNotWriteSaysWhyAndLeavesTheFileAsItWas) {
 
         Done();
 
-        EXPECT_EQ(boxes.Texts(), c.messages);
+        QStringList expected = c.messages;
+        // The refusal to open says why, naming the file.
+        if (expected == QStringList{QStringLiteral("Can't open file")})
+            expected[0] += QStringLiteral("\n") + c.mapFile(dir) + QStringLiteral(" was not found.");
+        EXPECT_EQ(boxes.Texts(), expected);
         for (const Box& box : boxes.shown) {
             EXPECT_EQ(box.buttons, hw::MessageButtons::Ok);
             EXPECT_EQ(box.waitDepth, 0);

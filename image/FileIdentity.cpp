@@ -1,0 +1,19 @@
+#include "image/FileIdentity.h"
+
+#include <sys/stat.h>
+
+namespace hw {
+
+std::optional<FileIdentity> IdentityOfDescriptor(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+#ifdef _WIN32
+    // No inode numbers here: nothing that could be told apart reliably.
+    return std::nullopt;
+#else
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+#endif
+}
+
+} // namespace hw
