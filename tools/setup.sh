@@ -2,6 +2,7 @@
 # Installs what building and testing Hillwright needs on Debian, as root or with sudo.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
+          libqt6opengl6-dev libgl1-mesa-dri
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
           clang libclang-rt-14-dev xvfb xauth imagemagick)
 missing=()

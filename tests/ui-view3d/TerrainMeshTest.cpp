@@ -1,0 +1,311 @@
+// The 3D view's vertex data against the map text the exact export writes: the
+// same top faces point by point and in the same order, the texture and detail
+// flag of every brush, and side faces only where a brush stands on the
+// terrain's outer border.
+#include "ui/view3d/TerrainMesh.h"
+
+#include "export/ExportTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using hw::MapPoint;
+
+struct FaceLine {
+    std::array<MapPoint, 3> points;
+    std::string texture;
+    bool detail = false;
+};
+using BrushText = std::array<FaceLine, 5>;
+
+// Every brush of the map text, faces in their written order.
+std::vector<BrushText> ParseBrushes(const std::string& text) {
+    std::vector<BrushText> brushes;
+    std::istringstream lines(text);
+    std::string line;
+    int face = -1;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == " {") {
+            brushes.emplace_back();
+            face = 0;
+            continue;
+        }
+        if (face < 0 || line.rfind("  (", 0) != 0)
+            continue;
+        std::istringstream in(line);
+        FaceLine f;
+        std::string paren;
+        for (MapPoint& p : f.points)
+            in >> paren >> p.x >> p.y >> p.z >> paren;
+        in >> f.texture;
+        f.detail = line.find(" 134217728 0 0") != std::string::npos;
+        brushes.back()[static_cast<std::size_t>(face++)] = f;
+        if (face == 5)
+            face = -1;
+    }
+    return brushes;
+}
+
+MapPoint PointOf(const hw::ViewVertex& v) {
+    return {static_cast<std::int64_t>(v.x), static_cast<std::int64_t>(v.y),
+            static_cast<std::int64_t>(v.z)};
+}
+
+auto Key(const MapPoint& p) {
+    return std::tuple(p.x, p.y, p.z);
+}
+
+// A side quad as its four corners in a fixed order, with tint and detail flag.
+using Quad = std::tuple<std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>>, int, bool>;
+
+Quad MakeQuad(std::vector<MapPoint> corners, int tint, bool detail) {
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> keys;
+    for (const MapPoint& p : corners)
+        keys.push_back(Key(p));
+    std::sort(keys.begin(), keys.end());
+    return {keys, tint, detail};
+}
+
+// Colours whose classes differ: 0 grey, 1 red, 2 green, 3 blue, then greys.
+hw::Palette ClassPalette() {
+    hw::Palette palette = hw::test::GreyPalette();
+    palette[1] = {200, 20, 10, 0};
+    palette[2] = {10, 180, 30, 0};
+    palette[3] = {0, 40, 220, 0};
+    palette[4] = {90, 90, 10, 0}; // red and green tie: grey
+    return palette;
+}
+
+struct MapCase {
+    const char* name;
+    std::uint32_t width, height, grid, hFactor, xSize, ySize;
+    bool byColour;
+    bool detail;      // all four detail flags
+    bool sameTexture; // red and blue textures share one name
+};
+
+const MapCase kCases[] = {
+    {"one cell", 2, 2, 1, 1, 32, 32, false, false, false},
+    {"strip across", 6, 2, 1, 3, 16, 64, true, false, false},
+    {"strip down", 2, 5, 1, 2, 40, 8, true, true, false},
+    {"square grid 1", 5, 5, 1, 4, 32, 32, true, true, true},
+    {"grid 2 odd sides", 7, 6, 2, 1, 24, 48, true, false, true},
+    {"grid 3 unread columns", 11, 9, 3, 60, 8000, 4, false, true, false},
+    {"no cell", 3, 3, 3, 1, 32, 32, true, true, false},
+};
+
+class MeshAgainstText : public ::testing::TestWithParam<std::tuple<MapCase, hw::SplitStyle>> {};
+
+TEST_P(MeshAgainstText, TopFacesSidesAndFloorFollowTheMapText) {
+    const auto& [c, style] = GetParam();
+    const hw::test::Terrain terrain = hw::test::MakeTerrain(
+        c.width, c.height,
+        [](std::uint32_t x, std::uint32_t r) {
+            return static_cast<std::uint8_t>((x * 7 + r * 13 + x * r) % 9);
+        },
+        ClassPalette());
+    hw::TerrainInput in = terrain.In();
+    in.gridSize = c.grid;
+    in.hFactor = c.hFactor;
+    in.xSize = c.xSize;
+    in.ySize = c.ySize;
+    hw::AppSettings settings = hw::DefaultSettings();
+    settings.TextureByColour = c.byColour ? 1 : 0;
+    settings.DetailFace = settings.DetailRed = settings.DetailGreen = settings.DetailBlue =
+        c.detail ? 1 : 0;
+    settings.DetailGreen = 0; // one class without the flag
+    if (c.sameTexture)
+        settings.TextureBlue = settings.TextureRed;
+
+    const hw::TerrainMesh mesh = hw::BuildTerrainMesh(in, settings, style);
+    const std::vector<BrushText> brushes =
+        ParseBrushes(hw::test::MapTextOf(in, settings, style));
+
+    ASSERT_EQ(mesh.prismCount, brushes.size());
+    ASSERT_EQ(mesh.topVertexCount, 3 * brushes.size());
+    if (brushes.empty()) {
+        EXPECT_TRUE(mesh.Empty());
+        EXPECT_TRUE(mesh.vertices.empty());
+        return;
+    }
+
+    std::int64_t minX = 0, maxX = 0, minY = 0, maxY = 0, maxZ = 0;
+    bool first = true;
+    for (const BrushText& b : brushes)
+        for (const FaceLine& f : b)
+            for (const MapPoint& p : f.points) {
+                if (first)
+                    minX = maxX = p.x, minY = maxY = p.y;
+                first = false;
+                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+                maxZ = std::max(maxZ, p.z);
+            }
+
+    std::multiset<Quad> expectedSides;
+    for (std::size_t n = 0; n < brushes.size(); ++n) {
+        SCOPED_TRACE("brush " + std::to_string(n));
+        const FaceLine& top = brushes[n][0];
+        int tint = -1;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const hw::ViewVertex& v = mesh.vertices[3 * n + k];
+            EXPECT_EQ(Key(PointOf(v)), Key(top.points[k])) << "corner " << k;
+            EXPECT_EQ((v.flags & hw::kVertexDetail) != 0, top.detail);
+            EXPECT_EQ(v.flags & (hw::kVertexSide | hw::kVertexBottom), 0);
+            if (k == 0)
+                tint = v.tint;
+            EXPECT_EQ(v.tint, tint);
+        }
+        ASSERT_LT(tint, 4);
+        EXPECT_EQ(mesh.tints.textureOfTint[static_cast<std::size_t>(tint)], top.texture);
+        EXPECT_TRUE(mesh.tints.used[static_cast<std::size_t>(tint)]);
+
+        // A side face in one of the border planes: the quad between the two
+        // top corners in that plane and the floor.
+        for (std::size_t s = 2; s < 5; ++s) {
+            const auto& pts = brushes[n][s].points;
+            const auto all = [&](auto pred) {
+                return std::all_of(pts.begin(), pts.end(), pred);
+            };
+            const auto inPlane = [&](auto pred) {
+                if (!all(pred))
+                    return;
+                std::vector<MapPoint> quad;
+                for (const MapPoint& p : top.points)
+                    if (pred(p)) {
+                        quad.push_back(p);
+                        quad.push_back({p.x, p.y, 0});
+                    }
+                ASSERT_EQ(quad.size(), 4u);
+                expectedSides.insert(MakeQuad(quad, tint, top.detail));
+            };
+            inPlane([&](const MapPoint& p) { return p.x == minX; });
+            inPlane([&](const MapPoint& p) { return p.x == maxX; });
+            inPlane([&](const MapPoint& p) { return p.y == minY; });
+            inPlane([&](const MapPoint& p) { return p.y == maxY; });
+        }
+    }
+
+    std::multiset<Quad> sides;
+    std::vector<hw::ViewVertex> floor;
+    for (std::size_t v = mesh.topVertexCount; v < mesh.vertices.size(); v += 6) {
+        const hw::ViewVertex* q = &mesh.vertices[v];
+        if (q->flags & hw::kVertexBottom) {
+            floor.assign(q, q + 6);
+            continue;
+        }
+        std::vector<MapPoint> corners;
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_TRUE(q[k].flags & hw::kVertexSide);
+            const MapPoint p = PointOf(q[k]);
+            if (std::none_of(corners.begin(), corners.end(),
+                             [&](const MapPoint& o) { return o == p; }))
+                corners.push_back(p);
+        }
+        ASSERT_EQ(corners.size(), 4u);
+        sides.insert(MakeQuad(corners, q->tint, (q->flags & hw::kVertexDetail) != 0));
+    }
+    EXPECT_EQ(sides, expectedSides);
+    // Along each border, one side per cell edge.
+    const std::uint64_t across = hw::CellsAcross(in), down = hw::CellsDown(in);
+    EXPECT_EQ(sides.size(), 2 * (across + down));
+
+    ASSERT_EQ(floor.size(), 6u);
+    std::set<std::tuple<std::int64_t, std::int64_t, std::int64_t>> floorCorners;
+    for (const hw::ViewVertex& v : floor)
+        floorCorners.insert(Key(PointOf(v)));
+    const std::set<std::tuple<std::int64_t, std::int64_t, std::int64_t>> rectangle{
+        {minX, minY, 0}, {minX, maxY, 0}, {maxX, minY, 0}, {maxX, maxY, 0}};
+    EXPECT_EQ(floorCorners, rectangle);
+    EXPECT_EQ(std::tuple(mesh.bounds.minX, mesh.bounds.maxX, mesh.bounds.minY, mesh.bounds.maxY,
+                         mesh.bounds.minZ, mesh.bounds.maxZ),
+              std::tuple(minX, maxX, minY, maxY, std::int64_t{0}, maxZ));
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<MapCase, hw::SplitStyle>>& info) {
+    static const char* const styles[] = {"Backslash", "Slash", "Cross"};
+    std::string name = std::get<0>(info.param).name;
+    name += std::string("_") + styles[static_cast<int>(std::get<1>(info.param))];
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallMaps, MeshAgainstText,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(hw::SplitStyle::Backslash,
+                                                              hw::SplitStyle::Slash,
+                                                              hw::SplitStyle::Cross)),
+                         CaseName);
+
+TEST(TintTable, OneTintPerTextureName) {
+    struct Case {
+        const char* name;
+        bool byColour;
+        const char *face, *red, *green, *blue;
+        // tints of Red, Green, Blue, Grey
+        std::array<hw::ColourClass, 4> expected;
+    };
+    using C = hw::ColourClass;
+    const Case cases[] = {
+        {"by colour off", false, "f", "r", "g", "b", {C::Grey, C::Grey, C::Grey, C::Grey}},
+        {"all distinct", true, "f", "r", "g", "b", {C::Red, C::Green, C::Blue, C::Grey}},
+        {"green as face", true, "f", "r", "f", "b", {C::Red, C::Grey, C::Blue, C::Grey}},
+        {"blue as red", true, "f", "r", "g", "r", {C::Red, C::Green, C::Red, C::Grey}},
+        {"all one", true, "x", "x", "x", "x", {C::Grey, C::Grey, C::Grey, C::Grey}},
+        {"empty names", true, "", "", "g", "", {C::Grey, C::Green, C::Grey, C::Grey}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hw::AppSettings s = hw::DefaultSettings();
+        s.TextureByColour = c.byColour ? 1 : 0;
+        s.TextureFace = c.face;
+        s.TextureRed = c.red;
+        s.TextureGreen = c.green;
+        s.TextureBlue = c.blue;
+        const hw::TintTable t = hw::MakeTintTable(s);
+        EXPECT_EQ(t.tintOfClass, c.expected);
+        for (std::size_t cls = 0; cls < 4; ++cls)
+            EXPECT_EQ(t.textureOfTint[static_cast<std::size_t>(t.tintOfClass[cls])],
+                      hw::FaceTexture(s, false, static_cast<C>(cls)));
+    }
+}
+
+TEST(CoarseGridSize, SmallestMultipleWithinTheBudget) {
+    hw::test::Terrain t = hw::test::MakeTerrain(513, 257, [](auto, auto) { return 0; });
+    struct Case {
+        std::uint32_t grid;
+        std::uint64_t budget;
+    };
+    for (const Case c : {Case{1, 1u << 20}, Case{1, 100000}, Case{3, 5000}, Case{2, 2}, Case{1, 0}}) {
+        SCOPED_TRACE(std::to_string(c.grid) + " / " + std::to_string(c.budget));
+        hw::TerrainInput in = t.In();
+        in.gridSize = c.grid;
+        const std::uint32_t coarse = hw::CoarseGridSize(in, c.budget);
+        EXPECT_EQ(coarse % c.grid, 0u);
+        const auto prisms = [&](std::uint32_t g) {
+            hw::TerrainInput p = in;
+            p.gridSize = g;
+            return 2 * hw::CellsAcross(p) * hw::CellsDown(p);
+        };
+        EXPECT_LE(prisms(coarse), c.budget);
+        if (coarse > c.grid) {
+            EXPECT_GT(prisms(coarse - c.grid), c.budget);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "ui/view3d/TerrainMesh.h"
+
+#include "export/Textures.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
+
+namespace hw {
+
+namespace {
+
+ViewVertex MakeVertex(const MapPoint& p, std::uint8_t tint, std::uint8_t flags) {
+    ViewVertex v;
+    v.x = static_cast<float>(p.x);
+    v.y = static_cast<float>(p.y);
+    v.z = static_cast<float>(p.z);
+    v.tint = tint;
+    v.flags = flags;
+    return v;
+}
+
+// The rectangle the terrain stands on. Every source of prisms tiles the same
+// cells, so it follows from the cell counts alone: rows of cells run along
+// negative X from 0, columns along positive Y from 0.
+struct Extent {
+    std::int64_t minX, maxX, minY, maxY;
+};
+
+Extent TerrainExtent(const TerrainInput& in) {
+    const auto across = static_cast<std::int64_t>(CellsAcross(in));
+    const auto down = static_cast<std::int64_t>(CellsDown(in));
+    return {-down * static_cast<std::int64_t>(in.xSize), 0, 0,
+            across * static_cast<std::int64_t>(in.ySize)};
+}
+
+bool OnBorder(const Extent& e, const MapPoint& a, const MapPoint& b) {
+    return (a.x == b.x && (a.x == e.minX || a.x == e.maxX)) ||
+           (a.y == b.y && (a.y == e.minY || a.y == e.maxY));
+}
+
+} // namespace
+
+TintTable MakeTintTable(const AppSettings& settings) {
+    TintTable table;
+    constexpr ColourClass order[] = {ColourClass::Grey, ColourClass::Red, ColourClass::Green,
+                                     ColourClass::Blue};
+    for (std::size_t n = 0; n < 4; ++n) {
+        const ColourClass cls = order[n];
+        const std::string& texture = FaceTexture(settings, false, cls);
+        ColourClass tint = cls;
+        for (std::size_t m = 0; m < n; ++m) {
+            if (FaceTexture(settings, false, order[m]) == texture) {
+                tint = table.tintOfClass[static_cast<std::size_t>(order[m])];
+                break;
+            }
+        }
+        table.tintOfClass[static_cast<std::size_t>(cls)] = tint;
+        table.textureOfTint[static_cast<std::size_t>(tint)] = texture;
+    }
+    return table;
+}
+
+void ForEachViewPrism(const TerrainInput& in, const AppSettings& settings, SplitStyle style,
+                      const PrismVisitor& visit) {
+    ForEachExactPrism(in, settings, style, visit);
+}
+
+TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings,
+                             SplitStyle style) {
+    TerrainMesh mesh;
+    mesh.gridSize = in.gridSize == 0 ? 1 : in.gridSize;
+    mesh.tints = MakeTintTable(settings);
+    const Extent extent = TerrainExtent(in);
+
+    std::uint8_t tintOf[4];
+    std::uint8_t detailOf[4];
+    for (std::size_t c = 0; c < 4; ++c) {
+        const auto cls = static_cast<ColourClass>(c);
+        tintOf[c] = static_cast<std::uint8_t>(mesh.tints.tintOfClass[c]);
+        detailOf[c] = FaceSuffix(settings, cls) == kSuffixDetail ? kVertexDetail : 0;
+    }
+
+    const std::uint64_t cells = CellsAcross(in) * CellsDown(in);
+    mesh.vertices.reserve(static_cast<std::size_t>(cells * 6));
+    std::vector<ViewVertex> sides;
+    std::int64_t maxZ = 0;
+    ForEachViewPrism(in, settings, style, [&](const TerrainPrism& prism) {
+        const auto c = std::min<std::size_t>(static_cast<std::size_t>(prism.colourClass), 3);
+        const std::uint8_t tint = tintOf[c];
+        const std::uint8_t detail = detailOf[c];
+        mesh.tints.used[tint] = true;
+        for (const MapPoint& p : prism.top) {
+            mesh.vertices.push_back(MakeVertex(p, tint, detail));
+            maxZ = std::max(maxZ, p.z);
+        }
+        ++mesh.prismCount;
+        // Sides on the edges 0-1, 1-2 and 2-0; only those on the outer border
+        // can be seen, the rest stand between two brushes.
+        for (std::size_t e = 0; e < 3; ++e) {
+            const MapPoint& a = prism.top[e];
+            const MapPoint& b = prism.top[(e + 1) % 3];
+            if (!OnBorder(extent, a, b))
+                continue;
+            MapPoint a0 = a, b0 = b;
+            a0.z = b0.z = 0;
+            const std::uint8_t flags = static_cast<std::uint8_t>(detail | kVertexSide);
+            for (const MapPoint* p : std::initializer_list<const MapPoint*>{&a, &b, &b0, &a, &b0, &a0})
+                sides.push_back(MakeVertex(*p, tint, flags));
+        }
+    });
+    mesh.topVertexCount = mesh.vertices.size();
+    if (mesh.prismCount == 0) {
+        mesh.vertices.clear();
+        mesh.topVertexCount = 0;
+        return mesh;
+    }
+    mesh.vertices.insert(mesh.vertices.end(), sides.begin(), sides.end());
+
+    // The floor: the bottoms of all brushes together are the terrain's rectangle.
+    const MapPoint f00{extent.minX, extent.minY, 0}, f10{extent.maxX, extent.minY, 0},
+        f01{extent.minX, extent.maxY, 0}, f11{extent.maxX, extent.maxY, 0};
+    const std::uint8_t grey = static_cast<std::uint8_t>(ColourClass::Grey);
+    for (const MapPoint* p : {&f00, &f10, &f11, &f00, &f11, &f01})
+        mesh.vertices.push_back(MakeVertex(*p, grey, kVertexBottom));
+
+    mesh.bounds = {extent.minX, extent.maxX, extent.minY, extent.maxY, 0, maxZ};
+    return mesh;
+}
+
+std::uint32_t CoarseGridSize(const TerrainInput& in, std::uint64_t maxPrisms) {
+    TerrainInput probe = in;
+    const std::uint32_t base = in.gridSize == 0 ? 1 : in.gridSize;
+    const std::uint32_t limit = std::max(in.width, in.height);
+    for (std::uint64_t k = 1;; ++k) {
+        const std::uint64_t grid = base * k;
+        if (grid > std::numeric_limits<std::uint32_t>::max() || grid >= limit)
+            return static_cast<std::uint32_t>(std::min<std::uint64_t>(grid, limit));
+        probe.gridSize = static_cast<std::uint32_t>(grid);
+        if (2 * CellsAcross(probe) * CellsDown(probe) <= maxPrisms)
+            return probe.gridSize;
+    }
+}
+
+} // namespace hw

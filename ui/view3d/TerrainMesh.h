@@ -1,0 +1,74 @@
+#pragma once
+// The vertex data of the 3D view: the brushes that "Done" writes, as the
+// triangles a graphics card draws. It reads the prisms from the core and knows
+// nothing of OpenGL or Qt, so it is tested against the exported map text.
+
+#include "export/TerrainPrisms.h"
+#include "settings/AppSettings.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hw {
+
+// One corner of a drawn triangle, 16 bytes. Positions are map units as the map
+// text writes them; a float holds every integer below 2^24 exactly, so any map
+// within the game's limits keeps its points to the unit.
+struct ViewVertex {
+    float x = 0, y = 0, z = 0;
+    // The colour class whose texture the face carries (see TerrainMesh::tints).
+    std::uint8_t tint = static_cast<std::uint8_t>(ColourClass::Grey);
+    std::uint8_t flags = 0;
+    std::uint8_t pad[2]{};
+};
+static_assert(sizeof(ViewVertex) == 16);
+
+inline constexpr std::uint8_t kVertexDetail = 1; // the brush carries the detail contents
+inline constexpr std::uint8_t kVertexSide = 2;   // a side face on the outer border
+inline constexpr std::uint8_t kVertexBottom = 4; // the floor under the terrain
+
+struct MapBounds {
+    std::int64_t minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
+};
+
+// The tints of the top faces: each colour class is drawn in the tint of the
+// first class (Grey, the face texture, first; then Red, Green, Blue) whose top
+// texture has the same name, so one texture always has one tint.
+struct TintTable {
+    std::array<ColourClass, 4> tintOfClass{ColourClass::Red, ColourClass::Green,
+                                           ColourClass::Blue, ColourClass::Grey};
+    std::array<std::string, 4> textureOfTint; // by tint (a ColourClass value)
+    std::array<bool, 4> used{};              // some top face carries this tint
+};
+TintTable MakeTintTable(const AppSettings& settings);
+
+struct TerrainMesh {
+    // Three vertices per triangle, never shared, so the shader can tell a
+    // triangle's corners apart by their number (the wireframe needs it). The
+    // top faces come first, one triangle per brush in the map's order, then the
+    // side faces along the outer border (two triangles each), then the floor.
+    std::vector<ViewVertex> vertices;
+    std::size_t topVertexCount = 0;
+    std::uint64_t prismCount = 0;
+    std::uint32_t gridSize = 1; // the grid size the prisms were built at
+    MapBounds bounds;           // of all the vertices; all zero without any
+    TintTable tints;
+    bool Empty() const { return prismCount == 0; }
+};
+
+// The one place the view asks the core for brushes: the prisms of the map that
+// "Done" writes with these options.
+void ForEachViewPrism(const TerrainInput& in, const AppSettings& settings, SplitStyle style,
+                      const PrismVisitor& visit);
+
+TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings,
+                             SplitStyle style);
+
+// The smallest multiple of the input's grid size at which the terrain has at
+// most maxPrisms brushes: the grid of the coarser mesh drawn while the camera
+// moves. Answers the input's own grid size when it is already small enough.
+std::uint32_t CoarseGridSize(const TerrainInput& in, std::uint64_t maxPrisms);
+
+} // namespace hw
