@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/Progress.h"
 #include "platform/StringTable.h"
+#include "ui/C3DViewWnd.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CGeneralPage.h"
 #include "ui/CHeightMapView.h"
@@ -160,6 +161,8 @@ void CHillwrightDlg::AddMenuEntries()
 {
     // Qt offers no window menu to add to, so the "&About Hillwright..." entry
     // stands in the dialog's context menu.
+    AddMenuEntry(QStringLiteral("3D &View..."), QKeySequence(Qt::CTRL | Qt::Key_3),
+                 [this] { On3DView(); });
     const QString about = hw::LoadString(hw::IDS_ABOUTBOX);
     if (!about.isEmpty())
         AddMenuEntry(about, {}, [this] { OnSysCommand(hw::IDM_ABOUTBOX); })
@@ -295,6 +298,17 @@ void CHillwrightDlg::ClearExportLine()
     }
 }
 
+void CHillwrightDlg::On3DView()
+{
+    if (m_bDestroyed)
+        return;
+    if (!m_p3DView)
+        m_p3DView = new C3DViewWnd(*this);
+    m_p3DView->show();
+    m_p3DView->raise();
+    m_p3DView->activateWindow();
+}
+
 void CHillwrightDlg::OnSysCommand(int id)
 {
     if ((id & 0xFFF0) == hw::IDM_ABOUTBOX)
@@ -374,6 +388,7 @@ void CHillwrightDlg::OnLoadBitmap()
                 AdoptImage(std::move(*outcome.image));
                 m_settings.ImageFolder = QFileInfo(path).absolutePath().toStdString();
                 m_heightMapFile = identity;
+                m_strImageName = QFileInfo(path).fileName();
             }
         }
     }
@@ -482,6 +497,7 @@ void CHillwrightDlg::ReleaseImage()
 {
     if (m_preview)
         m_preview->SetImage(nullptr, nullptr);
+    m_strImageName.clear();
     m_pPalette.reset();
     m_hImage.reset();
     m_heightMapFile.reset();
@@ -607,6 +623,9 @@ bool CHillwrightDlg::UpdateFigures()
         m_tabPages->SelectPage(kStylePageIndex);
         return false;
     }
+    // The 3D view follows the same values, once they pass the same checks.
+    if (m_p3DView)
+        m_p3DView->StyleValuesTaken();
     ShowFigures();
     return true;
 }
@@ -656,6 +675,7 @@ void CHillwrightDlg::OnDestroy()
     if (m_bDestroyed)
         return;
     m_bDestroyed = true;
+    delete m_p3DView;
     if (m_pTexturesPage)
         m_pTexturesPage->ApplyToSettings();
     ReleaseImage();

@@ -17,11 +17,13 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class C3DViewWnd;
 class CGeneralPage;
 class CHeightMapView;
 class CPageTabCtrl;
@@ -92,6 +94,8 @@ public:
     void OnSliderKeyUp();
     // The window's commands: IDM_ABOUTBOX opens the About box.
     void OnSysCommand(int id);
+    // "3D View..." (Ctrl+3): opens the 3D view window, or brings it forward.
+    void On3DView();
 
     // The members the rest of the program works with.
     std::unique_ptr<hw::PackedDib> m_hImage;
@@ -108,6 +112,9 @@ public:
     CGeneralPage* m_pGeneralPage = nullptr;
     CStylePage* m_pStylePage = nullptr;
     CTexturesPage* m_pTexturesPage = nullptr;
+    // The loaded height map's file name, for the 3D view's title.
+    QString m_strImageName;
+    QPointer<C3DViewWnd> m_p3DView;
 
     hw::AppSettings& Settings() { return m_settings; }
 

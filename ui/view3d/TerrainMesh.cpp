@@ -3,7 +3,6 @@
 #include "export/Textures.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <limits>
 
 namespace hw {
@@ -18,6 +17,15 @@ ViewVertex MakeVertex(const MapPoint& p, std::uint8_t tint, std::uint8_t flags) 
     v.tint = tint;
     v.flags = flags;
     return v;
+}
+
+void AppendQuad(std::vector<ViewVertex>& out, const std::array<const MapPoint*, 4>& q,
+                std::uint8_t tint, std::uint8_t flags) {
+    const auto second = static_cast<std::uint8_t>(flags | kVertexSecondHalf);
+    for (std::size_t k : {0, 1, 2})
+        out.push_back(MakeVertex(*q[k], tint, flags));
+    for (std::size_t k : {0, 2, 3})
+        out.push_back(MakeVertex(*q[k], tint, second));
 }
 
 // The rectangle the terrain stands on. Every source of prisms tiles the same
@@ -105,8 +113,7 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
             MapPoint a0 = a, b0 = b;
             a0.z = b0.z = 0;
             const std::uint8_t flags = static_cast<std::uint8_t>(detail | kVertexSide);
-            for (const MapPoint* p : std::initializer_list<const MapPoint*>{&a, &b, &b0, &a, &b0, &a0})
-                sides.push_back(MakeVertex(*p, tint, flags));
+            AppendQuad(sides, {&a, &b, &b0, &a0}, tint, flags);
         }
     });
     mesh.topVertexCount = mesh.vertices.size();
@@ -121,8 +128,7 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
     const MapPoint f00{extent.minX, extent.minY, 0}, f10{extent.maxX, extent.minY, 0},
         f01{extent.minX, extent.maxY, 0}, f11{extent.maxX, extent.maxY, 0};
     const std::uint8_t grey = static_cast<std::uint8_t>(ColourClass::Grey);
-    for (const MapPoint* p : {&f00, &f10, &f11, &f00, &f11, &f01})
-        mesh.vertices.push_back(MakeVertex(*p, grey, kVertexBottom));
+    AppendQuad(mesh.vertices, {&f00, &f10, &f11, &f01}, grey, kVertexBottom);
 
     mesh.bounds = {extent.minX, extent.maxX, extent.minY, extent.maxY, 0, maxZ};
     return mesh;

@@ -28,6 +28,10 @@ static_assert(sizeof(ViewVertex) == 16);
 inline constexpr std::uint8_t kVertexDetail = 1; // the brush carries the detail contents
 inline constexpr std::uint8_t kVertexSide = 2;   // a side face on the outer border
 inline constexpr std::uint8_t kVertexBottom = 4; // the floor under the terrain
+// The second triangle of a side or floor quad. A quad (a, b, c, d) is drawn as
+// (a, b, c) and (a, c, d): the edge a-c, which is no brush edge, is the one
+// across from corner 1 in the first triangle and corner 2 in the second.
+inline constexpr std::uint8_t kVertexSecondHalf = 8;
 
 struct MapBounds {
     std::int64_t minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;

@@ -1,0 +1,143 @@
+// The 3D view drawing with a real OpenGL context (Xvfb with Mesa's software
+// renderer in the test run). Every test skips where no context can be had.
+#include "View3DSupport.h"
+
+#include "ui/CSlider.h"
+
+#include <QCheckBox>
+#include <QImage>
+
+namespace view3d_tests {
+namespace {
+
+class View3DDraw : public View3DFixture {
+protected:
+    void SetUp() override
+    {
+        View3DFixture::SetUp();
+        QString reason;
+        if (!Probe3DView(&reason))
+            GTEST_SKIP() << "no OpenGL 3.3: " << reason.toStdString();
+    }
+
+    C3DViewWidget* OpenDrawing(C3DViewWnd*& window)
+    {
+        window = Open();
+        window->resize(640, 480);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_NE(window->View(), nullptr);
+        return window->View();
+    }
+
+    static bool IsSky(QRgb c) { return qAbs(qRed(c) - 140) < 6 && qAbs(qBlue(c) - 199) < 6; }
+
+    static int DarkPixels(const QImage& image)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 30;
+        return n;
+    }
+};
+
+TEST_F(View3DDraw, DrawsEveryBrushOfTheMapAndFollowsTheGridSize)
+{
+    Load(33, 25);
+    C3DViewWnd* window = nullptr;
+    C3DViewWidget* view = OpenDrawing(window);
+    ASSERT_NE(view, nullptr);
+    QImage frame = view->grabFramebuffer();
+    ASSERT_TRUE(view->Ready());
+    EXPECT_EQ(view->DrawnPrisms(), 2u * 32 * 24);
+    // The terrain stands in the middle of the picture, the sky at its top.
+    EXPECT_FALSE(IsSky(frame.pixel(frame.width() / 2, frame.height() / 2)));
+    EXPECT_TRUE(IsSky(frame.pixel(frame.width() / 2, 2)));
+    ASSERT_FALSE(view->Legend().isEmpty());
+    EXPECT_TRUE(view->Legend()[0].startsWith(QStringLiteral("Grid square: 32 x 32 units")));
+
+    const int builds = window->BuildCount();
+    dlg->m_slider->SetValue(2);
+    emit dlg->m_slider->MouseUp();
+    Follow();
+    EXPECT_EQ(window->BuildCount(), builds + 1);
+    frame = view->grabFramebuffer();
+    EXPECT_EQ(view->DrawnPrisms(), 2u * 16 * 12);
+    // The same options again build nothing.
+    emit dlg->m_slider->MouseUp();
+    Follow();
+    EXPECT_EQ(window->BuildCount(), builds + 1);
+}
+
+TEST_F(View3DDraw, WireframeDrawsTheBrushEdges)
+{
+    Load(17, 17);
+    C3DViewWnd* window = nullptr;
+    C3DViewWidget* view = OpenDrawing(window);
+    ASSERT_NE(view, nullptr);
+    const int plain = DarkPixels(view->grabFramebuffer());
+    auto* box = window->findChild<QCheckBox*>();
+    ASSERT_NE(box, nullptr);
+    box->click();
+    EXPECT_TRUE(view->Wireframe());
+    const int wire = DarkPixels(view->grabFramebuffer());
+    EXPECT_GT(wire, plain + 500);
+    // W in the view turns it off again, and the box follows.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_W);
+    EXPECT_FALSE(view->Wireframe());
+    EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(View3DDraw, ALargeMapIsDrawnCoarserWhileTheCameraMoves)
+{
+    Load(401, 401);
+    C3DViewWnd* window = nullptr;
+    C3DViewWidget* view = OpenDrawing(window);
+    ASSERT_NE(view, nullptr);
+    view->grabFramebuffer();
+    EXPECT_EQ(view->DrawnPrisms(), 2u * 400 * 400);
+
+    const float yaw = view->Camera().Yaw();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::mouseMove(view, QPoint(360, 230));
+    EXPECT_TRUE(view->Moving());
+    EXPECT_NE(view->Camera().Yaw(), yaw);
+    view->grabFramebuffer();
+    EXPECT_LE(view->DrawnPrisms(), C3DViewWidget::kCoarseBudget);
+    EXPECT_GT(view->DrawnPrisms(), 0u);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(360, 230));
+
+    // Still again: full detail.
+    QTest::qWait(400);
+    EXPECT_FALSE(view->Moving());
+    view->grabFramebuffer();
+    EXPECT_EQ(view->DrawnPrisms(), 2u * 400 * 400);
+}
+
+TEST_F(View3DDraw, KeysAndWheelMoveTheCameraAndHomeBringsItBack)
+{
+    Load(20, 20);
+    C3DViewWnd* window = nullptr;
+    C3DViewWidget* view = OpenDrawing(window);
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    const CViewCamera home = view->Camera();
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_NE(view->Camera().Yaw(), home.Yaw());
+    QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_NE(view->Camera().Target(), home.Target());
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_LT(view->Camera().Distance(), home.Distance());
+    QWheelEvent wheel(QPointF(100, 100), view->mapToGlobal(QPointF(100, 100)), QPoint(),
+                      QPoint(0, -120 * 50), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+    EXPECT_EQ(view->Camera().Distance(), view->Camera().MaxDistance());
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(view->Camera().Yaw(), home.Yaw());
+    EXPECT_EQ(view->Camera().Target(), home.Target());
+    EXPECT_EQ(view->Camera().Distance(), home.Distance());
+}
+
+} // namespace
+} // namespace view3d_tests

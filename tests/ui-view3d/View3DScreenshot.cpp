@@ -1,0 +1,75 @@
+// Pictures of the 3D view for the README and the help page; run under a
+// display with OpenGL (Xvfb and Mesa will do):
+//   hw_view3d_screenshot <out.png> <height map .bmp> [grid] [wireframe] [colour]
+// "colour" turns textures by colour on with the red detail flag.
+#include "image/BmpReader.h"
+#include "image/LoadChecks.h"
+#include "platform/DialogTemplate.h"
+#include "ui/C3DViewWidget.h"
+#include "ui/C3DViewWnd.h"
+#include "ui/CHillwrightDlg.h"
+#include "ui/CSlider.h"
+#include "ui/CTexturesPage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Hillwright"));
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <out.png> <height map .bmp> [grid] [wireframe] [colour]\n",
+                     argv[0]);
+        return 2;
+    }
+    bool wireframe = false, colour = false;
+    long grid = 4;
+    for (int n = 3; n < argc; ++n) {
+        if (!std::strcmp(argv[n], "wireframe"))
+            wireframe = true;
+        else if (!std::strcmp(argv[n], "colour"))
+            colour = true;
+        else
+            grid = std::atol(argv[n]);
+    }
+    hw::AppSettings settings = hw::DefaultSettings();
+    CHillwrightDlg dlg(settings);
+    dlg.show();
+    hw::FileByteSource file(argv[2]);
+    hw::LoadOutcome outcome = hw::CheckLoadedImage(hw::ReadBmpFile(file));
+    if (!outcome.image) {
+        std::fprintf(stderr, "%s: no 8-bit height map\n", argv[2]);
+        return 1;
+    }
+    dlg.AdoptImage(std::move(*outcome.image));
+    dlg.m_strImageName = QFileInfo(QString::fromLocal8Bit(argv[2])).fileName();
+    dlg.ResetAfterLoad();
+    dlg.m_slider->SetValue(grid);
+    emit dlg.m_slider->MouseUp();
+    if (colour) {
+        dlg.m_pTexturesPage->m_chkTextureByColour->setChecked(true);
+        dlg.m_pTexturesPage->m_chkDetailRed->setChecked(true);
+    }
+    dlg.On3DView();
+    C3DViewWnd* view = dlg.m_p3DView;
+    view->resize(800, 600);
+    view->Refresh();
+    if (!view->View()) {
+        std::fprintf(stderr, "no 3D view: %s\n", qPrintable(view->Message()));
+        return 1;
+    }
+    view->View()->SetWireframe(wireframe);
+    QTest::qWait(qEnvironmentVariableIntValue("HW_SHOT_WAIT") + 300);
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    if (!view->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,287 @@
+// The 3D view window without drawing: how it opens, what it says without an
+// image or without OpenGL, how it follows the dialog's options, and the camera.
+#include "View3DSupport.h"
+
+#include "ui/CSlider.h"
+#include "ui/CStylePage.h"
+#include "ui/CTexturesPage.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+namespace view3d_tests {
+namespace {
+
+using ui_tests::Item;
+
+TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog)
+{
+    // From the grid size box, then from a box on a page: the same window.
+    auto* gridBox = Item<QLineEdit>(dlg.get(), 1036);
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    gridBox->setFocus();
+    QTest::keyClick(gridBox, Qt::Key_3, Qt::ControlModifier);
+    ASSERT_NE(dlg->m_p3DView, nullptr);
+    C3DViewWnd* first = dlg->m_p3DView;
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->isWindow());
+    EXPECT_FALSE(first->isModal());
+    first->close();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+
+    QWidget* hBox = hw::GetDlgItem(dlg->m_pStylePage, 1003);
+    ASSERT_NE(hBox, nullptr);
+    QTest::keyClick(hBox, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(dlg->m_p3DView, first);
+    EXPECT_TRUE(first->isVisible());
+    // The dialog stays usable while the view is open.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(View3DFixture, ContextMenuEntryStandsBesideAboutAndOpensTheView)
+{
+    QStringList entries;
+    QString shortcut;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                entries << action->text();
+            shortcut = menu->actions().value(0)->shortcut().toString();
+            menu->actions().value(0)->trigger();
+            menu->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            dlg->mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::sendEvent(dlg.get(), &event);
+    EXPECT_EQ(entries, (QStringList{"3D &View...", "&About Hillwright..."}));
+    EXPECT_EQ(shortcut, QStringLiteral("Ctrl+3"));
+    ASSERT_NE(dlg->m_p3DView, nullptr);
+    EXPECT_TRUE(dlg->m_p3DView->isVisible());
+}
+
+TEST_F(View3DFixture, WithoutAnImageTheWindowSaysSoAndLaterFollowsALoad)
+{
+    C3DViewWnd* view = Open();
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("3D view"));
+    EXPECT_TRUE(view->Message().startsWith(QStringLiteral("No height map loaded.")));
+    EXPECT_FALSE(view->Source().has_value());
+
+    Load(9, 7, QStringLiteral("ridge.bmp"));
+    Follow();
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("ridge.bmp - 3D view"));
+    ASSERT_TRUE(view->Source().has_value());
+    EXPECT_EQ(view->Source()->input.width, 9u);
+    EXPECT_FALSE(view->Message().startsWith(QStringLiteral("No height map loaded.")));
+}
+
+TEST_F(View3DFixture, WithoutOpenGLTheWindowExplainsAndNothingElseBreaks)
+{
+    SetProbe3DViewForTesting([](QString* reason) {
+        *reason = QStringLiteral("No OpenGL context could be created.");
+        return false;
+    });
+    Load(9, 7);
+    C3DViewWnd* view = Open();
+    EXPECT_EQ(view->View(), nullptr);
+    EXPECT_TRUE(view->Message().contains(QStringLiteral("needs OpenGL 3.3")));
+    EXPECT_TRUE(view->Message().contains(QStringLiteral("No OpenGL context could be created.")));
+    // The window still follows, and the dialog still works around it.
+    dlg->m_slider->SetValue(2);
+    emit dlg->m_slider->MouseUp();
+    Follow();
+    ASSERT_TRUE(view->Source().has_value());
+    EXPECT_EQ(view->Source()->input.gridSize, 2u);
+    EXPECT_EQ(view->View(), nullptr);
+    EXPECT_TRUE(messages.shown.empty());
+    view->close();
+    dlg->On3DView();
+    EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(View3DFixture, TooSmallForOneCellSaysThereIsNothingToShow)
+{
+    // One pixel wide: no cell at any grid size.
+    Load(1, 5);
+    C3DViewWnd* view = Open();
+    EXPECT_TRUE(view->Message().contains(QStringLiteral("no brushes")));
+}
+
+TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid)
+{
+    Load(17, 13);
+    C3DViewWnd* view = Open();
+    ASSERT_TRUE(view->Source().has_value());
+    const auto source = [&]() -> const ViewSource& { return *view->Source(); };
+    EXPECT_EQ(source().style, hw::SplitStyle::Cross);
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> seen;
+    };
+    CStylePage* style = dlg->m_pStylePage;
+    CTexturesPage* textures = dlg->m_pTexturesPage;
+    auto* hBox = Item<QLineEdit>(style, 1003);
+    auto* xBox = Item<QLineEdit>(style, 1005);
+    const Step steps[] = {
+        {"grid size by the slider",
+         [&] {
+             dlg->m_slider->SetValue(3);
+             emit dlg->m_slider->MouseUp();
+         },
+         [&] { return source().input.gridSize == 3; }},
+        {"grid size typed", [&] { Item<QLineEdit>(dlg.get(), 1036)->setText("2"); },
+         [&] { return source().input.gridSize == 2; }},
+        {"split style", [&] { Item<QRadioButton>(style, 1011)->click(); },
+         [&] { return source().style == hw::SplitStyle::Backslash; }},
+        {"H factor once taken in",
+         [&] {
+             hBox->setText("7");
+             SendUpdateFigures(style);
+         },
+         [&] { return source().input.hFactor == 7; }},
+        {"X size once taken in",
+         [&] {
+             xBox->setText("64");
+             SendUpdateFigures(style);
+         },
+         [&] { return source().input.xSize == 64; }},
+        {"textures by colour", [&] { textures->m_chkTextureByColour->click(); },
+         [&] { return source().settings.TextureByColour == 1; }},
+        {"detail flag", [&] { textures->m_chkDetailRed->click(); },
+         [&] { return source().settings.DetailRed == 1; }},
+        {"colour method", [&] { Item<QRadioButton>(textures, 1035)->click(); },
+         [&] { return source().settings.ColourMethod == 1; }},
+        {"texture name", [&] { Item<QLineEdit>(textures, 1041)->setText("e1u1/red"); },
+         [&] { return source().settings.TextureRed == "e1u1/red"; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        Follow();
+        EXPECT_TRUE(step.seen());
+    }
+    // A value that fails its check does not count: the view keeps the last
+    // valid one, as the figures do.
+    messages.Clear();
+    hBox->setText("0");
+    SendUpdateFigures(style);
+    Follow();
+    EXPECT_FALSE(messages.shown.empty());
+    EXPECT_EQ(source().input.hFactor, 7u);
+    // Loading another image shows that one.
+    Load(6, 5, QStringLiteral("other.bmp"));
+    Follow();
+    EXPECT_EQ(source().input.width, 6u);
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("other.bmp - 3D view"));
+}
+
+TEST_F(View3DFixture, TheViewGoesWithTheDialog)
+{
+    Load(9, 7);
+    QPointer<C3DViewWnd> view = Open();
+    dlg->reject();
+    EXPECT_TRUE(view.isNull());
+}
+
+// Whatever the input, the camera looks at a point of the terrain's box, from
+// above the floor, near enough that the terrain covers a good part of the view.
+TEST(ViewCamera, KeepsTheTerrainInViewAfterExtremeInputs)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(CViewCamera&)> input;
+    };
+    const Case cases[] = {
+        {"zoom far out", [](CViewCamera& c) { c.Zoom(-1e9f); }},
+        {"zoom far in", [](CViewCamera& c) { c.Zoom(1e9f); }},
+        {"many small zooms out",
+         [](CViewCamera& c) {
+             for (int n = 0; n < 10000; ++n)
+                 c.Zoom(-1);
+         }},
+        {"orbit round and round", [](CViewCamera& c) { c.Orbit(1e30f, 1e30f); }},
+        {"orbit below the floor", [](CViewCamera& c) { c.Orbit(0, -1e9f); }},
+        {"pan off the edge", [&](CViewCamera& c) { c.Pan(1e12f, -1e12f, 600); }},
+        {"pan with no viewport", [](CViewCamera& c) { c.Pan(50, 50, 0); }},
+        {"not a number", [&](CViewCamera& c) {
+             c.Zoom(nan);
+             c.Orbit(nan, inf);
+             c.Pan(inf, nan, nan);
+         }},
+        {"everything at once",
+         [&](CViewCamera& c) {
+             for (int n = 0; n < 1000; ++n) {
+                 c.Pan(1e6f, 1e6f, 1);
+                 c.Orbit(-1e7f, 3e7f);
+                 c.Zoom(n % 2 ? 1e4f : -1e4f);
+             }
+         }},
+    };
+    const QVector3D lo(-4096, 0, 0), hi(0, 8192, 800);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CViewCamera camera;
+        camera.SetBounds(lo, hi);
+        camera.Home();
+        c.input(camera);
+
+        const QVector3D t = camera.Target();
+        EXPECT_TRUE(t.x() >= lo.x() && t.x() <= hi.x());
+        EXPECT_TRUE(t.y() >= lo.y() && t.y() <= hi.y());
+        EXPECT_TRUE(t.z() >= lo.z() && t.z() <= hi.z());
+        EXPECT_GE(camera.Pitch(), CViewCamera::kMinPitch);
+        EXPECT_LE(camera.Pitch(), CViewCamera::kMaxPitch);
+        EXPECT_GE(camera.Distance(), camera.MinDistance());
+        EXPECT_LE(camera.Distance(), camera.MaxDistance());
+        EXPECT_GT(camera.Eye().z(), t.z());
+
+        // The target lands in the middle of the picture, in front of the
+        // camera, and the terrain's centre is in the picture too.
+        const QMatrix4x4 mvp = camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix();
+        const QVector4D target = mvp * QVector4D(t, 1);
+        ASSERT_GT(target.w(), 0);
+        EXPECT_NEAR(target.x() / target.w(), 0, 1e-3);
+        EXPECT_NEAR(target.y() / target.w(), 0, 1e-3);
+        EXPECT_TRUE(std::abs(target.z() / target.w()) < 1);
+        // The bounding sphere still spans a sixth of the field of view or more.
+        EXPECT_GE(camera.Radius() / camera.Distance(),
+                  std::sin(CViewCamera::kFieldOfView / 2 * 3.14159265f / 180) / 6.01f);
+    }
+}
+
+TEST(ViewCamera, HomeShowsTheWholeTerrainWhateverCameBefore)
+{
+    CViewCamera camera;
+    const QVector3D lo(-1000, 0, 0), hi(0, 3000, 500);
+    camera.SetBounds(lo, hi);
+    camera.Orbit(333, 77);
+    camera.Pan(400, -900, 600);
+    camera.Zoom(25);
+    camera.Home();
+    const QMatrix4x4 mvp = camera.ProjectionMatrix(4.0f / 3.0f) * camera.ViewMatrix();
+    for (int corner = 0; corner < 8; ++corner) {
+        const QVector3D p(corner & 1 ? hi.x() : lo.x(), corner & 2 ? hi.y() : lo.y(),
+                          corner & 4 ? hi.z() : lo.z());
+        const QVector4D clip = mvp * QVector4D(p, 1);
+        SCOPED_TRACE(corner);
+        ASSERT_GT(clip.w(), 0);
+        EXPECT_LE(std::abs(clip.x() / clip.w()), 1.0f);
+        EXPECT_LE(std::abs(clip.y() / clip.w()), 1.0f);
+        EXPECT_LE(std::abs(clip.z() / clip.w()), 1.0f);
+    }
+}
+
+} // namespace
+} // namespace view3d_tests

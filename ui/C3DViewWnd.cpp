@@ -1,0 +1,277 @@
+#include "ui/C3DViewWnd.h"
+
+#include "export/ExportRun.h"
+#include "platform/DialogTemplate.h"
+#include "ui/C3DViewWidget.h"
+#include "ui/CHillwrightDlg.h"
+#include "ui/CSlider.h"
+#include "ui/CStylePage.h"
+#include "ui/CTexturesPage.h"
+#include "ui/view3d/TerrainMesh.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+constexpr int IDC_GRID_SIZE = 1036;
+// The Textures page's colour method buttons and name boxes.
+constexpr int kCrayscale = 1034;
+constexpr int kBright = 1035;
+constexpr int kNameBoxes[] = {1036, 1040, 1041, 1042, 1043};
+constexpr int kMaxTextureName = 255;
+
+// The Textures page as it stands, over the settings it started from: what the
+// export would take if "Done" were pressed now.
+hw::AppSettings SettingsAsShown(const CTexturesPage& page, hw::AppSettings settings)
+{
+    if (hw::IsDlgButtonChecked(&page, kCrayscale))
+        settings.ColourMethod = 0;
+    if (hw::IsDlgButtonChecked(&page, kBright))
+        settings.ColourMethod = 1;
+    settings.TextureByColour = page.m_chkTextureByColour->isChecked() ? 1 : 0;
+    settings.DetailFace = page.m_chkDetailFace->isChecked() ? 1 : 0;
+    settings.DetailRed = page.m_chkDetailRed->isChecked() ? 1 : 0;
+    settings.DetailGreen = page.m_chkDetailGreen->isChecked() ? 1 : 0;
+    settings.DetailBlue = page.m_chkDetailBlue->isChecked() ? 1 : 0;
+    std::string* names[] = {&settings.TextureFace, &settings.TextureSide, &settings.TextureRed,
+                            &settings.TextureGreen, &settings.TextureBlue};
+    for (std::size_t n = 0; n < std::size(kNameBoxes); ++n) {
+        const QString text = hw::GetDlgItemText(&page, kNameBoxes[n]);
+        // A name over the limit counts as the one taken before, as in the export.
+        if (text.size() <= kMaxTextureName)
+            *names[n] = text.toStdString();
+    }
+    return settings;
+}
+
+QString StyleName(hw::SplitStyle style)
+{
+    switch (style) {
+    case hw::SplitStyle::Backslash: return QStringLiteral("\\ style");
+    case hw::SplitStyle::Slash: return QStringLiteral("// style");
+    case hw::SplitStyle::Cross: break;
+    }
+    return QStringLiteral("X style");
+}
+
+QStringList LegendOf(const ViewSource& source, const hw::TerrainMesh& mesh)
+{
+    const hw::TerrainInput& in = source.input;
+    QStringList lines;
+    lines << QStringLiteral("Grid square: %1 x %2 units (X x Y), %3 brushes, %4")
+                 .arg(in.xSize)
+                 .arg(in.ySize)
+                 .arg(static_cast<qulonglong>(mesh.prismCount))
+                 .arg(StyleName(source.style));
+    static const char* const kTintNames[] = {"red", "green", "blue", "sand"};
+    for (std::size_t t : {3u, 0u, 1u, 2u}) {
+        if (!mesh.tints.used[t])
+            continue;
+        lines << QStringLiteral("%1: %2")
+                     .arg(QLatin1String(kTintNames[t]),
+                          QString::fromStdString(mesh.tints.textureOfTint[t]));
+    }
+    const bool detail = source.settings.TextureByColour
+        && (source.settings.DetailFace || source.settings.DetailRed
+            || source.settings.DetailGreen || source.settings.DetailBlue);
+    if (detail)
+        lines << QStringLiteral("Striped: detail brushes");
+    return lines;
+}
+
+} // namespace
+
+bool ViewSource::SameAs(const ViewSource& o) const
+{
+    const hw::TerrainInput& a = input;
+    const hw::TerrainInput& b = o.input;
+    return grid == o.grid && a.width == b.width && a.height == b.height && a.colours == b.colours
+        && a.gridSize == b.gridSize && a.hFactor == b.hFactor && a.xSize == b.xSize
+        && a.ySize == b.ySize && settings == o.settings && style == o.style
+        && imageName == o.imageName;
+}
+
+C3DViewWnd::C3DViewWnd(CHillwrightDlg& dialog) : QWidget(&dialog, Qt::Window), m_dialog(dialog)
+{
+    setObjectName(QStringLiteral("3DView"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(800, 600);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* bar = new QHBoxLayout;
+    m_chkWireframe = new QCheckBox(QStringLiteral("&Wireframe"), this);
+    m_pHome = new QPushButton(QStringLiteral("Whole &terrain"), this);
+    m_pHome->setToolTip(QStringLiteral("Home: the view of the whole terrain"));
+    auto* help = new QLabel(QStringLiteral("Left drag or arrows: orbit. Right or middle drag, "
+                                           "Shift+arrows: pan. Wheel, +/-: zoom. W: wireframe."),
+                            this);
+    help->setEnabled(false);
+    bar->addWidget(m_chkWireframe);
+    bar->addWidget(m_pHome);
+    bar->addWidget(help, 1);
+    layout->addLayout(bar);
+
+    m_pStack = new QStackedWidget(this);
+    m_pMessage = new QLabel(this);
+    m_pMessage->setAlignment(Qt::AlignCenter);
+    m_pMessage->setWordWrap(true);
+    m_pStack->addWidget(m_pMessage);
+    layout->addWidget(m_pStack, 1);
+
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(60);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &C3DViewWnd::Refresh);
+    // The page's values as the last check left them.
+    StyleValuesTaken();
+    FollowControls();
+    Refresh();
+}
+
+void C3DViewWnd::StyleValuesTaken()
+{
+    if (const CStylePage* page = m_dialog.m_pStylePage)
+        m_style = {page->m_nHFactor, page->m_nXSize, page->m_nYSize};
+    OptionsChanged();
+}
+
+C3DViewWnd::~C3DViewWnd() = default;
+
+void C3DViewWnd::FollowControls()
+{
+    // The split style, the colour method, the texture names and switches, and
+    // the grid size box (whose valid values the dialog passes to the slider
+    // first) all take effect without asking for figures; the rest comes
+    // through the dialog's figure refresh.
+    for (QWidget* page : {static_cast<QWidget*>(m_dialog.m_pStylePage),
+                          static_cast<QWidget*>(m_dialog.m_pTexturesPage)}) {
+        if (!page)
+            continue;
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+            connect(button, &QAbstractButton::toggled, this, &C3DViewWnd::OptionsChanged);
+    }
+    if (m_dialog.m_pTexturesPage) {
+        for (QLineEdit* box : m_dialog.m_pTexturesPage->findChildren<QLineEdit*>())
+            connect(box, &QLineEdit::textChanged, this, &C3DViewWnd::OptionsChanged);
+    }
+    if (auto* gridBox = qobject_cast<QLineEdit*>(hw::GetDlgItem(&m_dialog, IDC_GRID_SIZE)))
+        connect(gridBox, &QLineEdit::textChanged, this, &C3DViewWnd::OptionsChanged);
+}
+
+void C3DViewWnd::OptionsChanged()
+{
+    m_refreshTimer.start();
+}
+
+std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog,
+                                                 const StyleValues& style)
+{
+    if (!dialog.m_hImage || !dialog.m_pPalette || !dialog.m_pStylePage
+        || !dialog.m_pTexturesPage || !dialog.m_slider)
+        return std::nullopt;
+    hw::ExportOptions options;
+    options.gridSize = static_cast<std::uint32_t>(std::max(1L, dialog.m_slider->GetValue()));
+    options.hFactor = style.hFactor;
+    options.xSize = style.xSize;
+    options.ySize = style.ySize;
+    options.style = dialog.m_pStylePage->CheckedStyle();
+    ViewSource source;
+    try {
+        source.input = hw::MakeTerrainInput(*dialog.m_hImage, *dialog.m_pPalette, options,
+                                            source.grid);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+    source.style = options.style;
+    source.settings = SettingsAsShown(*dialog.m_pTexturesPage, dialog.Settings());
+    source.imageName = dialog.m_strImageName;
+    return source;
+}
+
+void C3DViewWnd::Refresh()
+{
+    m_refreshTimer.stop();
+    std::optional<ViewSource> source = ReadSource(m_dialog, m_style);
+    setWindowTitle(source && !source->imageName.isEmpty()
+                       ? QStringLiteral("%1 - 3D view").arg(source->imageName)
+                       : QStringLiteral("3D view"));
+    if (!source) {
+        m_source.reset();
+        ShowMessage(QStringLiteral("No height map loaded.\n\nLoad one with the \"...\" button "
+                                   "of the main window; the view follows it."));
+        return;
+    }
+    const bool sameImage = m_source && m_source->grid == source->grid
+        && m_source->imageName == source->imageName;
+    if (m_source && m_source->SameAs(*source))
+        return;
+    m_source = std::move(source);
+    m_source->input.pixels = m_source->grid;
+
+    if (hw::CellsAcross(m_source->input) * hw::CellsDown(m_source->input) == 0) {
+        ShowMessage(QStringLiteral("The height map is no larger than one grid square: there "
+                                   "are no brushes to show."));
+        return;
+    }
+    if (!m_bGlChecked) {
+        m_bGlChecked = true;
+        m_bGlAvailable = Probe3DView(&m_strGlReason);
+    }
+    if (!m_bGlAvailable) {
+        ShowMessage(QStringLiteral("The 3D view needs OpenGL 3.3, which this system does not "
+                                   "offer.\n\n%1")
+                        .arg(m_strGlReason));
+        return;
+    }
+    if (!m_pView) {
+        m_pView = new C3DViewWidget(this);
+        m_pStack->addWidget(m_pView);
+        connect(m_chkWireframe, &QCheckBox::toggled, m_pView, &C3DViewWidget::SetWireframe);
+        connect(m_pView, &C3DViewWidget::WireframeToggled, m_chkWireframe, &QCheckBox::setChecked);
+        connect(m_pHome, &QPushButton::clicked, m_pView, &C3DViewWidget::HomeView);
+        m_pView->SetWireframe(m_chkWireframe->isChecked());
+    }
+    hw::TerrainMesh full = hw::BuildTerrainMesh(m_source->input, m_source->settings,
+                                                m_source->style);
+    hw::TerrainMesh coarse;
+    if (full.prismCount > C3DViewWidget::kCoarseAbove) {
+        hw::TerrainInput in = m_source->input;
+        in.gridSize = hw::CoarseGridSize(in, C3DViewWidget::kCoarseBudget);
+        coarse = hw::BuildTerrainMesh(in, m_source->settings, m_source->style);
+    }
+    QStringList legend = LegendOf(*m_source, full);
+    ++m_nBuilds;
+    m_pView->SetMeshes(std::move(full), std::move(coarse), std::move(legend), !sameImage);
+    m_pStack->setCurrentWidget(m_pView);
+    m_chkWireframe->setEnabled(true);
+    m_pHome->setEnabled(true);
+}
+
+void C3DViewWnd::ShowMessage(const QString& text)
+{
+    m_pMessage->setText(text);
+    m_pStack->setCurrentWidget(m_pMessage);
+    m_chkWireframe->setEnabled(false);
+    m_pHome->setEnabled(false);
+}
+
+QString C3DViewWnd::Message() const
+{
+    return m_pStack->currentWidget() == m_pMessage ? m_pMessage->text() : QString();
+}
+
+void C3DViewWnd::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Refresh();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The 3D view window: a non-modal window of the main dialog that shows the
+// brushes "Done" would write, and follows the dialog's options as they change.
+// Where OpenGL cannot be had it says so instead of drawing.
+
+#include "export/TerrainBrushes.h"
+#include "settings/AppSettings.h"
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class C3DViewWidget;
+class CHillwrightDlg;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+// What the view was last built from: the options as the dialog holds them.
+struct ViewSource {
+    std::vector<std::uint8_t> grid; // the pixel grid, bottom row first
+    hw::TerrainInput input;         // pixels point into grid
+    hw::AppSettings settings;
+    hw::SplitStyle style = hw::SplitStyle::Cross;
+    QString imageName;
+    bool SameAs(const ViewSource& other) const;
+};
+
+class C3DViewWnd : public QWidget {
+    Q_OBJECT
+public:
+    explicit C3DViewWnd(CHillwrightDlg& dialog);
+    ~C3DViewWnd() override;
+
+    // Something the view shows may have changed: it looks again in a moment,
+    // and rebuilds only what did change.
+    void OptionsChanged();
+    // The "Style" page's boxes passed their checks: their values count from
+    // now on (a value that fails is never shown, as in the figures).
+    void StyleValuesTaken();
+    // Looks at the dialog now.
+    void Refresh();
+
+    // The text shown instead of the terrain; empty while the terrain is drawn.
+    QString Message() const;
+    // The drawing, when OpenGL is there; null otherwise.
+    C3DViewWidget* View() const { return m_pView; }
+    // The options of the terrain now shown; none without an image.
+    const std::optional<ViewSource>& Source() const { return m_source; }
+    // How many times the terrain was built (tests see that a change rebuilt it).
+    int BuildCount() const { return m_nBuilds; }
+
+    // The options of the dialog as they stand: the Style page's values as the
+    // figures last took them in, the split style and Textures page as shown,
+    // the slider's grid size. None without an image.
+    struct StyleValues {
+        unsigned hFactor = 1, xSize = 32, ySize = 32;
+    };
+    static std::optional<ViewSource> ReadSource(CHillwrightDlg& dialog, const StyleValues& style);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FollowControls();
+    void ShowMessage(const QString& text);
+
+    CHillwrightDlg& m_dialog;
+    QStackedWidget* m_pStack = nullptr;
+    QLabel* m_pMessage = nullptr;
+    C3DViewWidget* m_pView = nullptr;
+    QCheckBox* m_chkWireframe = nullptr;
+    QPushButton* m_pHome = nullptr;
+    QTimer m_refreshTimer;
+    std::optional<ViewSource> m_source;
+    StyleValues m_style;
+    bool m_bGlChecked = false;
+    bool m_bGlAvailable = false;
+    QString m_strGlReason;
+    int m_nBuilds = 0;
+};
