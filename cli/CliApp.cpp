@@ -250,7 +250,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             err << result.detail << '\n';
         if (result.status == ExportStatus::Cancelled) {
             err << "Interrupted; " << o.output << " was not written.\n";
-            return kExitSignalBase + (g_stopSignal != 0 ? g_stopSignal : SIGINT);
+            return kExitSignalBase + (g_stopSignal != 0 ? g_stopSignal.load() : SIGINT);
         }
         return result.status == ExportStatus::Written ? kExitOk : kExitRefused;
     } catch (const std::exception& e) {
