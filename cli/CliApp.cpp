@@ -2,6 +2,7 @@
 
 #include "export/ExportRun.h"
 #include "export/Figures.h"
+#include "export/Q2Limits.h"
 #include "image/BmpReader.h"
 #include "image/FileError.h"
 #include "image/LoadChecks.h"
@@ -211,6 +212,14 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                                                : SplitStyle::Cross;
         options.heightMapFile = heightMapFile;
 
+        AppSettings settings = o.settings;
+        settings.ColourMethod = o.colourMethod == "bright" ? 1 : 0;
+        settings.TextureByColour = o.textureByColour ? 1 : 0;
+        settings.DetailFace = o.detailFace ? 1 : 0;
+        settings.DetailRed = o.detailRed ? 1 : 0;
+        settings.DetailGreen = o.detailGreen ? 1 : 0;
+        settings.DetailBlue = o.detailBlue ? 1 : 0;
+
         if (o.figures) {
             const Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
                                              options.xSize, options.ySize);
@@ -219,16 +228,12 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 << "Faces: " << f.faces << '\n'
                 << "SurFaces: " << f.surFaces << '\n'
                 << "Max map size: " << FormatMaxMapSize(f) << '\n';
+            // The limits need the heights, so the brushes themselves are counted.
+            std::vector<std::uint8_t> grid;
+            const TerrainInput in = MakeTerrainInput(*image, options, grid);
+            out << CountExactQ2Limits(in, settings, options.style).Line() << '\n';
             return FinishOutput(out, err);
         }
-
-        AppSettings settings = o.settings;
-        settings.ColourMethod = o.colourMethod == "bright" ? 1 : 0;
-        settings.TextureByColour = o.textureByColour ? 1 : 0;
-        settings.DetailFace = o.detailFace ? 1 : 0;
-        settings.DetailRed = o.detailRed ? 1 : 0;
-        settings.DetailGreen = o.detailGreen ? 1 : 0;
-        settings.DetailBlue = o.detailBlue ? 1 : 0;
 
         ExportCallbacks callbacks;
         callbacks.progress = [](std::uint64_t, std::uint64_t) { return g_stopSignal == 0; };

@@ -173,7 +173,7 @@ TEST_F(CliTest, NumbersAreWholeDecimalNumbers) {
     EXPECT_FALSE(fs::exists(map));
 }
 
-TEST_F(CliTest, FiguresPrintFiveLinesAndWriteNothing) {
+TEST_F(CliTest, FiguresPrintSixLinesAndWriteNothing) {
     const CliRun run = RunTool({"--figures", "-g", "8", "--xsize", "32", "--ysize", "16",
                                 "--hfactor", "2", "-o", map.string(), bmp100x50.string()});
     EXPECT_EQ(run.code, 0);
@@ -181,9 +181,39 @@ TEST_F(CliTest, FiguresPrintFiveLinesAndWriteNothing) {
                        "Polyhedrons: 144\n"
                        "Faces: 720\n"
                        "SurFaces: 144\n"
-                       "Max map size: 384x96x511\n");
+                       "Max map size: 384x96x511\n"
+                       "Quake 2 limits: within\n");
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(fs::exists(map));
+}
+
+TEST_F(CliTest, FiguresSayWhichQuake2LimitsTheMapPasses) {
+    // The side count and the bounds come from the brushes: hills.bmp's header
+    // says 4128 x 4128, its brushes span x -4096..0 and y 0..4096.
+    const std::string hills = (fs::path(HW_SAMPLES_DIR) / "hills.bmp").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{}, "Quake 2 limits: over (32768 brushes > 8192; 317554 brush sides > 65536; "
+             "x reaches -4096; y reaches 4096)"},
+        {{"-g", "2"}, "Quake 2 limits: over (80602 brush sides > 65536)"},
+        {{"-g", "4"}, "Quake 2 limits: within"},
+        // The header's 255 levels would reach 4846 and 5101; the highest pixel does not.
+        {{"-g", "4", "--hfactor", "19"}, "Quake 2 limits: within"},
+        {{"-g", "4", "--hfactor", "20"}, "Quake 2 limits: over (z reaches 4221)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--figures", hills});
+        const CliRun run = RunTool(args);
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(run.code, 0);
+        const std::size_t last = run.out.rfind('\n', run.out.size() - 2);
+        ASSERT_NE(last, std::string::npos);
+        EXPECT_EQ(run.out.substr(last + 1), c.line + "\n");
+    }
 }
 
 TEST_F(CliTest, RefusedHeightMaps) {

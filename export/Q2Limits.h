@@ -1,0 +1,71 @@
+#pragma once
+// Whether a map fits the stock Quake 2 engine and the compilers built for it,
+// judged from the brushes' geometry before anything is written.
+//
+// Three limits matter for terrain. The BSP format holds at most 8,192 brushes
+// and 65,536 brush sides; the compiler stops with an error past either. The
+// sides are not the faces in the map text: the compiler adds bevel planes to
+// every brush (so that boxes can be pushed against it) and stores them as
+// sides, which roughly doubles the count of a terrain prism and makes terrain
+// overflow the sides long before the brushes. And the world is the cube
+// strictly inside +-4096: the compiler works out a brush's corners in floating
+// point from its planes, so a corner on 4096 can come out a hair beyond it and
+// the brush is dropped as out of range; a brush that touches +-4096 is
+// therefore counted as outside.
+
+#include "export/TerrainPrisms.h"
+
+#include <cstdint>
+#include <string>
+
+namespace hw {
+
+inline constexpr std::uint64_t kQ2MaxBrushes = 8192;
+inline constexpr std::uint64_t kQ2MaxBrushSides = 65536;
+inline constexpr std::int64_t kQ2WorldBound = 4096;
+
+// The sides a vanilla Quake 2 compiler stores for one brush: the faces it keeps
+// from the map text, the axial bevels it adds so that every one of the six axis
+// directions has a plane, and the bevels it adds along slanted edges.
+struct BrushSideCount {
+    unsigned faces = 0;
+    unsigned axialBevels = 0;
+    unsigned edgeBevels = 0;
+    unsigned Total() const { return faces + axialBevels + edgeBevels; }
+    friend bool operator==(const BrushSideCount&, const BrushSideCount&) = default;
+};
+
+BrushSideCount CountBrushSides(const TerrainPrism& prism);
+
+// Sums the figures of the limits over the prisms of a map, one Add per prism,
+// in any order; a caller that produces the prisms row by row never needs them
+// all at once.
+class Q2LimitsCounter {
+public:
+    void Add(const TerrainPrism& prism);
+
+    std::uint64_t Brushes() const { return m_brushes; }
+    std::uint64_t BrushSides() const { return m_brushSides; }
+    // The lowest and highest corner coordinates on each axis (the floor, z 0,
+    // included); both are zero while no prism was added.
+    const MapPoint& Lowest() const { return m_lowest; }
+    const MapPoint& Highest() const { return m_highest; }
+
+    bool Within() const;
+    // "Quake 2 limits: within", or "Quake 2 limits: over (" with every limit
+    // that is passed, each with its figure, joined by "; ", then ")":
+    // "N brushes > 8192", "N brush sides > 65536", "x reaches -4096".
+    std::string Line() const;
+
+private:
+    std::uint64_t m_brushes = 0;
+    std::uint64_t m_brushSides = 0;
+    MapPoint m_lowest;
+    MapPoint m_highest;
+};
+
+// The limits of the exact export's map (the prisms of ForEachExactPrism).
+Q2LimitsCounter CountExactQ2Limits(const TerrainInput& in, const AppSettings& settings,
+                                   SplitStyle style);
+
+} // namespace hw
