@@ -5,6 +5,7 @@
 #include "export/Q2Limits.h"
 #include "image/BmpReader.h"
 #include "image/FileError.h"
+#include "image/HeightMapFile.h"
 #include "image/LoadChecks.h"
 #include "image/PackedDib.h"
 #include "image/SystemPath.h"
@@ -74,7 +75,9 @@ const CLI::Validator kWholeNumber(
     "", "WHOLE NUMBER");
 
 void AddOptions(CLI::App& app, CliOptions& o) {
-    app.add_option("HEIGHTMAP.bmp", o.heightMap, "8-bit palettized BMP height map")->required();
+    app.add_option("HEIGHTMAP", o.heightMap,
+                   "height map: 8-bit palettized BMP, PNG (grey, palette or RGB) or binary PGM")
+        ->required();
     app.add_option("-o,--output", o.output, "map file to write")->capture_default_str();
     app.add_option("-g,--grid", o.grid,
                    "grid size in pixels; 1..200 and at most min(width, height) - 1")
@@ -138,15 +141,14 @@ std::optional<LoadedImage> Load(const std::string& path, std::ostream& err,
         return std::nullopt;
     }
     identity = source->Identity();
-    std::optional<PackedDib> read;
+    LoadOutcome outcome;
     try {
-        read = ReadBmpFile(*source);
+        outcome = LoadHeightMap(*source);
     } catch (const FileError& e) {
         // A failed read is reported with the standard text for its cause.
         err << FileErrorMessage(e.Cause(), path) << '\n';
         return std::nullopt;
     }
-    LoadOutcome outcome = CheckLoadedImage(std::move(read));
     PrintMessages(outcome.messages, err);
     return std::move(outcome.image);
 }
@@ -168,7 +170,7 @@ int FinishOutput(std::ostream& out, std::ostream& err) {
 } // namespace
 
 int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Writes a Quake 2 map of terrain brushes from an 8-bit BMP height map.",
+    CLI::App app{"Writes a Quake 2 map of terrain brushes from a height map image.",
                  "hillwright-cli"};
     CliOptions o;
     AddOptions(app, o);

@@ -39,9 +39,19 @@ TerrainInput MakeTerrainInput(const PackedDib& block, const Palette& palette,
     if (height != 0 && stride > bits.size() / height)
         throw std::invalid_argument("image rows do not fit in the image block");
 
+    // The planes a reader kept beside the rows must cover every pixel, or a
+    // corner would be read past them.
+    const PixelPlanes& planes = block.Planes();
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if ((!planes.heights16.empty() && planes.heights16.size() != pixels) ||
+        (!planes.rgb.empty() && planes.rgb.size() != 3 * pixels))
+        throw std::invalid_argument("pixel planes do not match the image");
+
     grid = CopyPixelRows(bits.data(), width, static_cast<std::size_t>(stride), height);
     TerrainInput in;
     in.pixels = grid;
+    in.heights16 = planes.heights16;
+    in.rgb = planes.rgb;
     in.width = width;
     in.height = height;
     in.colours = ColourTable(palette);

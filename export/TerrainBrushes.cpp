@@ -89,13 +89,25 @@ CellCorner CornerOfCell(const TerrainInput& in, std::int32_t colourMethod, std::
     const std::uint64_t g = in.gridSize == 0 ? 1 : in.gridSize;
     const std::uint64_t column = (i + a) * g;
     const std::uint64_t row = (j + b) * g;
-    const PaletteEntry colour = in.colours[in.pixels[column + row * in.width]];
-    const int level = ColourLevel(colour.red, colour.green, colour.blue, colourMethod);
+    const std::uint64_t at = column + row * in.width;
+    PaletteEntry colour;
+    if (in.rgb.empty()) {
+        colour = in.colours[in.pixels[at]];
+    } else {
+        colour.red = in.rgb[3 * at];
+        colour.green = in.rgb[3 * at + 1];
+        colour.blue = in.rgb[3 * at + 2];
+    }
     CellCorner corner;
     corner.colour = colour;
     corner.top.x = -static_cast<std::int64_t>(j + b) * std::int64_t{in.xSize};
     corner.top.y = static_cast<std::int64_t>(i + a) * std::int64_t{in.ySize};
-    corner.top.z = std::int64_t{level} * std::int64_t{in.hFactor} + 1;
+    if (in.heights16.empty()) {
+        const int level = ColourLevel(colour.red, colour.green, colour.blue, colourMethod);
+        corner.top.z = std::int64_t{level} * std::int64_t{in.hFactor} + 1;
+    } else {
+        corner.top.z = Top16(in.heights16[at], in.hFactor);
+    }
     return corner;
 }
 

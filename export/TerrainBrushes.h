@@ -24,6 +24,11 @@ struct TerrainInput {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::array<PaletteEntry, 256> colours{}; // by palette index; black where the palette ends
+    // Where the image has them, width * height values in the order of pixels:
+    // 16-bit heights, which set the tops in place of the colours' levels, and
+    // the pixels' own colours (red, green, blue), used in place of the palette.
+    std::span<const std::uint16_t> heights16;
+    std::span<const std::uint8_t> rgb;
     std::uint32_t gridSize = 1;              // G; 0 is taken as 1
     std::uint32_t hFactor = 1;
     std::uint32_t xSize = 32;
@@ -88,7 +93,15 @@ std::uint64_t CellsDown(const TerrainInput& in);
 CellKind KindOfCell(SplitStyle style, std::uint64_t i, std::uint64_t j);
 
 // The corner of cell (i, j) at column offset a and row offset b (0 or 1); the
-// cell must exist. Its height is ColourLevel of its colour times H factor, plus 1.
+// cell must exist. Its height is ColourLevel of its colour times H factor, plus 1,
+// or with 16-bit heights v, round(v * 255 * H factor / 65535) + 1.
+// The top of a corner whose 16-bit height is v: round(v * 255 * hFactor / 65535) + 1,
+// halves rounded up. For v = 257 * level it is level * hFactor + 1, as for 8 bits.
+constexpr std::int64_t Top16(std::uint16_t v, std::uint32_t hFactor) {
+    const std::int64_t scaled = std::int64_t{v} * 255 * std::int64_t{hFactor};
+    return (2 * scaled + 65535) / (2 * 65535) + 1;
+}
+
 CellCorner CornerOfCell(const TerrainInput& in, std::int32_t colourMethod, std::uint64_t i,
                         std::uint64_t j, unsigned a, unsigned b);
 

@@ -12,6 +12,16 @@ namespace hw {
 
 using DibView = std::span<const std::uint8_t>;
 
+// What a file gave per pixel beyond the 8-bit rows of the block, width x height
+// values in the order of the pixel grid (bottom row first, no padding). The
+// block then holds 8-bit rows that stand for the same picture, for painting and
+// for every reader that knows only palette indices.
+struct PixelPlanes {
+    std::vector<std::uint16_t> heights16; // 16-bit heights, 65535 the highest
+    std::vector<std::uint8_t> rgb;        // red, green, blue of every pixel
+    bool Empty() const { return heights16.empty() && rgb.empty(); }
+};
+
 class PackedDib {
   public:
     PackedDib() = default;
@@ -23,8 +33,13 @@ class PackedDib {
     std::size_t Size() const { return m_bytes.size(); }
     bool Empty() const { return m_bytes.empty(); }
 
+    // Empty for a block read from a BMP file.
+    const PixelPlanes& Planes() const { return m_planes; }
+    PixelPlanes& Planes() { return m_planes; }
+
   private:
     std::vector<std::uint8_t> m_bytes;
+    PixelPlanes m_planes;
 };
 
 // The header's size field is 40 or more: BITMAPINFOHEADER fields at their offsets.

@@ -63,8 +63,11 @@ public:
         // Naming a new file is what the create prompt is there for.
         dialog.setFileMode(request.save || request.createPrompt ? QFileDialog::AnyFile
                                                                 : QFileDialog::ExistingFile);
-        dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(request.filterName,
-                                                           request.filterPattern));
+        QStringList filters{QStringLiteral("%1 (%2)").arg(request.filterName,
+                                                          request.filterPattern)};
+        for (const auto& [name, pattern] : request.moreFilters)
+            filters << QStringLiteral("%1 (%2)").arg(name, pattern);
+        dialog.setNameFilters(filters); // the first one preselected
         if (!request.defaultExtension.isEmpty())
             dialog.setDefaultSuffix(request.defaultExtension);
         if (!request.directory.isEmpty())

@@ -6,6 +6,7 @@
 #include "image/LoadChecks.h" // MessageIcon
 
 #include <QString>
+#include <QPair>
 #include <QStringList>
 
 class QWidget;
@@ -27,6 +28,7 @@ struct FileDialogRequest {
     bool save = false;          // false: open dialog
     QString filterName;         // "Bitmap", "Quake map"
     QString filterPattern;      // "*.bmp", "*.map"
+    QList<QPair<QString, QString>> moreFilters; // further name and pattern pairs, offered after it
     QString defaultExtension;   // "" or "map"
     bool overwritePrompt = false;
     bool createPrompt = false;

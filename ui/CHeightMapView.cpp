@@ -26,7 +26,7 @@ void CHeightMapView::SetImage(const hw::PackedDib* image, const hw::Palette* pal
         m_dImageWidth = static_cast<double>(hw::ImageWidth(view));
         m_dImageHeight = static_cast<double>(hw::ImageHeight(view));
         if (m_pPalette != nullptr) {
-            m_picture = HeightImageToQImage(view, *m_pPalette);
+            m_picture = HeightImageToQImage(*m_hImage, *m_pPalette);
         }
     }
     update();

@@ -3,6 +3,7 @@
 #include "export/ExportRun.h"
 #include "export/Figures.h"
 #include "image/BmpReader.h"
+#include "image/HeightMapFile.h"
 #include "image/FileError.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
@@ -347,8 +348,10 @@ void CHillwrightDlg::OnLoadBitmap()
         return;
 
     hw::FileDialogRequest request;
-    request.filterName = QStringLiteral("Bitmap");
-    request.filterPattern = QStringLiteral("*.bmp");
+    request.filterName = QStringLiteral("Height maps");
+    request.filterPattern =
+        hw::PngSupported() ? QStringLiteral("*.bmp *.png *.pgm") : QStringLiteral("*.bmp *.pgm");
+    request.moreFilters = {{QStringLiteral("Bitmap"), QStringLiteral("*.bmp")}};
     request.overwritePrompt = true; // asks nothing in an open dialog
     // Where the last height map came from, if that folder is still there.
     const QString folder = QString::fromStdString(m_settings.ImageFolder);
@@ -372,9 +375,8 @@ void CHillwrightDlg::OnLoadBitmap()
     std::optional<std::string> readError;
     {
         const hw::CWaitCursor wait;
-        std::optional<hw::PackedDib> read;
         try {
-            read = hw::ReadBmpFile(*file);
+            outcome = hw::LoadHeightMap(*file);
         } catch (const hw::FileError& e) {
             readError = hw::FileErrorMessage(e.Cause(), path.toStdString());
         }
@@ -383,7 +385,6 @@ void CHillwrightDlg::OnLoadBitmap()
         if (!readError) {
             // The new block takes the old one's place, whatever the checks find.
             ReleaseImage();
-            outcome = hw::CheckLoadedImage(std::move(read));
             if (outcome.image) {
                 AdoptImage(std::move(*outcome.image));
                 m_settings.ImageFolder = QFileInfo(path).absolutePath().toStdString();

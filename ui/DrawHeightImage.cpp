@@ -63,6 +63,28 @@ QImage HeightImageToQImage(hw::DibView dib, const hw::Palette& palette) {
     return picture;
 }
 
+QImage HeightImageToQImage(const hw::PackedDib& image, const hw::Palette& palette) {
+    const hw::DibView dib = image.View();
+    const std::vector<std::uint8_t>& rgb = image.Planes().rgb;
+    const std::uint32_t width = hw::ImageWidth(dib);
+    const std::uint32_t height = hw::ImageHeight(dib);
+    if (rgb.empty() || width == 0 || height == 0 || width > kMaxQImageSide ||
+        height > kMaxQImageSide || rgb.size() / 3 / width != height) {
+        return HeightImageToQImage(dib, palette);
+    }
+    QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
+    if (picture.isNull()) {
+        return {};
+    }
+    // The plane keeps the bottom row first, as the block does.
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::memcpy(picture.scanLine(static_cast<int>(y)),
+                    rgb.data() + static_cast<std::size_t>(height - 1 - y) * rowBytes, rowBytes);
+    }
+    return picture;
+}
+
 QRect StretchTarget(const QRect& destination, const QRect& source) {
     if (destination.size() == source.size()) {
         return destination;

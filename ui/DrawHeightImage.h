@@ -17,6 +17,9 @@ class QPainter;
 // so no row is ever read past the block's end. A null image when the block holds
 // no 8-bit picture of a size QImage can hold, or when memory runs out.
 QImage HeightImageToQImage(hw::DibView dib, const hw::Palette& palette);
+// The same for a loaded image: one with a colour per pixel is painted in those
+// colours (Format_RGB888), every other one from its 8-bit rows as above.
+QImage HeightImageToQImage(const hw::PackedDib& image, const hw::Palette& palette);
 
 // Where a source rectangle lands: the destination itself when both have the same
 // width and height (a one-to-one copy), otherwise one pixel wider and taller than
