@@ -10,12 +10,13 @@ build=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHW_BUILD_FUZZ=ON -DHW_BUILD_UI=OFF -DHW_BUILD_TESTS=OFF -DHW_BUILD_BENCH=OFF > /dev/null
-cmake --build "$build" --target hw_fuzz_load hw_fuzz_export
+cmake --build "$build" --target hw_fuzz_load hw_fuzz_export hw_fuzz_heightmap
 
 # name, longest input, largest single allocation in MB. The inputs stay far below 1 MB, so a
 # bigger allocation can only come from sizes a header claims; the export's 1 MiB output
-# buffer is its one large allocation.
-targets=("load 16384 1" "export 4100 2")
+# buffer is its one large allocation, and the height map target caps pictures at 2^18
+# pixels (a decoded RGB picture of 768 KiB).
+targets=("load 16384 1" "export 4100 2" "heightmap 16384 2")
 failed=0
 summary=()
 for t in "${targets[@]}"; do

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
           libqt6opengl6-dev libgl1-mesa-dri
-          libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libspng-dev
           clang libclang-rt-14-dev xvfb xauth imagemagick)
 missing=()
 for p in "${packages[@]}"; do

@@ -4,8 +4,10 @@
 #include "cli/CliApp.h"
 #include "export/ExportRun.h"
 #include "image/BmpReader.h"
+#include "image/HeightMapFile.h"
 #include "tests/export/ExportTestUtil.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/PgmBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +68,7 @@ class CliTest : public testing::Test {
     std::string DirectExport(const fs::path& image, const ExportOptions& options,
                              const AppSettings& settings) const {
         FileByteSource source(image);
-        LoadOutcome loaded = CheckLoadedImage(ReadBmpFile(source));
+        LoadOutcome loaded = LoadHeightMap(source);
         EXPECT_TRUE(loaded.image.has_value());
         const fs::path direct = dir / "direct.map";
         ExportCallbacks yes;
@@ -222,6 +224,7 @@ TEST_F(CliTest, RefusedHeightMaps) {
     test::WriteFileBytes(dir / "deep.bmp", test::MakeBmp(deep));
     test::WriteFileBytes(dir / "text.bmp", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd',
                                             '!', '!', '!', '!', '!'});
+    test::WriteFileBytes(dir / "cut.pgm", test::MakePgm("P5\n4 4\n65535\n", {1, 2, 3}, true));
     const fs::path missing = dir / "missing.bmp";
     struct Case {
         fs::path file;
@@ -231,6 +234,7 @@ TEST_F(CliTest, RefusedHeightMaps) {
         {missing, "Can't open file:\n" + missing.string() + "\n"},
         {dir / "text.bmp", "Cannot load Bitmap\n"},
         {dir / "deep.bmp", "Bitmap must be 8-bit.\nCannot load Bitmap\n"},
+        {dir / "cut.pgm", "Cannot load Bitmap\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.string());
@@ -264,6 +268,30 @@ TEST_F(CliTest, FiguresThatCannotBeWrittenFail) {
     EXPECT_EQ(ReadText(dir / "err.txt"), "Disk full while accessing standard output.\n");
 }
 #endif
+
+// A 16-bit greymap, named as a BMP or not, exports as the dialog exports it,
+// with tops between the 8-bit levels.
+TEST_F(CliTest, GreymapsExportLikeBmps) {
+    std::vector<std::uint32_t> samples;
+    for (std::uint32_t i = 0; i < 25; ++i)
+        samples.push_back(i * 2000 + 7);
+    const auto pgm = test::MakePgm("P5\n5 5\n65535\n", samples, true);
+    for (const char* name : {"hills.pgm", "hills.bmp"}) {
+        SCOPED_TRACE(name);
+        test::WriteFileBytes(dir / name, pgm);
+        const CliRun run = RunTool({"--hfactor", "3", "-o", map.string(), (dir / name).string()});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ExportOptions options;
+        options.hFactor = 3;
+        const std::string text = ReadText(map);
+        EXPECT_EQ(text, DirectExport(dir / name, options, DefaultSettings()));
+        // The top left pixel, 7: round(7 * 255 * 3 / 65535) + 1 = 1, at row 4 from the bottom;
+        // the bottom left one, 40007: round(467.0) + 1 = 468.
+        EXPECT_NE(text.find("( -128 0 1 )"), std::string::npos);
+        EXPECT_NE(text.find("( 0 0 468 )"), std::string::npos);
+    }
+}
 
 TEST_F(CliTest, SizeLimitNeedsForce) {
     test::WriteText(map, "previous map");

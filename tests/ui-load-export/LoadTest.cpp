@@ -3,6 +3,11 @@
 #include "LoadExportSupport.h"
 
 #include "export/Figures.h"
+#include "image/HeightMapFile.h"
+#include "tests/support/PgmBuilder.h"
+#if HW_WITH_PNG
+#include "tests/support/PngBuilder.h"
+#endif
 #include "ui/CSlider.h"
 
 using namespace load_export_tests;
@@ -46,8 +51,11 @@ TEST_F(LoadTest, AnImageLoadsUnderTheWaitCursorAndStartsTheControlsOver) {
     ASSERT_EQ(files.requests.size(), 2u);
     const hw::FileDialogRequest& request = files.requests.back();
     EXPECT_FALSE(request.save);
-    EXPECT_EQ(request.filterName, "Bitmap");
-    EXPECT_EQ(request.filterPattern, "*.bmp");
+    EXPECT_EQ(request.filterName, "Height maps");
+    EXPECT_EQ(request.filterPattern, hw::PngSupported() ? "*.bmp *.png *.pgm" : "*.bmp *.pgm");
+    ASSERT_EQ(request.moreFilters.size(), 1);
+    EXPECT_EQ(request.moreFilters[0].first, "Bitmap");
+    EXPECT_EQ(request.moreFilters[0].second, "*.bmp");
 
     EXPECT_EQ(log, (EventLog{"wait on", "wait off"}));
     ASSERT_NE(dlg->m_hImage, nullptr);
@@ -286,6 +294,63 @@ TEST_F(LoadTest, TheFileDialogStartsInTheFolderOfTheLastImageLoaded) {
     fs::remove_all(sub);
     CancelLoad();
     EXPECT_EQ(files.requests.back().directory, "");
+}
+
+} // namespace
+
+namespace {
+
+// The colour of the preview at the centre of picture pixel (x, y) of a
+// width x height image stretched over the whole preview.
+QRgb PreviewAt(const QImage& preview, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+               std::uint32_t height) {
+    const int px = static_cast<int>((2 * x + 1) * static_cast<std::uint32_t>(preview.width()) / (2 * width));
+    const int py =
+        static_cast<int>((2 * y + 1) * static_cast<std::uint32_t>(preview.height()) / (2 * height));
+    return preview.pixel(px, py) & 0xFFFFFFu;
+}
+
+// Greymaps and PNGs load like BMPs, whatever their names end in: size,
+// slider, figures and a preview in the file's own colours.
+TEST_F(LoadTest, GreymapAndPngHeightMapsLoadAndShow) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t width, height;
+        QRgb left, right; // preview colour of the top row's first and last pixel
+    };
+    std::vector<Case> cases;
+    cases.push_back({"hills.pgm",
+                     hw::test::MakePgm("P5\n6 4\n65535\n",
+                                       {0, 0, 0, 65535, 65535, 65535, 1, 2, 3, 4, 5, 6,
+                                        7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+                                       true),
+                     6, 4, 0x000000, 0xFFFFFF});
+    cases.push_back({"greymap.bmp", hw::test::MakePgm("P5 6 4 255 ", std::vector<std::uint32_t>(24, 128), false),
+                     6, 4, 0x808080, 0x808080});
+#if HW_WITH_PNG
+    hw::test::PngSpec rgb;
+    rgb.width = 6;
+    rgb.height = 4;
+    rgb.colourType = SPNG_COLOR_TYPE_TRUECOLOR;
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 6; ++x)
+            rgb.samples.insert(rgb.samples.end(), {x < 3 ? 200u : 0u, 0u, x < 3 ? 0u : 210u});
+    cases.push_back({"colours.png", hw::test::MakePng(rgb), 6, 4, 0xC80000, 0x0000D2});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        LoadFile(WriteBmp(c.name, c.bytes));
+        EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(", ").toStdString();
+        ASSERT_NE(dlg->m_hImage, nullptr);
+        EXPECT_EQ(ImageSizeText(), QStringLiteral("%1x%2").arg(c.width).arg(c.height));
+        EXPECT_EQ(dlg->m_slider->GetMax(), static_cast<long>(std::min(c.width, c.height)) - 1);
+        EXPECT_EQ(AllFigures(), FiguresOf(c.width, c.height, 1));
+        const QImage preview = Preview();
+        EXPECT_EQ(PreviewAt(preview, 0, 0, c.width, c.height), c.left);
+        EXPECT_EQ(PreviewAt(preview, c.width - 1, 0, c.width, c.height), c.right);
+    }
 }
 
 } // namespace
