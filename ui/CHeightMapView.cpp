@@ -57,7 +57,8 @@ void CHeightMapView::paintEvent(QPaintEvent* /*event*/) {
 // from the bottom row up, the vertical ones from the left column on. When the
 // image's pixels are smaller than a preview pixel, a line every n preview pixels
 // stands for them. Each line covers its first point and stops short of its
-// second, like the platform's lines.
+// second, like the platform's lines. Lines closer than kMinLineGap are drawn
+// see-through.
 void CHeightMapView::DrawGrid(QPainter& painter, int clientWidth, int clientHeight) const {
     // A grid size below 1 would never advance the loops.
     const double n = static_cast<double>(std::max(1, m_nGridSize));
@@ -78,10 +79,41 @@ void CHeightMapView::DrawGrid(QPainter& painter, int clientWidth, int clientHeig
     // An image of width or height 0 gives infinite (or undefined) offsets: the
     // loop conditions then fail at once and no line is drawn in that direction.
     const QColor yellow(kGridColour);
-    for (double y = ch - offY; y > 0.0; y -= stepY) {
-        painter.fillRect(QRect(0, static_cast<int>(std::ceil(y)), clientWidth, 1), yellow);
+    const bool denseRows = stepY < kMinLineGap;
+    const bool denseColumns = stepX < kMinLineGap;
+    auto drawRows = [&](QPainter& on) {
+        for (double y = ch - offY; y > 0.0; y -= stepY) {
+            on.fillRect(QRect(0, static_cast<int>(std::ceil(y)), clientWidth, 1), yellow);
+        }
+    };
+    auto drawColumns = [&](QPainter& on) {
+        for (double x = offX; x < cw; x += stepX) {
+            on.fillRect(QRect(static_cast<int>(std::ceil(x)), 0, 1, clientHeight), yellow);
+        }
+    };
+    if (denseRows || denseColumns) {
+        // The close lines go onto a layer of their own first, so that where
+        // two of them cross the picture is tinted once, not twice.
+        QImage layer(clientWidth, clientHeight, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter onLayer(&layer);
+            if (denseRows) {
+                drawRows(onLayer);
+            }
+            if (denseColumns) {
+                drawColumns(onLayer);
+            }
+        }
+        painter.save();
+        painter.setOpacity(kDenseGridOpacity);
+        painter.drawImage(0, 0, layer);
+        painter.restore();
     }
-    for (double x = offX; x < cw; x += stepX) {
-        painter.fillRect(QRect(static_cast<int>(std::ceil(x)), 0, 1, clientHeight), yellow);
+    if (!denseRows) {
+        drawRows(painter);
+    }
+    if (!denseColumns) {
+        drawColumns(painter);
     }
 }

@@ -22,6 +22,11 @@ public:
 
     // The grid's yellow.
     static constexpr QRgb kGridColour = 0xFFFF00;
+    // Lines of one direction that would fall closer together than this many
+    // preview pixels are drawn see-through at kDenseGridOpacity: solid, they
+    // would hide the picture, yet the tint still shows that the grid is on.
+    static constexpr double kMinLineGap = 3.0;
+    static constexpr double kDenseGridOpacity = 0.4;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 using widget_tests::DistinctColours;
@@ -130,6 +131,9 @@ struct GridCase {
     int gridSize;
     std::set<int> columns; // x of the vertical lines
     std::set<int> rows;    // y of the horizontal lines
+    // Lines closer than a few preview pixels are see-through.
+    bool denseColumns = false;
+    bool denseRows = false;
 };
 
 std::set<int> Range(int first, int last, int step) {
@@ -182,12 +186,18 @@ TEST_P(GridLinesTest, LinesFallOnTheStretchedPixelCentres) {
     const QImage shot = Grab(view);
 
     const QRgb yellow = qRgb(255, 255, 0);
+    // Yellow at the layer's opacity over the black picture.
+    const int tint = static_cast<int>(255 * CHeightMapView::kDenseGridOpacity + 0.5);
+    auto isTint = [&](QRgb p) {
+        return qBlue(p) == 0 && qRed(p) == qGreen(p) && std::abs(qRed(p) - tint) <= 2;
+    };
+    auto isLine = [&](QRgb p) { return p == yellow || isTint(p); };
     std::set<int> columns;
     std::set<int> rows;
     for (int x = 0; x < shot.width(); ++x) {
         bool line = true;
         for (int y = 0; y < shot.height() && line; ++y) {
-            line = shot.pixel(x, y) == yellow;
+            line = isLine(shot.pixel(x, y));
         }
         if (line) {
             columns.insert(x);
@@ -196,7 +206,7 @@ TEST_P(GridLinesTest, LinesFallOnTheStretchedPixelCentres) {
     for (int y = 0; y < shot.height(); ++y) {
         bool line = true;
         for (int x = 0; x < shot.width() && line; ++x) {
-            line = shot.pixel(x, y) == yellow;
+            line = isLine(shot.pixel(x, y));
         }
         if (line) {
             rows.insert(y);
@@ -204,6 +214,27 @@ TEST_P(GridLinesTest, LinesFallOnTheStretchedPixelCentres) {
     }
     EXPECT_EQ(columns, c.columns);
     EXPECT_EQ(rows, c.rows);
+    // Solid or see-through as the gap between the lines asks; where a solid
+    // line crosses, it is solid; two see-through ones crossing tint once.
+    for (int x : columns) {
+        for (int y = 0; y < shot.height(); ++y) {
+            const QRgb p = shot.pixel(x, y);
+            if (!c.denseColumns || (rows.count(y) && !c.denseRows)) {
+                ASSERT_EQ(p, yellow) << "at " << x << ", " << y;
+            } else {
+                ASSERT_TRUE(isTint(p)) << "at " << x << ", " << y << ": " << std::hex << p;
+            }
+        }
+    }
+    for (int y : rows) {
+        const int x = 0; // never a column in these cases
+        ASSERT_EQ(columns.count(x), 0u);
+        if (c.denseRows) {
+            EXPECT_TRUE(isTint(shot.pixel(x, y))) << y;
+        } else {
+            EXPECT_EQ(shot.pixel(x, y), yellow) << y;
+        }
+    }
     // Nothing yellow away from the lines.
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
@@ -228,10 +259,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Not square: the cells follow the stretched pixels.
         GridCase{"FourByTwo", 4, 2, 256, 1, {32, 96, 160, 224}, {64, 192}},
         // Scaled steps below one preview pixel: a line every n preview pixels.
-        GridCase{"Wide1024In192Grid1", 1024, 1024, 192, 1, Range(1, 191, 1), Range(1, 191, 1)},
+        // A line at every preview pixel would paint the picture over.
+        GridCase{"Wide1024In192Grid1", 1024, 1024, 192, 1, Range(1, 191, 1), Range(1, 191, 1), true,
+                 true},
+        GridCase{"Wide1024In192Grid2", 1024, 1024, 192, 2, Range(1, 191, 2), Range(190, 1, -2), true,
+                 true},
+        // Three pixels apart is enough room for solid lines.
+        GridCase{"Wide1024In192Grid3", 1024, 1024, 192, 3, Range(1, 191, 3), Range(189, 1, -3)},
         GridCase{"Wide1024In192Grid5", 1024, 1024, 192, 5, Range(1, 191, 5), Range(187, 2, -5)},
+        // Close in one direction only: those lines alone are see-through.
+        GridCase{"CloseColumnsWideRows", 1024, 4, 192, 1, Range(1, 191, 1), {24, 72, 120, 168}, true,
+                 false},
         GridCase{"Wide1024In192Grid6", 1024, 1024, 192, 6, FollowingImageOf1024In192(),
-                 FollowingImageOf1024In192FromBottom()}),
+                 FollowingImageOf1024In192FromBottom(), true, true}),
     [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
 
 } // namespace

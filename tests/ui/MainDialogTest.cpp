@@ -441,7 +441,7 @@ TEST_F(MainDialogTest, ThePreviewAndTheFiguresFollowTheGridBoxAsItIsTyped)
         bool refused;
     };
     const Case cases[] = {{"8", 8, false}, {"80", 80, false}, {"0", 80, true}, {"", 80, true},
-                          {"2", 2, false}, {"20", 20, false}, {"200", 20, true}};
+                          {"4", 4, false}, {"40", 40, false}, {"400", 40, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         messages.Clear();
