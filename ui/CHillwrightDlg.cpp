@@ -209,14 +209,23 @@ bool CHillwrightDlg::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != this || !isActiveWindow())
         return QDialog::eventFilter(watched, event);
     bool fromKeyboard = false;
+    const quint64 time = static_cast<QInputEvent*>(event)->timestamp();
     if (type == QEvent::ContextMenu) {
         // A right click keeps what the control offers (an edit box's own
         // menu); the keyboard's request is for the dialog's menu.
         fromKeyboard = static_cast<QContextMenuEvent*>(event)->reason()
                        == QContextMenuEvent::Keyboard;
+        // A platform that turns Shift+F10 into a menu request of its own
+        // after the key: the menu for that key has been shown already.
+        if (fromKeyboard && time != 0 && time == m_nMenuKeyTime) {
+            event->accept();
+            return true;
+        }
     } else {
         const auto* key = static_cast<QKeyEvent*>(event);
         fromKeyboard = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+        if (fromKeyboard)
+            m_nMenuKeyTime = time;
     }
     if (!fromKeyboard)
         return QDialog::eventFilter(watched, event);
@@ -411,6 +420,8 @@ void CHillwrightDlg::OnDone()
     if (m_bExporting)
         return;
 
+    // The line on an earlier run must not pass for this run's result.
+    ClearExportLine();
     m_pTexturesPage->ApplyToSettings();
     if (m_hImage && !GridFits()) {
         hw::AfxMessageBox(this, QString::fromLatin1(kMsgNoGridFits), hw::MessageIcon::Exclamation);

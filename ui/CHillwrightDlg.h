@@ -153,6 +153,7 @@ private:
 
     hw::AppSettings& m_settings;
     QList<QAction*> m_menuEntries;
+    quint64 m_nMenuKeyTime = 0; // of the last Shift+F10 that opened the menu
     bool m_bInUpdateFigures = false;
     // An export is running (its progress window may be up): neither a load
     // nor another export may start under it.

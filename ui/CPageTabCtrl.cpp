@@ -126,6 +126,7 @@ void CPageTabCtrl::AddPage(QWidget* page, const QString& title, int image) {
             page->setParent(this);
         }
         page->move(m_nPageX, m_nPageY);
+        ChainFocus(page);
         if (n == 0) {
             page->show();
         } else {
@@ -174,6 +175,24 @@ void CPageTabCtrl::SetHoverColour(QRgb colour) {
     m_crHover = colour;
     m_bHoverColourSet = true;
     m_pBar->update();
+}
+
+// Tab goes from the tab strip into the pages, in the order they were added,
+// and only then on to what came after the strip; the pages' controls would
+// otherwise come last in the window, wherever they were made.
+void CPageTabCtrl::ChainFocus(QWidget* page) {
+    std::vector<QWidget*> controls;
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) != 0) {
+            controls.push_back(w);
+        }
+    }
+    QWidget* previous = m_pLastChained != nullptr ? m_pLastChained.data() : m_pBar;
+    for (QWidget* control : controls) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+    m_pLastChained = previous;
 }
 
 void CPageTabCtrl::SetReadableColours(bool readable) {

@@ -106,10 +106,12 @@ private:
     void HidePageOf(int index);
     void ShowPageOf(int index);
     void LayoutBar();
+    void ChainFocus(QWidget* page);
     QRect TabRect(int index) const;
     bool IsValidIndex(int index) const;
 
     CPageTabBar* m_pBar = nullptr;
+    QPointer<QWidget> m_pLastChained; // the last page control put after the strip
     std::vector<Item> m_items;
     int m_nCurSel = -1;
     bool m_bQuiet = false;    // the tab bar's selection is being set by this control

@@ -8,6 +8,7 @@
 #include "ui/CTexturesPage.h"
 
 #include <QCheckBox>
+#include <QLocale>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -239,6 +240,95 @@ TEST_F(ExportTest, ABadValueInFrontStopsDoneOnItsPageWithItsMessage) {
         Retype(dlg->m_pStylePage, 1005, QStringLiteral("32"));
         ClickTab(0);
     }
+}
+
+TEST_F(ExportTest, AWrittenMapIsDescribedOnTheGeneralPageUntilTheNextChange) {
+    QLabel* line = hw::GetDlgItemAs<QLabel>(dlg->m_pGeneralPage, CGeneralPage::kLastExportLine);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "");
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"grid size", [&] { SetGridSize(3); }},
+        {"slider", [&] {
+             dlg->m_slider->SetValue(4);
+             emit dlg->m_slider->MouseUp();
+         }},
+        {"H factor", [&] { SetStyle(2, 32, 32); }},
+        {"split style", [&] {
+             ClickTab(1);
+             ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, 1014));
+         }},
+        {"texture", [&] { Retype(dlg->m_pTexturesPage, 1040, QStringLiteral("other/side")); }},
+        {"detail flag", [&] { ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pTexturesPage, 1047)); }},
+        {"map file", [&] { SetMapFile(dir / "other.map"); }},
+        {"image", [&] { LoadPicture(12, 10); }},
+    };
+    LoadPicture(9, 9);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        SetMapFile(dir / "t.map");
+        SetGridSize(2);
+        ClickTab(0);
+        boxes.shown.clear();
+        Done();
+        ASSERT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
+        const auto size = static_cast<qint64>(fs::file_size(dir / "t.map"));
+        const hw::DibView image = dlg->m_hImage->View();
+        const std::uint64_t brushes =
+            hw::ComputeFigures(hw::ImageWidth(image), hw::ImageHeight(image), 2,
+                               dlg->m_pStylePage->m_nHFactor, dlg->m_pStylePage->m_nXSize,
+                               dlg->m_pStylePage->m_nYSize)
+                .polyhedrons;
+        const QString text = line->text();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Written: t.map, %1 brushes, ").arg(brushes)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QLocale::c().formattedDataSize(size, 1,
+                                                                 QLocale::DataSizeTraditionalFormat)))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(" s"))) << text.toStdString();
+        EXPECT_TRUE(line->toolTip().startsWith(
+            QDir::toNativeSeparators(QString::fromStdString((dir / "t.map").string()))));
+        // Looking at other pages changes nothing.
+        ClickTab(2);
+        ClickTab(0);
+        EXPECT_EQ(line->text(), text);
+
+        change.make();
+        EXPECT_EQ(line->text(), "");
+        ClickTab(0);
+    }
+}
+
+TEST_F(ExportTest, ARunThatWritesNothingLeavesNoLineOnTheGeneralPage) {
+    QLabel* line = hw::GetDlgItemAs<QLabel>(dlg->m_pGeneralPage, CGeneralPage::kLastExportLine);
+    ASSERT_NE(line, nullptr);
+    LoadPicture(9, 9);
+    SetMapFile(dir / "t.map");
+    Done();
+    ASSERT_FALSE(line->text().isEmpty());
+    // Declined at the limit question: nothing written, nothing said.
+    SetStyle(40, 32, 32);
+    boxes.answer = hw::MessageResult::Cancel;
+    Done();
+    EXPECT_EQ(boxes.Texts(), QStringList{"Map size exceede Quake2 limits. Continue?"});
+    EXPECT_EQ(line->text(), "");
+    // Failed: the file cannot be made.
+    ClickTab(0);
+    SetStyle(1, 32, 32);
+    Done();
+    ASSERT_FALSE(line->text().isEmpty());
+    boxes.shown.clear();
+    hw::GetDlgItemAs<QLineEdit>(dlg->m_pGeneralPage, 1007)->blockSignals(true);
+    hw::SetDlgItemText(dlg->m_pGeneralPage, 1007,
+                       QString::fromStdString((dir / "missing" / "t.map").string()));
+    hw::GetDlgItemAs<QLineEdit>(dlg->m_pGeneralPage, 1007)->blockSignals(false);
+    Done();
+    EXPECT_EQ(boxes.Texts(), QStringList{"Can't open file"});
+    EXPECT_EQ(line->text(), "");
 }
 
 TEST_F(ExportTest, ANameOfSpacesIsAName) {

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QHideEvent>
 #include <QImage>
+#include <QPalette>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTest>
@@ -300,6 +301,70 @@ TEST_F(TabColoursTest, WithoutHoverColourNoTimerRuns) {
     QTest::qWait(3 * CPageTabCtrl::kHoverPeriodMs);
     EXPECT_FALSE(m_tabs.m_hoverTimer.isActive());
     EXPECT_FALSE(m_tabs.m_bTracking);
+}
+
+QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    return dark;
+}
+
+struct PaletteCase {
+    const char* name;
+    QPalette palette;
+    QRgb hover; // 0: the palette's highlight
+};
+
+void PrintTo(const PaletteCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadableTitlesTest : public TabColoursTest, public ::testing::WithParamInterface<PaletteCase> {};
+
+// Whatever colours are asked for, the titles stand out from the tab's face,
+// and a lit title still differs from an unlit one.
+TEST_P(ReadableTitlesTest, LitAndSelectedTitlesContrastWithTheFace) {
+    const PaletteCase& c = GetParam();
+    m_tabs.setPalette(c.palette);
+    const QColor face = m_tabs.palette().color(QPalette::Button);
+    m_tabs.SetHoverColour(c.hover != 0 ? c.hover : m_tabs.palette().color(QPalette::Highlight).rgb());
+    m_tabs.SetReadableColours(true);
+    HoverOver(1);
+    const QColor lit = m_tabs.TitleColour(1);
+    const QColor selected = m_tabs.TitleColour(0);
+    const QColor unlit = m_tabs.TitleColour(2);
+    for (const QColor& title : {lit, selected, unlit}) {
+        EXPECT_GE(CPageTabCtrl::ContrastRatio(title, face), CPageTabCtrl::kMinTitleContrast)
+            << title.name().toStdString() << " on " << face.name().toStdString();
+    }
+    EXPECT_NE(lit, unlit);
+    EXPECT_GT(CountNear(GrabBar(), Tab(1), lit.rgb()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, ReadableTitlesTest,
+    ::testing::Values(PaletteCase{"Light", QPalette(), 0}, PaletteCase{"Dark", DarkPalette(), 0},
+                      // The old fixed white on a light face, and on a dark one.
+                      PaletteCase{"WhiteOnLight", QPalette(), qRgb(255, 255, 255)},
+                      PaletteCase{"WhiteOnDark", DarkPalette(), qRgb(255, 255, 255)},
+                      // Blue as the selected title is drawn, on the dark face.
+                      PaletteCase{"BlueOnDark", DarkPalette(), qRgb(0, 0, 255)}),
+    [](const ::testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
+
+TEST(TitleContrast, RatioAndAdjustment) {
+    EXPECT_NEAR(CPageTabCtrl::ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(CPageTabCtrl::ContrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_NEAR(CPageTabCtrl::ContrastRatio(QColor(120, 30, 200), QColor(120, 30, 200)), 1.0, 1e-9);
+    // A colour that contrasts enough is kept as it is.
+    EXPECT_EQ(CPageTabCtrl::ReadableOn(QColor(0, 0, 255), QColor(240, 240, 240), 4.5), QColor(0, 0, 255));
+    // One that does not moves towards whichever end of the scale is farther.
+    const QColor onLight = CPageTabCtrl::ReadableOn(Qt::white, QColor(240, 240, 240), 4.5);
+    EXPECT_GE(CPageTabCtrl::ContrastRatio(onLight, QColor(240, 240, 240)), 4.5);
+    const QColor onDark = CPageTabCtrl::ReadableOn(QColor(0, 0, 255), QColor(53, 53, 53), 4.5);
+    EXPECT_GE(CPageTabCtrl::ContrastRatio(onDark, QColor(53, 53, 53)), 4.5);
+    EXPECT_GT(onDark.blue(), onDark.red()); // still a blue
 }
 
 // The dialog lays the control out before it adds the pages.
