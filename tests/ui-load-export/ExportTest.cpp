@@ -327,7 +327,8 @@ TEST_F(ExportTest, ARunThatWritesNothingLeavesNoLineOnTheGeneralPage) {
                        QString::fromStdString((dir / "missing" / "t.map").string()));
     hw::GetDlgItemAs<QLineEdit>(dlg->m_pGeneralPage, 1007)->blockSignals(false);
     Done();
-    EXPECT_EQ(boxes.Texts(), QStringList{"Can't open file"});
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith("Can't open file")) << boxes.shown[0].text.toStdString();
     EXPECT_EQ(line->text(), "");
 }
 

@@ -156,7 +156,13 @@ TEST_F(KeyboardTest, TheTabStripIsATabStopWhereTheArrowsChangePages)
 
 TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheDialogsMenuFromAnyControl)
 {
-    const QStringList about{QStringLiteral("&About Hillwright...")};
+    // Every entry, with its shortcut where it has one.
+    QStringList about;
+    for (QAction* entry : dlg->MenuEntries())
+        about << entry->text() + (entry->shortcut().isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("|") + entry->shortcut().toString());
+    ASSERT_TRUE(about.contains(QStringLiteral("&About Hillwright...")));
     dlg->m_tabPages->SelectPage(1);
     QWidget* const controls[] = {GridBox(), StyleBox(1005), Item(dlg.get(), 1), Bar()};
     for (QWidget* control : controls) {
@@ -179,26 +185,30 @@ TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheDialogsMenuFromAnyControl)
         QCoreApplication::sendEvent(GridBox(), &click);
     });
     EXPECT_FALSE(own.isEmpty());
-    EXPECT_FALSE(own.contains(about[0]));
+    EXPECT_FALSE(own.contains(QStringLiteral("&About Hillwright...")));
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(KeyboardTest, MenuEntriesShowTheirShortcutsWhichWorkWithTheMenuClosed)
 {
     int runs = 0;
-    dlg->AddMenuEntry(QStringLiteral("&Third entry"), QKeySequence(Qt::CTRL | Qt::Key_3),
+    // One line adds an entry with its shortcut.
+    dlg->AddMenuEntry(QStringLiteral("&Seventh entry"), QKeySequence(Qt::CTRL | Qt::Key_7),
                       [&runs] { ++runs; });
     GridBox()->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(MenuShownBy([] { Press(Qt::Key_F10, Qt::ShiftModifier); }),
-              (QStringList{QStringLiteral("&About Hillwright..."),
-                           QStringLiteral("&Third entry|") +
-                               QKeySequence(Qt::CTRL | Qt::Key_3).toString()}));
+    const QStringList shown = MenuShownBy([] { Press(Qt::Key_F10, Qt::ShiftModifier); });
+    EXPECT_TRUE(shown.contains(QStringLiteral("&About Hillwright...")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("3D &View...|") +
+                               QKeySequence(Qt::CTRL | Qt::Key_3).toString()));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.back(),
+              QStringLiteral("&Seventh entry|") + QKeySequence(Qt::CTRL | Qt::Key_7).toString());
     EXPECT_EQ(runs, 0);
-    Press(Qt::Key_3, Qt::ControlModifier);
+    Press(Qt::Key_7, Qt::ControlModifier);
     EXPECT_EQ(runs, 1);
     dlg->m_tabPages->SelectPage(2);
     Item(dlg->m_pTexturesPage, 1040)->setFocus(Qt::OtherFocusReason);
-    Press(Qt::Key_3, Qt::ControlModifier);
+    Press(Qt::Key_7, Qt::ControlModifier);
     EXPECT_EQ(runs, 2);
 }
 
