@@ -57,6 +57,8 @@ struct CliOptions {
     bool detailFace = false, detailRed = false, detailGreen = false, detailBlue = false;
     bool force = false;
     bool figures = false;
+    std::optional<std::uint32_t> maxError;
+    std::optional<std::uint64_t> maxBrushes;
 };
 
 // Numbers are read as the dialog reads them (010 is ten, 0x10 no number);
@@ -120,6 +122,13 @@ void AddOptions(CLI::App& app, CliOptions& o) {
     app.add_flag("--detail-green", o.detailGreen,
                  "green brushes are detail brushes (by colour only)");
     app.add_flag("--detail-blue", o.detailBlue, "blue brushes are detail brushes (by colour only)");
+    app.add_option("--max-error", o.maxError,
+                   "simplify: every corner within this many map units of its height")
+        ->transform(kWholeNumber)
+        ->check(CLI::Range(0u, 1000000u));
+    app.add_option("--max-brushes", o.maxBrushes, "simplify: never more brushes than this")
+        ->transform(kWholeNumber)
+        ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1000000000}));
     app.add_flag("--force", o.force, "write even when the map exceeds the size limit");
     app.add_flag("--figures", o.figures, "print the figures and write nothing");
 }
@@ -214,6 +223,9 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                                                : SplitStyle::Cross;
         options.heightMapFile = heightMapFile;
 
+        options.simplify.maxError = o.maxError;
+        options.simplify.maxBrushes = o.maxBrushes;
+
         AppSettings settings = o.settings;
         settings.ColourMethod = o.colourMethod == "bright" ? 1 : 0;
         settings.TextureByColour = o.textureByColour ? 1 : 0;
@@ -223,17 +235,41 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         settings.DetailBlue = o.detailBlue ? 1 : 0;
 
         if (o.figures) {
-            const Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
-                                             options.xSize, options.ySize);
+            Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
+                                       options.xSize, options.ySize);
+            std::optional<MapPrismsSummary> simplified;
+            Q2LimitsCounter simplifiedLimits;
+            if (options.simplify.Enabled()) {
+                // The counts of the map that would be written: the simplified one.
+                std::vector<std::uint8_t> grid;
+                const TerrainInput in = MakeTerrainInput(*image, options, grid);
+                simplified = ForEachMapPrism(
+                    in, settings, options.style, options.simplify,
+                    [&](const TerrainPrism& prism) { simplifiedLimits.Add(prism); });
+                if (simplified->refused) {
+                    err << BordersNeedMessage(simplified->bordersNeed,
+                                              options.simplify.maxBrushes.value_or(0))
+                        << '\n';
+                    return kExitRefused;
+                }
+                f.polyhedrons = simplified->brushes;
+                f.faces = 5 * simplified->brushes;
+                f.surFaces = simplified->brushes;
+            }
             out << "Image size: " << width << "x" << height << '\n'
                 << "Polyhedrons: " << f.polyhedrons << '\n'
                 << "Faces: " << f.faces << '\n'
                 << "SurFaces: " << f.surFaces << '\n'
                 << "Max map size: " << FormatMaxMapSize(f) << '\n';
             // The limits need the heights, so the brushes themselves are counted.
-            std::vector<std::uint8_t> grid;
-            const TerrainInput in = MakeTerrainInput(*image, options, grid);
-            out << CountExactQ2Limits(in, settings, options.style).Line() << '\n';
+            if (simplified) {
+                out << simplifiedLimits.Line() << '\n';
+                out << "Max error reached: " << simplified->errorReached << '\n';
+            } else {
+                std::vector<std::uint8_t> grid;
+                const TerrainInput in = MakeTerrainInput(*image, options, grid);
+                out << CountExactQ2Limits(in, settings, options.style).Line() << '\n';
+            }
             return FinishOutput(out, err);
         }
 

@@ -114,7 +114,29 @@ ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const
         return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);
     }
     try {
-        WriteMapText(*file, in, settings, options.style, callbacks.progress);
+        if (options.simplify.Enabled()) {
+            // The triangulation takes the first half of the progress, the text the second.
+            ExportProgress first, second;
+            if (callbacks.progress) {
+                first = [&](std::uint64_t done, std::uint64_t total) {
+                    return callbacks.progress(total == 0 ? 0 : done * 1000 / total, 2000);
+                };
+                second = [&](std::uint64_t done, std::uint64_t total) {
+                    return callbacks.progress(1000 + (total == 0 ? 1000 : done * 1000 / total),
+                                              2000);
+                };
+            }
+            const SimplifiedTerrain terrain =
+                SimplifyTerrain(in, settings, options.style, options.simplify, first);
+            if (terrain.refused)
+                return Stop(ExportStatus::Refused,
+                            BordersNeedMessage(terrain.bordersNeed,
+                                               options.simplify.maxBrushes.value_or(0)),
+                            MessageIcon::Exclamation);
+            WritePrismMapText(*file, in, settings, options.style, terrain, second);
+        } else {
+            WriteMapText(*file, in, settings, options.style, callbacks.progress);
+        }
         // Syncing a big map takes a while: a Cancel meanwhile still keeps
         // the old map, so ask once more before it is replaced.
         file->Flush();

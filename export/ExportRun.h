@@ -5,6 +5,7 @@
 
 #include "export/MapText.h"
 #include "image/FileIdentity.h"
+#include "export/Simplify.h"
 #include "image/LoadChecks.h"
 #include "settings/AppSettings.h"
 
@@ -26,6 +27,7 @@ struct ExportOptions {
     // The file the height map was read from, when known: the map never
     // overwrites it, whatever name the map is given.
     std::optional<FileIdentity> heightMapFile;
+    SimplifyOptions simplify; // neither limit set: the exact cells
 };
 
 inline constexpr const char* kMsgEnterOutputFile = "Please enter output file";

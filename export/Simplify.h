@@ -1,0 +1,80 @@
+#pragma once
+// Simplified terrain: a triangulation of the grid's corner points whose
+// surface stays within a vertical error of the exact corner heights, with far
+// fewer triangles than the two per cell of the exact export. Every triangle
+// becomes one prism brush, written like the cell brushes.
+//
+// The surface is built by greedy insertion (M. Garland and P. S. Heckbert,
+// "Fast Polygonal Approximation of Terrains and Height Fields", 1995): start
+// from the map's rectangle as two triangles, and keep inserting the corner with
+// the largest vertical error into a Delaunay triangulation. A last pass then
+// removes every inserted corner that the error still allows (collapsing it
+// onto a neighbour), which plain greedy insertion cannot undo.
+
+#include "export/MapText.h"
+#include "export/TerrainPrisms.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hw {
+
+// Either limit switches simplification on; with neither the map is exact.
+struct SimplifyOptions {
+    std::optional<std::uint32_t> maxError;   // map units: every corner within this of its height
+    std::optional<std::uint64_t> maxBrushes; // never more brushes than this
+    bool Enabled() const { return maxError.has_value() || maxBrushes.has_value(); }
+    friend bool operator==(const SimplifyOptions&, const SimplifyOptions&) = default;
+};
+
+// Where textures follow colours, a brush may only cover exact triangles whose
+// top face gets the same texture and flags. When the borders between them need
+// more brushes than the budget, nothing is simplified.
+struct SimplifiedTerrain {
+    bool refused = false;
+    std::uint64_t bordersNeed = 0;     // brushes the texture borders alone need (when refused)
+    std::int64_t errorReached = 0;     // largest vertical difference at any corner, map units
+    std::vector<TerrainPrism> prisms;  // rows from the bottom of the picture, then from the left
+};
+
+// The triangulation itself. progress is called now and then with a share done
+// out of a total; answering false throws ExportCancelled.
+SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& settings,
+                                  SplitStyle style, const SimplifyOptions& options,
+                                  const ExportProgress& progress = {});
+
+// The text of a refusal, for the dialog and the command line.
+std::string BordersNeedMessage(std::uint64_t bordersNeed, std::uint64_t budget);
+
+// What the map an export writes will hold: its prisms, exact or simplified.
+struct MapPrismsSummary {
+    bool simplified = false;
+    bool refused = false;         // the budget is below what the texture borders need
+    std::uint64_t bordersNeed = 0;
+    std::uint64_t brushes = 0;
+    std::int64_t errorReached = 0; // simplified maps only
+};
+
+// The one source of the prisms of the map that "Done" and the command line
+// write with these options: the exact cells (ForEachExactPrism) when neither
+// limit is set, else the simplified terrain. visit sees every prism in the
+// order the map text writes them; nothing is visited when refused.
+MapPrismsSummary ForEachMapPrism(const TerrainInput& in, const AppSettings& settings,
+                                 SplitStyle style, const SimplifyOptions& options,
+                                 const PrismVisitor& visit, const ExportProgress& progress = {});
+
+// The comment line a simplified map adds after the three header lines, without
+// its line break.
+std::string SimplifiedHeaderLine(std::int64_t errorReached, std::uint64_t brushes);
+
+// The whole map text of a simplified terrain: the exact map's three header
+// lines, the simplified line, the world entity with one brush per prism
+// (the faces of PrismFaces, textures and suffixes as the cell brushes take
+// them), the closing line. progress sees prisms written out of all.
+void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings& settings,
+                       SplitStyle style, const SimplifiedTerrain& terrain,
+                       const ExportProgress& progress = {});
+
+} // namespace hw
