@@ -349,7 +349,7 @@ TEST_F(CliTest, MapIsTheDirectExport) {
     const std::vector<Case> cases = {
         {{}, {}, DefaultSettings()},
         {{"--style", "backslash", "-g", "2", "--hfactor", "5"},
-         {2, 5, 32, 32, SplitStyle::Backslash, {}},
+         {2, 5, 32, 32, SplitStyle::Backslash, {}, {}},
          DefaultSettings()},
         {{"--style",
           "slash",
@@ -373,11 +373,11 @@ TEST_F(CliTest, MapIsTheDirectExport) {
           "--blue-texture",
           "b/blue",
           "--force"},
-         {1, 1, 4, 8000, SplitStyle::Slash, {}},
+         {1, 1, 4, 8000, SplitStyle::Slash, {}, {}},
          byColour},
         {{"--textures-by-colour", "--detail-face", "--detail-red", "--detail-green",
           "--detail-blue", "-g", "3"},
-         {3, 1, 32, 32, SplitStyle::Cross, {}},
+         {3, 1, 32, 32, SplitStyle::Cross, {}, {}},
          detailAll},
     };
     for (const Case& c : cases) {
