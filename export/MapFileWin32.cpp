@@ -1,9 +1,10 @@
 // Saving a map atomically on Windows. The steps are those of MapFile.cpp (a
 // temporary file beside the target, written, flushed, then put in the target's
-// place), in Windows' own calls: the target is replaced with ReplaceFileW,
-// which keeps the old map's attributes and access rights, or moved into place
-// with MoveFileExW when there is none yet. Windows has no links to follow here
-// and no special files to write into, so a target is always replaced.
+// place), in Windows' own calls: MoveFileExW replaces the target in one step,
+// the old map's attributes (hidden, archive...) having been given to the new
+// file first. Its access rights are those the folder gives a new file, as for
+// any program that saves this way. Windows has no links to follow here and no
+// special files to write into, so a target is always replaced.
 
 #include "export/MapFile.h"
 
@@ -132,7 +133,9 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
 
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    // A read-only map cannot be replaced either (MoveFileExW refuses it), so
+    // it is refused here, whatever rights the user has.
+    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         Fail(FileErrorCause::AccessDenied, d.name, ERROR_ACCESS_DENIED);
     // Refuse now what the target would refuse later (read-only, or held open
     // by a program that lets nobody write it), so that the user hears
@@ -228,17 +231,16 @@ void AtomicMapFile::Replace() {
     if (!d.flushed || d.temp.empty())
         Fail(FileErrorCause::Generic, d.name, 0);
 
-    // ReplaceFileW keeps what belongs to the old map (attributes, access
-    // rights, creation time); with no old map, or one gone meanwhile, the new
-    // file is moved into place. Either leaves the old map whole on failure.
-    BOOL done = ::ReplaceFileW(d.target.c_str(), d.temp.c_str(), nullptr,
-                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-    DWORD error = done ? 0 : ::GetLastError();
-    if (!done && error == ERROR_FILE_NOT_FOUND) {
-        done = ::MoveFileExW(d.temp.c_str(), d.target.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        error = done ? 0 : ::GetLastError();
-    }
+    // The new map takes over what the old one's attributes said.
+    const DWORD old = ::GetFileAttributesW(d.target.c_str());
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (old != INVALID_FILE_ATTRIBUTES && (old & kKept) != 0)
+        ::SetFileAttributesW(d.temp.c_str(), old & kKept);
+
+    const BOOL done = ::MoveFileExW(d.temp.c_str(), d.target.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const DWORD error = done ? 0 : ::GetLastError();
     if (!done) {
         d.Discard();
         Fail(CauseFromWin32(error), d.name, error);

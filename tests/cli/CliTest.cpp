@@ -400,6 +400,35 @@ TEST_F(CliTest, WritesTerrainMapInTheWorkingFolderByDefault) {
     EXPECT_EQ(ReadText(dir / "terrain.map"), DirectExport(bmp, {}, DefaultSettings()));
 }
 
+// The command line's names are UTF-8, as the system's own programs pass them;
+// on Windows they must reach the file system as the same characters.
+TEST_F(CliTest, NamesOutsideAsciiAreReadWrittenAndReported) {
+    const auto utf8 = [](std::u8string_view text) {
+        return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+    };
+    const std::u8string_view folder = u8"Höhen ĸarten";
+    const std::u8string_view image = u8"Gipfel € 峰.bmp";
+    const std::u8string_view output = u8"Ölberg 山.map";
+    fs::create_directory(dir.Path() / fs::path(folder));
+    fs::copy_file(bmp, dir.Path() / fs::path(folder) / fs::path(image));
+    const std::string inName = utf8((dir.Path() / fs::path(folder) / fs::path(image)).u8string());
+    const std::string outName = utf8((dir.Path() / fs::path(folder) / fs::path(output)).u8string());
+
+    const CliRun run = RunTool({"-o", outName, inName});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadText(dir.Path() / fs::path(folder) / fs::path(output)),
+              DirectExport(bmp, {}, DefaultSettings()));
+    // Nothing else was made beside it, under a name mangled on the way.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / fs::path(folder)),
+                            fs::directory_iterator()),
+              2);
+
+    const std::string missing = utf8((dir.Path() / fs::path(u8"fehlt ß.bmp")).u8string());
+    const CliRun refused = RunTool({"-o", outName, missing});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "Can't open file:\n" + missing + "\n");
+}
+
 TEST_F(CliTest, HelpGoesToStandardOutput) {
     const CliRun run = RunTool({"--help"});
     EXPECT_EQ(run.code, 0);
