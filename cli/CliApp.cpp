@@ -181,6 +181,9 @@ int FinishOutput(std::ostream& out, std::ostream& err) {
 int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"Writes a Quake 2 map of terrain brushes from a height map image.",
                  "hillwright-cli"};
+    // Options are the same everywhere: on Windows, "/name" is a file (a path
+    // from the drive's root), not an option, as it is on POSIX.
+    app.allow_windows_style_options(false);
     CliOptions o;
     AddOptions(app, o);
     try {

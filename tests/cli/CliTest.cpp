@@ -429,6 +429,20 @@ TEST_F(CliTest, NamesOutsideAsciiAreReadWrittenAndReported) {
     EXPECT_EQ(refused.err, "Can't open file:\n" + missing + "\n");
 }
 
+TEST_F(CliTest, NamesStartingWithASlashAreFilesNotOptions) {
+    // A path from the root (of the current drive, on Windows) is a height map
+    // or an output like any other, not an option written the DOS way.
+    for (const std::string name : {"/no-such-folder/height.bmp", "/o", "/figures"}) {
+        SCOPED_TRACE(name);
+        const CliRun run = RunTool({"-o", map.string(), name});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, "Can't open file:\n" + name + "\n");
+    }
+    const CliRun out = RunTool({"-o", "/no-such-folder/out.map", bmp.string()});
+    EXPECT_EQ(out.code, 1);
+    EXPECT_EQ(out.err, "Can't open file\n");
+}
+
 TEST_F(CliTest, HelpGoesToStandardOutput) {
     const CliRun run = RunTool({"--help"});
     EXPECT_EQ(run.code, 0);
