@@ -20,7 +20,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
+#include <optional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -72,8 +74,47 @@ FileErrorCause CauseFromWin32(DWORD error) {
     }
 }
 
-[[noreturn]] void Fail(FileErrorCause cause, const std::string& name, DWORD osError) {
-    throw FileError(cause, name, static_cast<int>(osError));
+// FileError carries an errno value everywhere (messages give its text), so a
+// Windows error is told as the closest one; the cause keeps Windows' own sense.
+int ErrnoFromWin32(DWORD error) {
+    switch (error) {
+    case 0:
+        return 0;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+        return ENOENT;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+        return EINVAL;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_CANNOT_MAKE:
+        return EACCES;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EBUSY;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_SEEK:
+    case ERROR_NEGATIVE_SEEK:
+        return ESPIPE;
+    default:
+        return EIO;
+    }
+}
+
+[[noreturn]] void Fail(FileErrorCause cause, const std::string& name, DWORD error) {
+    throw FileError(cause, name, ErrnoFromWin32(error));
 }
 
 [[noreturn]] void FailLastError(const std::string& name) {
@@ -108,6 +149,7 @@ struct AtomicMapFile::Impl {
     fs::path target;
     fs::path temp; // empty once committed or given up
     HANDLE file = INVALID_HANDLE_VALUE;
+    std::optional<FileIdentity> existing; // the file the target names, if any
     bool flushed = false; // everything is on the disk; Replace may follow
 
     void Close() {
@@ -135,18 +177,21 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     // A read-only map cannot be replaced either (MoveFileExW refuses it), so
     // it is refused here, whatever rights the user has.
-    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw FileError(FileErrorCause::AccessDenied, d.name, EISDIR);
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
         Fail(FileErrorCause::AccessDenied, d.name, ERROR_ACCESS_DENIED);
     // Refuse now what the target would refuse later (read-only, or held open
     // by a program that lets nobody write it), so that the user hears
     // "Can't open file" at the step where it was always said.
     if (exists) {
         const HANDLE probe =
-            ::CreateFileW(target.c_str(), GENERIC_WRITE,
+            ::CreateFileW(target.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe == INVALID_HANDLE_VALUE)
             FailLastError(d.name);
+        d.existing = IdentityOfSystemHandle(probe);
         ::CloseHandle(probe);
     }
 
@@ -181,9 +226,8 @@ bool AtomicMapFile::InPlace() const {
     return false;
 }
 
-bool AtomicMapFile::Overwrites(const FileIdentity&) const {
-    // No file identities here yet (see IdentityOfDescriptor).
-    return false;
+bool AtomicMapFile::Overwrites(const FileIdentity& file) const {
+    return m_pImpl->existing == file;
 }
 
 void AtomicMapFile::Write(const char* data, std::size_t size) {
@@ -195,8 +239,8 @@ void AtomicMapFile::Write(const char* data, std::size_t size) {
         DWORD written = 0;
         if (!::WriteFile(d.file, data, chunk, &written, nullptr) || written == 0) {
             const DWORD error = ::GetLastError();
-            // Every failed write is reported as the disk being full, as on POSIX.
-            Fail(FileErrorCause::DiskFull, d.name, error);
+            const FileErrorCause cause = CauseFromWin32(error);
+            Fail(cause == FileErrorCause::Generic ? FileErrorCause::HardIO : cause, d.name, error);
         }
         data += written;
         size -= written;

@@ -16,5 +16,9 @@ struct FileIdentity {
 
 // The identity of an open descriptor; nullopt where the system gives none.
 std::optional<FileIdentity> IdentityOfDescriptor(int fd);
+#ifdef _WIN32
+// The same for a Windows file handle (a HANDLE).
+std::optional<FileIdentity> IdentityOfSystemHandle(void* handle);
+#endif
 
 } // namespace hw

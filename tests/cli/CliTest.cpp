@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <sstream>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -440,7 +442,7 @@ TEST_F(CliTest, NamesStartingWithASlashAreFilesNotOptions) {
     }
     const CliRun out = RunTool({"-o", "/no-such-folder/out.map", bmp.string()});
     EXPECT_EQ(out.code, 1);
-    EXPECT_EQ(out.err, "Can't open file\n");
+    EXPECT_EQ(out.err.rfind("Can't open file\n/no-such-folder/out.map: ", 0), 0u) << out.err;
 }
 
 TEST_F(CliTest, HelpGoesToStandardOutput) {

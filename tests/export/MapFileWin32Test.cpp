@@ -4,6 +4,7 @@
 
 #include "export/ExportRun.h"
 #include "export/MapFile.h"
+#include "image/BmpReader.h"
 #include "tests/export/ExportTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,76 @@ TEST_F(MapFileWin32Test, ExportReportsTheHeldMapAsUnopenable) {
     ASSERT_EQ(result.messages.size(), 1u);
     EXPECT_EQ(result.messages[0].text, "Can't open file");
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
+}
+
+TEST_F(MapFileWin32Test, HeightMapIsNeverTheOutput) {
+    test::Bmp8 bmp;
+    bmp.rows = test::MakeRows(6, 5, [](std::uint32_t x, std::uint32_t y) {
+        return static_cast<std::uint8_t>(x * 30 + y * 7);
+    });
+    bmp.palette = test::GreyPalette();
+    const fs::path source = dir / "hills.bmp";
+    test::WriteFileBytes(source, test::MakeBmp(bmp));
+    const std::string sourceBytes = ReadText(source);
+
+    FileByteSource file(source);
+    ExportOptions options;
+    options.heightMapFile = file.Identity();
+    ASSERT_TRUE(options.heightMapFile);
+    LoadOutcome outcome = CheckLoadedImage(ReadBmpFile(file));
+    ASSERT_TRUE(outcome.image);
+
+    fs::create_directory(dir / "sub");
+    fs::create_hard_link(source, dir / "hard.map");
+    fs::copy_file(source, dir / "copy.map");
+    const std::pair<const char*, fs::path> cases[] = {
+        {"same path", source},
+        {"another spelling", dir / "sub" / ".." / "." / "HILLS.BMP"},
+        {"hard link", dir / "hard.map"},
+    };
+    for (const auto& [what, path] : cases) {
+        SCOPED_TRACE(what);
+        const ExportResult result =
+            RunExport(path.string(), &*outcome.image, options, DefaultSettings());
+        EXPECT_EQ(result.status, ExportStatus::Refused);
+        ASSERT_EQ(result.messages.size(), 1u);
+        EXPECT_EQ(result.messages[0].text, kMsgMapIsHeightMap);
+    }
+    EXPECT_EQ(ReadText(source), sourceBytes);
+    EXPECT_EQ(Names(dir.Path()),
+              (std::set<std::string>{"copy.map", "hard.map", "hills.bmp", "sub"}));
+
+    const ExportResult copy =
+        RunExport((dir / "copy.map").string(), &*outcome.image, options, DefaultSettings());
+    EXPECT_EQ(copy.status, ExportStatus::Written);
+    EXPECT_EQ(ReadText(source), sourceBytes);
+}
+
+// The reason given beside "Can't open file" is the system's, as text: Windows'
+// errors are told as the closest errno, not as a number of another kind.
+TEST_F(MapFileWin32Test, RefusedOpenTellsWhy) {
+    const struct {
+        const char* what;
+        fs::path path;
+        int osError;
+    } cases[] = {
+        {"missing folder", dir / "none" / "t.map", ENOENT},
+        {"read-only map", dir / "ro.map", EACCES},
+        {"held map", dir / "held.map", EBUSY},
+    };
+    WriteText(dir / "ro.map", "read-only");
+    fs::permissions(dir / "ro.map", fs::perms::owner_read);
+    WriteText(dir / "held.map", "held");
+    OpenHandle held(dir / "held.map", FILE_SHARE_READ);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExportResult result =
+            RunExport(c.path.string(), nullptr, ExportOptions{}, DefaultSettings());
+        ASSERT_EQ(result.messages.size(), 1u);
+        EXPECT_EQ(result.messages[0].text, kMsgCantOpenFile);
+        EXPECT_EQ(result.osError, c.osError);
+    }
+    fs::permissions(dir / "ro.map", fs::perms::owner_write, fs::perm_options::add);
 }
 
 } // namespace
