@@ -10,6 +10,7 @@
 #include "image/PackedDib.h"
 #include "image/SystemPath.h"
 #include "settings/AppSettings.h"
+#include "settings/TextureName.h"
 #include "settings/WholeNumber.h"
 
 #include <CLI/CLI.hpp>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 
 namespace hw {
@@ -190,6 +192,19 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e, out, err) == 0 ? kExitOk : kExitUsage;
+    }
+    // A texture name stands unquoted in the map: one that would break it is
+    // refused before anything is read or written.
+    const std::pair<const char*, const std::string*> textures[] = {
+        {"--face-texture", &o.settings.TextureFace},   {"--side-texture", &o.settings.TextureSide},
+        {"--red-texture", &o.settings.TextureRed},     {"--green-texture", &o.settings.TextureGreen},
+        {"--blue-texture", &o.settings.TextureBlue},
+    };
+    for (const auto& [option, name] : textures) {
+        if (const char* problem = TextureNameProblem(*name)) {
+            err << option << ": the texture name " << problem << '\n';
+            return kExitUsage;
+        }
     }
 
     try {

@@ -7,6 +7,7 @@
 #include "image/LoadChecks.h"
 #include "tests/support/MemoryByteSource.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,7 +23,8 @@ inline void Require(bool condition, const char* what) {
 inline LoadOutcome LoadChecked(const std::uint8_t* data, std::size_t size) {
     test::MemoryByteSource source({data, size});
     std::optional<PackedDib> read = ReadBmpFile(source);
-    Require(!read || read->Size() == size, "the block is the file's length");
+    // Cut back only to refuse rows that are not where the file says.
+    Require(!read || read->Size() <= size, "the block is at most the file's length");
     LoadOutcome outcome = CheckLoadedImage(std::move(read));
     if (!outcome.image) {
         Require(!outcome.messages.empty() && outcome.messages.back().text == kMsgCannotLoad,
@@ -38,6 +40,30 @@ inline LoadOutcome LoadChecked(const std::uint8_t* data, std::size_t size) {
     Require(BitCount(view) == 8, "an adopted image has 8 bits per pixel");
     Require(outcome.image->palette.size() == ColourCount(view), "one palette entry per colour");
     Require(ImageBits(view).size() >= RowStride8(width) * height, "the rows lie in the block");
+
+    // The rows are the file's own bytes, from where bfOffBits says (right after the colour
+    // table when it is 0), never the zero tail and never the headers or the table.
+    const std::uint64_t stride = RowStride8(width);
+    const std::uint64_t pixelBytes = stride * height;
+    const auto le32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(data[at]) | (static_cast<std::uint32_t>(data[at + 1]) << 8) |
+               (static_cast<std::uint32_t>(data[at + 2]) << 16) |
+               (static_cast<std::uint32_t>(data[at + 3]) << 24);
+    };
+    const std::uint32_t offBits = le32(10);
+    const std::uint64_t tableEnd = 14 + ImageBitsOffset(view);
+    const std::uint64_t start = offBits == 0 ? tableEnd : offBits;
+    Require(start >= tableEnd, "the rows start at or after the colour table");
+    Require(start <= size && pixelBytes <= size - start, "the rows lie within the file");
+    const bool topDown = le32(14) >= 40 && (le32(22) & 0x80000000u) != 0;
+    const DibView bits = ImageBits(view);
+    for (std::uint64_t r = 0; r < height; ++r) {
+        const std::uint64_t fileRow = topDown ? height - 1 - r : r;
+        Require(std::equal(bits.begin() + static_cast<std::ptrdiff_t>(r * stride),
+                           bits.begin() + static_cast<std::ptrdiff_t>(r * stride + width),
+                           data + start + fileRow * stride),
+                "each row is the file's row");
+    }
     return outcome;
 }
 

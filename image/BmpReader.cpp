@@ -3,7 +3,9 @@
 #include "image/FileError.h"
 #include "image/SystemPath.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -20,24 +22,63 @@ std::FILE* AsFile(void* p) {
 }
 
 constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::uint32_t kMaxDimension = 0x7FFFFFFF;
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Puts the pixel rows where the rest of the program looks for them, right
+// after the colour table, and makes sure they are really in the file.
+// offBits is the file header's bfOffBits: 0 leaves the rows after the colour
+// table; any other value says where they start in the file, which must be at
+// or after the colour table's end. dataLength is how many bytes of the block
+// came from the file (the rest is the zero tail).
+//
+// Only an image the load checks would take up to its layout is looked at: a
+// file they refuse for its size, depth or compression keeps its own message.
+// One whose rows are not where it says, or not all there, is cut back to its
+// headers and colour table, so that the checks refuse it with "Cannot load
+// Bitmap" alone.
+void PlacePixelRows(PackedDib& dib, std::uint32_t offBits, std::uint64_t dataLength) {
+    const DibView view = dib.View();
+    if (BitCount(view) != 8 || Compression(view) != 0 || ColourCount(view) == 0)
+        return;
+    const std::uint32_t width = ImageWidth(view);
+    const std::uint32_t heightField = ImageHeight(view);
+    std::uint32_t rows = heightField;
+    if (heightField > kMaxDimension) {
+        if (!HasInfoHeader(view) || heightField == 0x80000000u)
+            return;
+        rows = 0u - heightField; // top-down
+    }
+    if (width == 0 || width > kMaxDimension || rows == 0)
+        return;
+
+    const std::uint64_t tableEnd = ImageBitsOffset(view);
+    const std::uint64_t pixelBytes = RowStride8(width) * rows;
+    const bool intoHeaders =
+        offBits != 0 && (offBits < kFileHeaderSize || offBits - kFileHeaderSize < tableEnd);
+    const std::uint64_t start =
+        offBits == 0 || intoHeaders ? tableEnd : offBits - std::uint64_t{kFileHeaderSize};
+    if (intoHeaders || tableEnd > dataLength || start > dataLength ||
+        pixelBytes > dataLength - start) {
+        dib.Truncate(static_cast<std::size_t>(std::min<std::uint64_t>(tableEnd, dib.Size())));
+        return;
+    }
+    if (start > tableEnd) {
+        std::uint8_t* bytes = dib.Bytes().data();
+        std::memmove(bytes + tableEnd, bytes + start, static_cast<std::size_t>(pixelBytes));
+    }
+}
 
 } // namespace
 
 FileByteSource::FileByteSource(const std::filesystem::path& path) : m_path(path) {
-    errno = 0;
-    std::FILE* file = OpenFile(path, "rb");
-    if (file == nullptr) {
-        const int err = errno;
-        throw FileError(FileErrorCauseFromErrno(err), Utf8FromPath(m_path), err);
-    }
-    // fopen happily opens a directory for reading; refuse it here, where an open of a
-    // directory fails on other systems too.
-    struct stat st {};
-    if (::fstat(::fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(file);
-        throw FileError(FileErrorCause::AccessDenied, Utf8FromPath(m_path), EISDIR);
-    }
-    m_pFile = file;
+    // Only a regular file: a pipe or a device given as the height map must
+    // not hang the program in its open or its reads.
+    m_pFile = OpenRegularFileToRead(path);
 }
 
 FileByteSource::~FileByteSource() {
@@ -105,6 +146,7 @@ std::optional<PackedDib> ReadBmpFile(IByteSource& file) {
     if (file.Read(dib.Bytes().data(), rest) < rest) {
         return std::nullopt;
     }
+    PlacePixelRows(dib, Le32(fileHeader.data() + 10), rest);
     return dib;
 }
 

@@ -21,7 +21,9 @@ public:
     virtual std::size_t Read(void* buffer, std::size_t count) = 0;
 };
 
-// A file opened for reading. Open throws FileError when the file cannot be opened.
+// A regular file opened for reading. Throws FileError when the file cannot be
+// opened, and NotAFile for a FIFO, a socket or a device, found out without
+// waiting on them.
 class FileByteSource : public IByteSource {
 public:
     explicit FileByteSource(const std::filesystem::path& path);

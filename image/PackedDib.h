@@ -32,6 +32,11 @@ class PackedDib {
     std::span<std::uint8_t> Bytes() { return {m_bytes.data(), m_bytes.size()}; }
     std::size_t Size() const { return m_bytes.size(); }
     bool Empty() const { return m_bytes.empty(); }
+    // Drops every byte from length on (nothing when the block is shorter).
+    void Truncate(std::size_t length) {
+        if (length < m_bytes.size())
+            m_bytes.resize(length);
+    }
 
     // Empty for a block read from a BMP file.
     const PixelPlanes& Planes() const { return m_planes; }

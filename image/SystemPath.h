@@ -23,4 +23,10 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 // telling why.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 
+// Opens a regular file for reading, binary. Whatever else the path names is
+// refused at once, without blocking (a FIFO without a writer, a socket, a
+// device): FileError NotAFile, and AccessDenied for a folder. Other failures
+// throw FileError with the system's cause. Names in the errors are UTF-8.
+std::FILE* OpenRegularFileToRead(const std::filesystem::path& path);
+
 } // namespace hw

@@ -1,5 +1,10 @@
 #include "image/SystemPath.h"
 
+#include "image/FileError.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -56,6 +61,23 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
     for (const char* c = mode; *c; ++c)
         wideMode.push_back(static_cast<wchar_t>(*c));
     return ::_wfopen(path.c_str(), wideMode.c_str());
+}
+
+std::FILE* OpenRegularFileToRead(const std::filesystem::path& path) {
+    errno = 0;
+    std::FILE* file = OpenFile(path, "rb");
+    if (file == nullptr) {
+        const int err = errno;
+        throw FileError(FileErrorCauseFromErrno(err), Utf8FromPath(path), err);
+    }
+    struct _stat64 st {};
+    if (::_fstat64(::_fileno(file), &st) == 0 && (st.st_mode & _S_IFMT) != _S_IFREG) {
+        std::fclose(file);
+        if ((st.st_mode & _S_IFMT) == _S_IFDIR)
+            throw FileError(FileErrorCause::AccessDenied, Utf8FromPath(path), EISDIR);
+        throw FileError(FileErrorCause::NotAFile, Utf8FromPath(path), 0);
+    }
+    return file;
 }
 
 } // namespace hw

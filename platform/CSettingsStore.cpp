@@ -85,9 +85,15 @@ void CSettingsStore::WriteString(const std::string& name, const std::string& val
     m_settings->setValue(Key(name), QString::fromStdString(value));
 }
 
-void CSettingsStore::Flush()
+bool CSettingsStore::Flush()
 {
     m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
+
+std::string CSettingsStore::Location() const
+{
+    return m_settings->fileName().toStdString();
 }
 
 } // namespace hw

@@ -32,8 +32,10 @@ public:
     void WriteInt(const std::string& name, std::int32_t value) override;
     void WriteString(const std::string& name, const std::string& value) override;
 
-    // Writes pending changes out now (they are also written on destruction).
-    void Flush();
+    // Writes pending changes out now (they are also written on destruction);
+    // false when they could not be written.
+    bool Flush() override;
+    std::string Location() const override;
 
 private:
     std::unique_ptr<QSettings> m_settings;

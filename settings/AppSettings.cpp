@@ -1,5 +1,9 @@
 #include "settings/AppSettings.h"
 
+#include "settings/TextureName.h"
+
+#include <utility>
+
 namespace hw {
 
 AppSettings DefaultSettings()
@@ -23,6 +27,7 @@ struct StringField {
     const char* name;
     std::string AppSettings::*member;
     const char* fallback;
+    bool texture = true; // must be a usable texture name
 };
 
 // The store's order: the six integers, then the strings.
@@ -37,7 +42,7 @@ constexpr StringField kStringFields[] = {
     {"TextureRed", &AppSettings::TextureRed, kDefaultTextureRed},
     {"TextureGreen", &AppSettings::TextureGreen, kDefaultTextureGreen},
     {"TextureBlue", &AppSettings::TextureBlue, kDefaultTextureBlue},
-    {"ImageFolder", &AppSettings::ImageFolder, ""},
+    {"ImageFolder", &AppSettings::ImageFolder, "", false},
 };
 
 } // namespace
@@ -46,8 +51,15 @@ void LoadSettings(ISettingsStore& store, AppSettings& settings)
 {
     for (const auto& f : kIntFields)
         settings.*f.member = store.ReadInt(f.name).value_or(0);
-    for (const auto& f : kStringFields)
-        settings.*f.member = store.ReadString(f.name).value_or(f.fallback);
+    for (const auto& f : kStringFields) {
+        std::optional<std::string> value = store.ReadString(f.name);
+        // A damaged store must not break the map or fill memory: a texture
+        // name that could not stand in a face line counts as not there.
+        if (value && f.texture &&
+            (value->size() > kMaxTextureNameLength || TextureNameProblem(*value) != nullptr))
+            value.reset();
+        settings.*f.member = value ? std::move(*value) : std::string(f.fallback);
+    }
 }
 
 void SaveSettings(ISettingsStore& store, const AppSettings& settings)

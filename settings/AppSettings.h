@@ -44,12 +44,19 @@ public:
     virtual std::optional<std::string> ReadString(const std::string& name) = 0;
     virtual void WriteInt(const std::string& name, std::int32_t value) = 0;
     virtual void WriteString(const std::string& name, const std::string& value) = 0;
+    // Puts what was written where it is kept; false when that failed (an
+    // unwritable folder, say). Stores that write at once have nothing to do.
+    virtual bool Flush() { return true; }
+    // Where the store keeps the values, for messages; empty when unknown.
+    virtual std::string Location() const { return {}; }
 };
 
 // Six integers (default 0) then the five texture names (defaults above) and
-// the image folder (default empty), in that order.
+// the image folder (default empty), in that order. A stored texture name that
+// is longer than 255 characters or could not stand in a face line (see
+// TextureNameProblem) counts as missing.
 void LoadSettings(ISettingsStore& store, AppSettings& settings);
-// All of them back, in the same order. Write failures are ignored.
+// All of them back, in the same order. Failures show in the store's Flush.
 void SaveSettings(ISettingsStore& store, const AppSettings& settings);
 
 } // namespace hw

@@ -36,5 +36,11 @@ bool CHillwrightApp::InitInstance(hw::ISettingsStore& store)
     }
     // Whichever way the dialog ended, what the "Textures" page published is kept.
     hw::SaveSettings(store, m_settings);
+    if (!store.Flush()) {
+        // Nobody else would ever know that the options were lost.
+        const std::string where = store.Location();
+        std::fprintf(stderr, "Hillwright: the settings could not be saved%s%s.\n",
+                     where.empty() ? "" : " to ", where.c_str());
+    }
     return false;
 }

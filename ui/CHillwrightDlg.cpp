@@ -57,6 +57,7 @@ constexpr int IDC_GRID_SIZE = 1036;
 constexpr int IDC_TABS = 1039;
 constexpr int ID_HELP = 57670;
 constexpr int kStylePageIndex = 1;
+constexpr int kTexturesPageIndex = 2;
 
 // COLORREF 0x00FF0000.
 constexpr QRgb kSelectedTabColour = qRgb(0, 0, 255);
@@ -434,6 +435,10 @@ void CHillwrightDlg::OnDone()
     if (!UpdateFigures())
         return;
     if (!m_pGeneralPage->UpdateData(true))
+        return;
+    // Nothing is opened or written with a name that would break the map.
+    if (!m_pTexturesPage->CheckTextureNames(
+            [this] { m_tabPages->SelectPage(kTexturesPageIndex); }))
         return;
 
     hw::ExportOptions options;

@@ -1,6 +1,8 @@
 #include "ui/CTexturesPage.h"
 
+#include "platform/Platform.h"
 #include "platform/StringTable.h"
+#include "settings/TextureName.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -74,6 +76,33 @@ void CTexturesPage::ApplyToSettings()
             *member = text;
     }
     PublishToSettings();
+}
+
+bool CTexturesPage::CheckTextureNames(const std::function<void()>& showPage)
+{
+    const std::pair<int, const char*> boxes[] = {
+        {1036, "Face texture:"}, {1040, "Side texture:"}, {1041, "Red:"},
+        {1042, "Green:"},        {1043, "Blue:"},
+    };
+    for (const auto& [id, label] : boxes) {
+        const std::string name = hw::GetDlgItemText(this, id).toStdString();
+        const char* problem = hw::TextureNameProblem(name);
+        if (problem == nullptr)
+            continue;
+        if (showPage)
+            showPage();
+        hw::AfxMessageBox(this,
+                          QStringLiteral("Please enter a texture name that can stand in the map in "
+                                         "\"%1\": this one %2.")
+                              .arg(QString::fromLatin1(label), QString::fromLatin1(problem)),
+                          hw::MessageIcon::Exclamation);
+        if (auto* edit = hw::GetDlgItemAs<QLineEdit>(this, id)) {
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        }
+        return false;
+    }
+    return true;
 }
 
 void CTexturesPage::PublishToSettings()

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // The "Textures" page: texture names for top faces and sides, textures chosen
 // by the dominant colour, the "Detail" flags and the colour method. It shows the
 // persisted settings and publishes its state back into them.
@@ -21,6 +23,10 @@ public:
     // counts too; a box over its limit keeps the name taken before, without a
     // message), then publishes the buttons and the names into the settings.
     void ApplyToSettings();
+    // Whether the five names can stand in the map. When one cannot, showPage
+    // brings the page to the front, a message names the box and says why,
+    // and the box gets the focus with its text selected.
+    bool CheckTextureNames(const std::function<void()>& showPage);
 
     QCheckBox* m_chkDetailRed = nullptr;
     QCheckBox* m_chkDetailGreen = nullptr;

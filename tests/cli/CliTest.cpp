@@ -15,6 +15,7 @@
 #include <sstream>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 
@@ -177,6 +178,24 @@ TEST_F(CliTest, NumbersAreWholeDecimalNumbers) {
     EXPECT_FALSE(fs::exists(map));
 }
 
+// A texture name that would break the map is refused, naming the option,
+// before anything is read or written.
+TEST_F(CliTest, TextureNamesThatWouldBreakTheMapAreRefused) {
+    test::WriteText(map, "previous map");
+    for (const char* option :
+         {"--face-texture", "--side-texture", "--red-texture", "--green-texture", "--blue-texture"}) {
+        for (const char* name : {"", "two words", "a\"b", "{", "(x)", "//x", ";x", "#x", "a\rb"}) {
+            SCOPED_TRACE(testing::Message() << option << " '" << name << "'");
+            const CliRun run = RunTool({option, name, "-o", map.string(), bmp.string()});
+            EXPECT_EQ(run.code, 2);
+            EXPECT_EQ(run.err.rfind(std::string(option) + ": the texture name ", 0), 0u) << run.err;
+        }
+    }
+    EXPECT_EQ(ReadText(map), "previous map");
+    EXPECT_EQ(RunTool({"--face-texture", "e1u1/a;b#c//d", "-o", map.string(), bmp.string()}).code,
+              0);
+}
+
 TEST_F(CliTest, FiguresPrintSixLinesAndWriteNothing) {
     const CliRun run = RunTool({"--figures", "-g", "8", "--xsize", "32", "--ysize", "16",
                                 "--hfactor", "2", "-o", map.string(), bmp100x50.string()});
@@ -232,8 +251,16 @@ TEST_F(CliTest, RefusedHeightMaps) {
         fs::path file;
         std::string err;
     };
+#if defined(__unix__)
+    // A FIFO nobody writes to is refused at once instead of waiting for a writer.
+    const fs::path fifo = dir / "fifo.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+#else
+    const fs::path fifo = missing;
+#endif
     const Case cases[] = {
         {missing, "Can't open file:\n" + missing.string() + "\n"},
+        {fifo, "Can't open file:\n" + fifo.string() + "\n"},
         {dir / "text.bmp", "Cannot load Bitmap\n"},
         {dir / "deep.bmp", "Bitmap must be 8-bit.\nCannot load Bitmap\n"},
         {dir / "cut.pgm", "Cannot load Bitmap\n"},

@@ -13,6 +13,10 @@
 #include <process.h>
 #define getpid _getpid
 #else
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -141,6 +145,39 @@ TEST_F(FileByteSourceTest, OpenFailuresCarryCauseAndPath) {
         EXPECT_EQ(e.Cause(), FileErrorCause::AccessDenied);
     }
 }
+
+#if defined(__unix__)
+// A FIFO with no writer, a socket or a device as the height map is refused at
+// once, instead of hanging in the open or in the first read.
+TEST_F(FileByteSourceTest, OnlyRegularFilesAreRead) {
+    const std::filesystem::path fifo = m_dir / "fifo.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const std::filesystem::path socketPath = m_dir / "socket.bmp";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::filesystem::path link = m_dir / "link.bmp";
+    std::filesystem::create_symlink(fifo, link);
+
+    for (const std::filesystem::path& path :
+         {fifo, socketPath, link, std::filesystem::path("/dev/zero"),
+          std::filesystem::path("/dev/null")}) {
+        SCOPED_TRACE(path.string());
+        try {
+            FileByteSource source(path);
+            ADD_FAILURE() << "opened";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.Cause(), FileErrorCause::NotAFile);
+            EXPECT_EQ(e.FileName(), path.string());
+        }
+    }
+    ::close(sock);
+}
+#endif
 
 TEST(FileError, StandardTextsNameTheFile) {
     const std::pair<FileErrorCause, const char*> cases[] = {

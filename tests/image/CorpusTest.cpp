@@ -2,6 +2,7 @@
 // colour count, or is refused with the messages the user would see.
 
 #include "ImageTestUtil.h"
+#include "image/PixelGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,9 @@ struct CorpusFile {
     std::uint32_t width = 0, height = 0, colours = 0;
 };
 
-// Pixel rows are found right after the colour table, whatever bfOffBits says; a file may
-// lack up to 14 bytes at its end (the block's zero tail stands in for them).
+// Pixel rows start where bfOffBits says (right after the colour table when it is 0); an
+// offset into the headers or the colour table, or rows that end past the file's end, are
+// refused.
 const CorpusFile kFiles[] = {
     {"bmpsuite/b/badbitcount.bmp", Expect::Not8Bit},
     {"bmpsuite/b/badbitssize.bmp", Expect::Not8Bit},
@@ -80,7 +82,8 @@ const CorpusFile kFiles[] = {
     {"bmpsuite/q/pal8offs.bmp", Expect::Loads, 127, 64, 252},
     {"bmpsuite/q/pal8os2-hs.bmp", Expect::Loads, 127, 64, 256},
     {"bmpsuite/q/pal8os2-sz.bmp", Expect::Loads, 127, 64, 256},
-    {"bmpsuite/q/pal8os2sp.bmp", Expect::Loads, 127, 64, 256},
+    // 252 colours stored where the header implies 256: the rows' offset lies in the table.
+    {"bmpsuite/q/pal8os2sp.bmp", Expect::Refused},
     // A 16-byte header is a core header: its bit count field holds the height's high half.
     {"bmpsuite/q/pal8os2v2-16.bmp", Expect::Not8Bit},
     {"bmpsuite/q/pal8os2v2-40sz.bmp", Expect::Loads, 127, 64, 252},
@@ -131,9 +134,8 @@ const CorpusFile kFiles[] = {
     {"pillow/hopper_rle8_row_overflow.bmp", Expect::Refused},
     {"pillow/hopper_roundDown.bmp", Expect::Not8Bit},
     {"pillow/l2rgb_read.bmp", Expect::Not8Bit},
-    {"pillow/mmap_error.bmp", Expect::Loads, 127, 64,
-     252}, // one byte short: the zero tail covers it
-    {"pillow/pal8_offset.bmp", Expect::Loads, 127, 64, 252},
+    {"pillow/mmap_error.bmp", Expect::Refused}, // one byte short of its rows
+    {"pillow/pal8_offset.bmp", Expect::Refused}, // rows said to start in the colour table
     {"pillow/rgb32bf-abgr.bmp", Expect::Not8Bit},
     {"pillow/rgb32bf-rgba.bmp", Expect::Not8Bit},
 };
@@ -193,6 +195,24 @@ std::string CaseName(const ::testing::TestParamInfo<CorpusFile>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(kFiles), CaseName);
+
+// The same picture with a gap between colour table and rows gives the same pixels.
+TEST(CorpusPixels, RowsAfterAGapAreTheSameRows) {
+    if (!std::filesystem::is_directory(kBmpDir)) {
+        GTEST_SKIP() << "no corpus at " << kBmpDir;
+    }
+    const auto rows = [](const char* name) {
+        FileByteSource source(kBmpDir / name);
+        const LoadOutcome outcome = CheckLoadedImage(ReadBmpFile(source));
+        if (!outcome.image)
+            return std::vector<std::uint8_t>{};
+        const DibView view = outcome.image->dib.View();
+        return CopyPixelRows(ImageBits(view).data(), 127, 128, 64);
+    };
+    const std::vector<std::uint8_t> plain = rows("bmpsuite/g/pal8.bmp");
+    ASSERT_EQ(plain.size(), 127u * 64u);
+    EXPECT_EQ(rows("bmpsuite/q/pal8offs.bmp"), plain);
+}
 
 // A file added to the corpus without an expectation here would go untested.
 TEST(CorpusTable, NamesEveryFile) {

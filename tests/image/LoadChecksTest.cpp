@@ -245,17 +245,20 @@ TEST(LoadChecks, OddCoreHeaderSizesStayInsideTheBlock) {
         std::vector<std::uint8_t> file = MakeBmp(bmp);
         PutLE32(file, 14, size);
         const LoadOutcome outcome = LoadBytes(file);
-        // The rows start at the size field plus 768: a size above 12 pushes them off the end.
-        if (size <= 12 + 14) {
-            EXPECT_TRUE(outcome.image);
+        // The colour table ends at the size field plus 768; the file header's offset says the
+        // rows start at 12 plus 768. A size above 12 puts that offset into the colour table.
+        if (size <= 12) {
+            ASSERT_TRUE(outcome.image);
+            const DibView view = outcome.image->dib.View();
+            EXPECT_EQ(CopyPixelRows(ImageBits(view).data(), 5, 8, 3), BottomUp(bmp));
         } else {
             EXPECT_EQ(Texts(outcome.messages), kRefused);
         }
     }
 }
 
-// Cut a good file anywhere: only the last 14 bytes may go, and nothing short of that
-// reads beyond the block.
+// Cut a good file anywhere: not one byte may go, and nothing short of the whole file reads
+// beyond what the file holds.
 TEST(LoadChecks, EveryTruncationIsRefusedOrLoadsWhole) {
     const Bmp8 bmp = Numbered(5, 3);
     const std::vector<std::uint8_t> file = MakeBmp(bmp);
@@ -268,24 +271,72 @@ TEST(LoadChecks, EveryTruncationIsRefusedOrLoadsWhole) {
         } else if (length <= kOffBitCount) {
             // The bit count's byte lies in the zero tail: nothing says 8 bits.
             EXPECT_EQ(Texts(outcome.messages), kRefusedNot8Bit);
-        } else if (length < file.size() - 14) {
+        } else if (length < file.size()) {
             EXPECT_EQ(Texts(outcome.messages), kRefused);
         } else {
             ASSERT_TRUE(outcome.image);
             const DibView view = outcome.image->dib.View();
-            const auto grid = CopyPixelRows(ImageBits(view).data(), 5, 8, 3);
-            // Lost pixels read as index 0, from the zero tail.
-            std::vector<std::uint8_t> expected = BottomUp(bmp);
-            const std::size_t lostPadded = file.size() - length;
-            for (std::size_t k = 0; k < lostPadded; ++k) {
-                const std::size_t rowByte = 3 * 8 - 1 - k; // counted in the padded rows
-                if (rowByte % 8 < 5) {
-                    expected[rowByte / 8 * 5 + rowByte % 8] = 0;
-                }
-            }
-            EXPECT_EQ(grid, expected);
+            EXPECT_EQ(CopyPixelRows(ImageBits(view).data(), 5, 8, 3), BottomUp(bmp));
         }
     }
+}
+
+// The file header's bfOffBits places the rows: at or after the colour table's end, with
+// whatever lies between; 0 keeps them right after the table. An offset into the headers
+// or the table, or one that leaves too few bytes for the rows, is refused.
+TEST(LoadChecks, PixelRowsStartWhereTheFileHeaderSays) {
+    struct Case {
+        const char* what;
+        std::int64_t offset; // bfOffBits relative to the colour table's end in the file
+        std::size_t gap;     // bytes of junk put between table and rows
+        std::size_t cut;     // bytes taken off the file's end
+        std::uint32_t headerSize;
+        bool topDown;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"right after the table", 0, 0, 0, 40, false, true},
+        {"after a gap", 100, 100, 0, 40, false, true},
+        {"after a gap, top-down", 36, 36, 0, 40, true, true},
+        {"after a gap, core header", 7, 7, 0, 12, false, true},
+        {"after a gap, 124-byte header", 4, 4, 0, 124, false, true},
+        {"into the colour table", -4, 0, 0, 40, false, false},
+        {"into the colour table, core header", -3, 0, 0, 12, false, false},
+        {"into the headers", -1024 - 20, 0, 0, 40, false, false},
+        {"into the file header", -1024 - 40 - 4, 0, 0, 40, false, false},
+        {"past the gap: too few bytes", 101, 100, 0, 40, false, false},
+        {"rows one byte short", 0, 0, 1, 40, false, false},
+        {"rows one byte short after a gap", 50, 50, 1, 40, false, false},
+        {"far past the end", 0x7FFFFFFF, 0, 0, 40, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bmp8 bmp = Numbered(5, 3);
+        bmp.headerSize = c.headerSize;
+        bmp.topDown = c.topDown;
+        std::vector<std::uint8_t> file = MakeBmp(bmp);
+        const std::size_t tableEnd = file.size() - 8 * 3; // three rows of stride 8
+        file.insert(file.begin() + static_cast<std::ptrdiff_t>(tableEnd), c.gap, 0xEE);
+        file.resize(file.size() - c.cut);
+        const std::int64_t offBits = static_cast<std::int64_t>(tableEnd) + c.offset;
+        PutLE32(file, 10, static_cast<std::uint32_t>(std::max<std::int64_t>(offBits, 1)));
+
+        const LoadOutcome outcome = LoadBytes(file);
+        if (c.loads) {
+            ASSERT_TRUE(outcome.image) << ::testing::PrintToString(Texts(outcome.messages));
+            const DibView view = outcome.image->dib.View();
+            EXPECT_EQ(CopyPixelRows(ImageBits(view).data(), 5, 8, 3), BottomUp(bmp));
+        } else {
+            EXPECT_EQ(Texts(outcome.messages), kRefused);
+        }
+    }
+
+    // A file refused for what it is keeps its own reason, whatever its offset says.
+    Bmp8 deep = Numbered(5, 3);
+    deep.bitCount = 24;
+    std::vector<std::uint8_t> file = MakeBmp(deep);
+    PutLE32(file, 10, 20);
+    EXPECT_EQ(Texts(LoadBytes(file).messages), kRefusedNot8Bit);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "settings/AppSettings.h"
+#include "settings/TextureName.h"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +72,12 @@ TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder)
 TEST(Settings, StoredValuesAreTakenAsTheyAreAndRoundTrip)
 {
     MemoryStore store;
-    store.values = {{"ColourMethod", 2}, {"DetailRed", 5}, {"TextureFace", std::string()},
+    store.values = {{"ColourMethod", 2}, {"DetailRed", 5},
                     {"TextureBlue", std::string("mine/water")}};
     hw::AppSettings s;
     hw::LoadSettings(store, s);
     EXPECT_EQ(s.ColourMethod, 2); // the page shows it as "Crayscale"
     EXPECT_EQ(s.DetailRed, 5);
-    EXPECT_EQ(s.TextureFace, "");  // an existing empty string stays empty
     EXPECT_EQ(s.TextureBlue, "mine/water");
     EXPECT_EQ(s.TextureSide, hw::kDefaultTextureSide);
 
@@ -99,3 +99,66 @@ TEST(Settings, ValueOfTheWrongTypeFallsBackToItsDefault)
 }
 
 } // namespace
+
+// A damaged store must not break the map or fill memory: names that could not
+// stand in a face line, or longer than the boxes take, count as not stored.
+TEST(Settings, TextureNamesThatWouldBreakTheMapAreTakenAsMissing)
+{
+    const std::string longest(255, 'n');
+    const std::pair<std::string, bool> cases[] = {
+        {"mine/water", true},
+        {"e1u1/\xc3\xbc" "ber", true}, // characters beyond ASCII are fine
+        {longest, true},
+        {longest + "n", false},
+        {std::string(1 << 20, 'x'), false},
+        {"", false},
+        {"two words", false},
+        {"tab\there", false},
+        {"line\nbreak", false},
+        {std::string("nul\0x", 5), false},
+        {"quo\"te", false},
+        {"brace{", false},
+        {"}", false},
+        {"(paren", false},
+        {"paren)", false},
+        {"//comment", false},
+        {";comment", false},
+        {"#comment", false},
+        {"a//b", true}, // only a start reads as a comment
+        {"a;b#c", true},
+    };
+    for (const auto& [name, kept] : cases) {
+        SCOPED_TRACE(name.size() > 60 ? name.substr(0, 60) + "..." : name);
+        MemoryStore store;
+        for (const char* field :
+             {"TextureFace", "TextureSide", "TextureRed", "TextureGreen", "TextureBlue"})
+            store.values[field] = name;
+        hw::AppSettings s;
+        hw::LoadSettings(store, s);
+        const hw::AppSettings defaults = hw::DefaultSettings();
+        EXPECT_EQ(s.TextureFace, kept ? name : defaults.TextureFace);
+        EXPECT_EQ(s.TextureSide, kept ? name : defaults.TextureSide);
+        EXPECT_EQ(s.TextureRed, kept ? name : defaults.TextureRed);
+        EXPECT_EQ(s.TextureGreen, kept ? name : defaults.TextureGreen);
+        EXPECT_EQ(s.TextureBlue, kept ? name : defaults.TextureBlue);
+    }
+}
+
+TEST(Settings, TextureNameProblemsSayWhy)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"e1u1/grass", nullptr},
+        {"", "is empty"},
+        {" lead", "holds a blank or a control character"},
+        {"del\x7f", "holds a blank or a control character"},
+        {"a\"b", "holds a double quote or one of { } ( )"},
+        {"//x", "starts like a comment (//, ; or #)"},
+        {"#x", "starts like a comment (//, ; or #)"},
+    };
+    for (const auto& [name, problem] : cases) {
+        SCOPED_TRACE(name);
+        const char* found = hw::TextureNameProblem(name);
+        EXPECT_EQ(found == nullptr ? std::string("none") : std::string(found),
+                  problem == nullptr ? std::string("none") : std::string(problem));
+    }
+}

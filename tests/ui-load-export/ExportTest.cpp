@@ -575,3 +575,63 @@ TEST(ProgressWindow, AShortJobShowsNone) {
 }
 
 } // namespace
+
+namespace {
+
+// A texture name that would break the map stops "Done" before anything is
+// opened: the message names the box, the "Textures" page comes to the front
+// and the box has the focus.
+TEST_F(ExportTest, TextureNameThatWouldBreakTheMapNamesItsBox) {
+    LoadPicture(9, 9);
+    WriteText(dir / "t.map", kOld);
+    SetMapFile(dir / "t.map");
+    const std::pair<int, const char*> fields[] = {
+        {1036, "Face texture:"}, {1040, "Side texture:"}, {1041, "Red:"},
+        {1042, "Green:"},        {1043, "Blue:"},
+    };
+    for (const auto& [id, label] : fields) {
+        for (const char* name : {"two words", "{x}", "//x", ""}) {
+            SCOPED_TRACE(testing::Message() << label << " '" << name << "'");
+            ClickTab(2);
+            Retype(dlg->m_pTexturesPage, id, QString::fromLatin1(name));
+            ClickTab(0);
+            boxes.shown.clear();
+            Done();
+            ASSERT_EQ(boxes.Texts().size(), 1);
+            EXPECT_TRUE(boxes.Texts()[0].startsWith(
+                QStringLiteral("Please enter a texture name that can stand in the map in \"%1\": ")
+                    .arg(QString::fromLatin1(label))))
+                << boxes.Texts()[0].toStdString();
+            EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 2);
+            EXPECT_EQ(QApplication::focusWidget(),
+                      hw::GetDlgItemAs<QLineEdit>(dlg->m_pTexturesPage, id));
+            EXPECT_EQ(Slurp(dir / "t.map"), kOld);
+            ExpectOnlyInFolder({"t.map"});
+            Retype(dlg->m_pTexturesPage, id, QStringLiteral("e1u1/ok"));
+        }
+    }
+    boxes.shown.clear();
+    Done();
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_NE(Slurp(dir / "t.map"), kOld);
+}
+
+// The height map is never written over, under whatever name.
+TEST_F(ExportTest, TheHeightMapIsNeverTheOutput) {
+    LoadPicture(9, 9);
+    const fs::path picture = dir / "picture.bmp";
+    const std::string before = Slurp(picture);
+    fs::create_symlink(picture, dir / "link.map");
+    for (const fs::path& name : {picture, dir / "link.map"}) {
+        SCOPED_TRACE(name.string());
+        SetMapFile(name);
+        boxes.shown.clear();
+        Done();
+        EXPECT_EQ(boxes.Texts(),
+                  QStringList{QString::fromLatin1(hw::kMsgMapIsHeightMap)});
+        EXPECT_EQ(Slurp(picture), before);
+    }
+    ExpectOnlyInFolder({"link.map"});
+}
+
+} // namespace

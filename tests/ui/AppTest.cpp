@@ -8,6 +8,7 @@
 #include "ui/CPageTabCtrl.h"
 #include "ui/CTexturesPage.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -98,12 +99,13 @@ TEST_F(AppTest, StoredTwoAndFiveAreShownAsCrayscaleAndCheckedAndSavedAsZeroAndOn
         [](CHillwrightDlg& dlg) {
             EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, 1034));
             EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, 1047));
-            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, 1036), "");
+            // An empty name could not stand in the map: the default takes its place.
+            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, 1036), hw::kDefaultTextureFace);
         },
         ClickClose);
     EXPECT_EQ(Stored("ColourMethod").toInt(), 0);
     EXPECT_EQ(Stored("DetailRed").toInt(), 1);
-    EXPECT_EQ(Stored("TextureFace").toString(), "");
+    EXPECT_EQ(Stored("TextureFace").toString(), hw::kDefaultTextureFace);
 }
 
 TEST_F(AppTest, EveryWayOfClosingSavesWhatThePageShows)
@@ -181,3 +183,32 @@ TEST(App, TheProgramsOwnStartUpUsesThePellmoorStore)
 }
 
 } // namespace
+
+// Settings that cannot be written are lost: the program says so, once, on
+// standard error as it ends.
+TEST(App, SettingsThatCannotBeSavedAreReportedOnce)
+{
+    QTemporaryDir dir;
+    // A folder where a file stands: nothing can be created below it, even by root.
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString path = blocker + QStringLiteral("/settings.ini");
+    CMessageRecorder messages;
+    CHillwrightApp app;
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = QApplication::activeModalWidget())
+            dlg->close();
+    });
+    testing::internal::CaptureStderr();
+    {
+        hw::CSettingsStore store(path);
+        app.InitInstance(store);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string expected =
+        "Hillwright: the settings could not be saved to " + path.toStdString() + ".\n";
+    EXPECT_EQ(err, expected);
+}

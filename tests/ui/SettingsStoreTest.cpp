@@ -36,10 +36,10 @@ hw::AppSettings Changed()
     hw::AppSettings s;
     s.TextureByColour = 1;
     s.TextureSide = "side/rock";
-    s.TextureFace = "face/grass with spaces";
-    s.TextureRed = "red/r, with comma";
+    s.TextureFace = "face/grass=1;2"; // characters an INI file treats specially
+    s.TextureRed = "red/r,with,commas";
     s.TextureGreen = "grün/ß"; // not only ASCII
-    s.TextureBlue = "";
+    s.TextureBlue = "blue/\\back";
     s.ColourMethod = 1;
     s.DetailFace = 1;
     s.DetailRed = 0;
@@ -81,15 +81,16 @@ TEST_F(SettingsStoreTest, TwelveValuesInTheGroupSettingsIntegersAsNumbers)
     EXPECT_EQ(raw.value(QStringLiteral("ColourMethod")).toString().toInt(&ok), 1);
     EXPECT_TRUE(ok);
     EXPECT_EQ(raw.value(QStringLiteral("TextureRed")).typeId(), QMetaType::QString);
-    EXPECT_EQ(raw.value(QStringLiteral("TextureRed")).toString(), "red/r, with comma");
+    EXPECT_EQ(raw.value(QStringLiteral("TextureRed")).toString(), "red/r,with,commas");
 }
 
-TEST_F(SettingsStoreTest, AnExistingEmptyStringIsKept)
+// An empty name could not stand in the map: it counts as not stored.
+TEST_F(SettingsStoreTest, AnEmptyTextureNameGivesItsDefault)
 {
     WriteFile("[Settings]\nTextureFace=\nTextureSide=\"\"\n");
     const hw::AppSettings s = Load();
-    EXPECT_EQ(s.TextureFace, "");
-    EXPECT_EQ(s.TextureSide, "");
+    EXPECT_EQ(s.TextureFace, hw::kDefaultTextureFace);
+    EXPECT_EQ(s.TextureSide, hw::kDefaultTextureSide);
     EXPECT_EQ(s.TextureRed, hw::kDefaultTextureRed);
 }
 
