@@ -61,6 +61,7 @@ struct CliOptions {
     bool figures = false;
     std::optional<std::uint32_t> maxError;
     std::optional<std::uint64_t> maxBrushes;
+    int threads = 0; // 0: one per hardware thread
 };
 
 // Numbers are read as the dialog reads them (010 is ten, 0x10 no number);
@@ -131,6 +132,10 @@ void AddOptions(CLI::App& app, CliOptions& o) {
     app.add_option("--max-brushes", o.maxBrushes, "simplify: never more brushes than this")
         ->transform(kWholeNumber)
         ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1000000000}));
+    app.add_option("--threads", o.threads,
+                   "threads that make the map text; the map is the same whatever the count "
+                   "(default: one per hardware thread)")
+        ->check(CLI::Range(1, 256));
     app.add_flag("--force", o.force, "write even when the map exceeds the size limit");
     app.add_flag("--figures", o.figures, "print the figures and write nothing");
 }
@@ -236,6 +241,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         options.hFactor = static_cast<std::uint32_t>(o.hFactor);
         options.xSize = static_cast<std::uint32_t>(o.xSize);
         options.ySize = static_cast<std::uint32_t>(o.ySize);
+        options.threads = static_cast<unsigned>(o.threads);
         options.style = o.style == "backslash" ? SplitStyle::Backslash
                         : o.style == "slash"   ? SplitStyle::Slash
                                                : SplitStyle::Cross;

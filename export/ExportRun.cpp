@@ -135,7 +135,8 @@ ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const
                             MessageIcon::Exclamation);
             WritePrismMapText(*file, in, settings, options.style, terrain, second);
         } else {
-            WriteMapText(*file, in, settings, options.style, callbacks.progress);
+            WriteMapText(*file, in, settings, options.style, callbacks.progress,
+                         options.threads);
         }
         // Syncing a big map takes a while: a Cancel meanwhile still keeps
         // the old map, so ask once more before it is replaced.

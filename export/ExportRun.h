@@ -28,6 +28,9 @@ struct ExportOptions {
     // overwrites it, whatever name the map is given.
     std::optional<FileIdentity> heightMapFile;
     SimplifyOptions simplify; // neither limit set: the exact cells
+    // Threads that make the map text, the calling one included; 0 takes one
+    // per hardware thread. The map is the same whatever the count.
+    unsigned threads = 0;
 };
 
 inline constexpr const char* kMsgEnterOutputFile = "Please enter output file";

@@ -1,5 +1,6 @@
 #include "export/MapText.h"
 
+#include "export/BlockWriter.h"
 #include "export/Textures.h"
 
 #include <algorithm>
@@ -66,22 +67,23 @@ CornerText ComposeCorner(const NumberText& x, const NumberText& y, const CellCor
 
 // --- MapTextWriter ---------------------------------------------------------
 
-MapTextWriter::MapTextWriter(IMapSink& sink)
-    : m_sink(sink), m_pBuffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+MapTextWriter::MapTextWriter(IMapSink& sink, std::size_t bufferSize)
+    : m_sink(sink), m_nSize(std::max<std::size_t>(bufferSize, 1)),
+      m_pBuffer(std::make_unique_for_overwrite<char[]>(m_nSize)) {}
 
 MapTextWriter::~MapTextWriter() = default;
 
 char* MapTextWriter::Reserve(std::size_t n) {
-    if (kBufferSize - m_nUsed < n)
+    if (m_nSize - m_nUsed < n)
         Flush();
     return m_pBuffer.get() + m_nUsed;
 }
 
 void MapTextWriter::Append(std::string_view text) {
     while (!text.empty()) {
-        if (m_nUsed == kBufferSize)
+        if (m_nUsed == m_nSize)
             Flush();
-        const std::size_t n = std::min(text.size(), kBufferSize - m_nUsed);
+        const std::size_t n = std::min(text.size(), m_nSize - m_nUsed);
         std::memcpy(m_pBuffer.get() + m_nUsed, text.data(), n);
         m_nUsed += n;
         text.remove_prefix(n);
@@ -101,6 +103,12 @@ void MapTextWriter::Flush() {
     const std::size_t n = m_nUsed;
     m_nUsed = 0;
     m_sink.Write(m_pBuffer.get(), n);
+}
+
+void MapTextWriter::WriteThrough(const char* data, std::size_t size) {
+    Flush();
+    if (size != 0)
+        m_sink.Write(data, size);
 }
 
 // --- Lines -------------------------------------------------------------------
@@ -127,6 +135,14 @@ FaceLineEnds::FaceLineEnds(const AppSettings& settings) {
     }
 }
 
+std::size_t FaceLineEnds::MaxLength() const {
+    std::size_t longest = 0;
+    for (const auto& ends : m_ends)
+        for (const std::string& end : ends)
+            longest = std::max(longest, end.size());
+    return longest;
+}
+
 std::string_view FaceLineEnds::Get(ColourClass cls, int face) const {
     const std::size_t c = std::min<std::size_t>(static_cast<std::size_t>(cls), 3);
     return m_ends[c][static_cast<std::size_t>(std::min(face, 2))];
@@ -145,7 +161,7 @@ void WriteFaceLine(MapTextWriter& out, const PointText& p1, const PointText& p2,
                    const PointText& p3, std::string_view lineEnd) {
     constexpr std::size_t kPoint = sizeof(PointText::text);
     const std::size_t room = 2 + 3 * kPoint + lineEnd.size();
-    if (room > MapTextWriter::kBufferSize) {
+    if (room > out.Capacity()) {
         // Only a texture name of a megabyte gets here; correctness over speed.
         out.Append("  ");
         for (const PointText* p : {&p1, &p2, &p3})
@@ -200,8 +216,111 @@ std::array<std::int64_t, 2> MapSizeLine(const TerrainInput& in, SplitStyle style
     return {std::int64_t{in.xSize} * across, std::int64_t{in.ySize} * down};
 }
 
+namespace {
+
+// The cells [first, end) of row j of cells, keeping the left corners of each
+// cell from the right corners of the one before: every point is formatted once
+// per row of cells, and the row's X and each column's Y once.
+void WriteRowOfCells(MapTextWriter& out, const TerrainInput& in, std::int32_t method,
+                     SplitStyle style, const FaceLineEnds& ends, std::uint64_t j,
+                     std::uint64_t first, std::uint64_t end) {
+    if (first >= end)
+        return;
+    const NumberText x0 = FormatNumber(-static_cast<std::int64_t>(j) * in.xSize);
+    const NumberText x1 = FormatNumber(-static_cast<std::int64_t>(j + 1) * in.xSize);
+    NumberText y = FormatNumber(static_cast<std::int64_t>(first) * in.ySize);
+    CornerText left0 = ComposeCorner(x0, y, CornerOfCell(in, method, first, j, 0, 0));
+    CornerText left1 = ComposeCorner(x1, y, CornerOfCell(in, method, first, j, 0, 1));
+    CornerText right0;
+    CornerText right1;
+    for (std::uint64_t i = first; i < end; ++i) {
+        y = FormatNumber(static_cast<std::int64_t>(i + 1) * in.ySize);
+        right0 = ComposeCorner(x0, y, CornerOfCell(in, method, i, j, 1, 0));
+        right1 = ComposeCorner(x1, y, CornerOfCell(in, method, i, j, 1, 1));
+        WriteCellBrushes(out, {&left0, &right0, &left1, &right1}, KindOfCell(style, i, j), ends);
+        left0 = right0;
+        left1 = right1;
+    }
+}
+
+// The brushes of the map, cut into blocks of whole rows of cells, or into
+// pieces of one row when a row alone is more than a block. Progress counts
+// rows of cells.
+class CellTextJob final : public IBlockTextJob {
+  public:
+    CellTextJob(const TerrainInput& in, const AppSettings& settings, SplitStyle style)
+        : m_in(in), m_method(settings.ColourMethod), m_style(style), m_ends(settings) {
+        m_columns = CellsAcross(in);
+        // No column means no cell at all: a row would read a corner of an
+        // empty grid.
+        m_rows = m_columns == 0 ? 0 : CellsDown(in);
+        if (m_rows == 0)
+            return;
+
+        // The most text one cell can take, from the longest numbers the map
+        // holds: its farthest corner and the highest top.
+        const MapPoint far{-static_cast<std::int64_t>(m_rows) * in.xSize,
+                           static_cast<std::int64_t>(m_columns) * in.ySize,
+                           std::int64_t{255} * in.hFactor + 1};
+        const std::size_t point = FormatPoint(far).length + std::size_t{1};
+        const std::size_t line = 2 + 3 * point + m_ends.MaxLength();
+        const std::size_t cell = 2 * (8 + 5 * line);
+        const std::uint64_t cellsPerBlock = std::max<std::size_t>(1, kTargetBlockBytes / cell);
+
+        if (cellsPerBlock >= m_columns) {
+            m_rowsPerBlock = cellsPerBlock / m_columns;
+            m_blocks = (m_rows + m_rowsPerBlock - 1) / m_rowsPerBlock;
+            m_maxBlockBytes = static_cast<std::size_t>(m_rowsPerBlock * m_columns) * cell;
+        } else {
+            m_piecesPerRow = (m_columns + cellsPerBlock - 1) / cellsPerBlock;
+            m_pieceLength = (m_columns + m_piecesPerRow - 1) / m_piecesPerRow;
+            m_blocks = m_rows * m_piecesPerRow;
+            m_maxBlockBytes = static_cast<std::size_t>(m_pieceLength) * cell;
+        }
+    }
+
+    std::uint64_t BlockCount() const override { return m_blocks; }
+    std::uint64_t UnitCount() const override { return m_rows; }
+    std::size_t MaxBlockBytes() const override { return m_maxBlockBytes; }
+
+    std::uint64_t UnitsDoneAfter(std::uint64_t k) const override {
+        if (m_piecesPerRow == 1)
+            return std::min(m_rows, (k + 1) * m_rowsPerBlock);
+        return (k + 1) / m_piecesPerRow;
+    }
+
+    void FormatBlock(std::uint64_t k, MapTextWriter& out) const override {
+        if (m_piecesPerRow == 1) {
+            const std::uint64_t end = std::min(m_rows, (k + 1) * m_rowsPerBlock);
+            for (std::uint64_t j = k * m_rowsPerBlock; j < end; ++j)
+                WriteRowOfCells(out, m_in, m_method, m_style, m_ends, j, 0, m_columns);
+            return;
+        }
+        const std::uint64_t j = k / m_piecesPerRow;
+        const std::uint64_t piece = k % m_piecesPerRow;
+        const std::uint64_t first = std::min(m_columns, piece * m_pieceLength);
+        const std::uint64_t end = std::min(m_columns, first + m_pieceLength);
+        WriteRowOfCells(out, m_in, m_method, m_style, m_ends, j, first, end);
+    }
+
+  private:
+    const TerrainInput& m_in;
+    std::int32_t m_method;
+    SplitStyle m_style;
+    FaceLineEnds m_ends;
+    std::uint64_t m_columns = 0;
+    std::uint64_t m_rows = 0;
+    std::uint64_t m_rowsPerBlock = 1;
+    std::uint64_t m_piecesPerRow = 1;
+    std::uint64_t m_pieceLength = 0;
+    std::uint64_t m_blocks = 0;
+    std::size_t m_maxBlockBytes = 0;
+};
+
+} // namespace
+
 void WriteMapText(IMapSink& sink, const TerrainInput& in, const AppSettings& settings,
-                  SplitStyle style, const ExportProgress& progress) {
+                  SplitStyle style, const ExportProgress& progress, unsigned threads) {
     MapTextWriter out(sink);
 
     const auto size = MapSizeLine(in, style);
@@ -226,35 +345,8 @@ void WriteMapText(IMapSink& sink, const TerrainInput& in, const AppSettings& set
     out.Append("\"classname\" \"worldspawn\"\r\n");
     out.Append("\"wad\" \"d:\\quake2\\baseq2\\quake2.wad\"\r\n");
 
-    // Walk the cells row by row, keeping the left corners of each cell from the
-    // right corners of the one before: every point is formatted once per row of
-    // cells, and each row's X and each column's Y once.
-    const std::uint64_t columns = CellsAcross(in);
-    // No column means no cell at all: the row loop would read a corner of an
-    // empty grid.
-    const std::uint64_t rows = columns == 0 ? 0 : CellsDown(in);
-    const std::int32_t method = settings.ColourMethod;
-    const FaceLineEnds ends(settings);
-    for (std::uint64_t j = 0; j < rows; ++j) {
-        const NumberText x0 = FormatNumber(-static_cast<std::int64_t>(j) * in.xSize);
-        const NumberText x1 = FormatNumber(-static_cast<std::int64_t>(j + 1) * in.xSize);
-        NumberText y = kZero;
-        CornerText left0 = ComposeCorner(x0, y, CornerOfCell(in, method, 0, j, 0, 0));
-        CornerText left1 = ComposeCorner(x1, y, CornerOfCell(in, method, 0, j, 0, 1));
-        CornerText right0;
-        CornerText right1;
-        for (std::uint64_t i = 0; i < columns; ++i) {
-            y = FormatNumber(static_cast<std::int64_t>(i + 1) * in.ySize);
-            right0 = ComposeCorner(x0, y, CornerOfCell(in, method, i, j, 1, 0));
-            right1 = ComposeCorner(x1, y, CornerOfCell(in, method, i, j, 1, 1));
-            WriteCellBrushes(out, {&left0, &right0, &left1, &right1}, KindOfCell(style, i, j),
-                             ends);
-            left0 = right0;
-            left1 = right1;
-        }
-        if (progress && !progress(j + 1, rows))
-            throw ExportCancelled{};
-    }
+    const CellTextJob job(in, settings, style);
+    WriteBlocks(out, job, threads, progress);
 
     out.Append("}\r\n");
     out.Flush();

@@ -36,20 +36,26 @@ class MapTextWriter {
   public:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
-    explicit MapTextWriter(IMapSink& sink);
+    explicit MapTextWriter(IMapSink& sink, std::size_t bufferSize = kBufferSize);
     ~MapTextWriter();
     MapTextWriter(const MapTextWriter&) = delete;
     MapTextWriter& operator=(const MapTextWriter&) = delete;
 
     void Append(std::string_view text);
     void Append(std::int64_t number);
-    // Room for n bytes (n <= kBufferSize) at the returned address; Commit(n) keeps them.
+    // Room for n bytes (n <= Capacity()) at the returned address; Commit(n) keeps them.
     char* Reserve(std::size_t n);
     void Commit(std::size_t n) { m_nUsed += n; }
     void Flush();
+    // Flushes, then hands text to the sink as it stands, without a copy.
+    void WriteThrough(const char* data, std::size_t size);
+
+    std::size_t Capacity() const { return m_nSize; }
+    std::size_t Pending() const { return m_nUsed; }
 
   private:
     IMapSink& m_sink;
+    std::size_t m_nSize;
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
 };
@@ -72,6 +78,8 @@ class FaceLineEnds {
     explicit FaceLineEnds(const AppSettings& settings);
     // face: 0 top, 1 bottom, 2..4 sides.
     std::string_view Get(ColourClass cls, int face) const;
+    // The length of the longest of them.
+    std::size_t MaxLength() const;
 
   private:
     std::array<std::array<std::string, 3>, 4> m_ends;
@@ -103,8 +111,12 @@ void WriteCellBrushes(MapTextWriter& out, const std::array<const CornerText*, 4>
 std::array<std::int64_t, 2> MapSizeLine(const TerrainInput& in, SplitStyle style);
 
 // Writes the whole map text for one style, then flushes the writer's buffer
-// into the sink. Throws FileError from the sink and ExportCancelled.
+// into the sink. Throws FileError from the sink and ExportCancelled. threads
+// is the number of threads at work (see WriteBlocks): 1 formats and writes on
+// the calling thread alone, 0 takes one per hardware thread; the text is the
+// same whatever the count. The sink and progress are called on the calling
+// thread only.
 void WriteMapText(IMapSink& sink, const TerrainInput& in, const AppSettings& settings,
-                  SplitStyle style, const ExportProgress& progress = {});
+                  SplitStyle style, const ExportProgress& progress = {}, unsigned threads = 1);
 
 } // namespace hw

@@ -1,13 +1,20 @@
-// Exports a 513 x 513 height map at grid size 1 (524,288 brushes, some 270 MB)
-// to a file, then writes as many plain bytes to the same folder in 1 MiB
-// blocks, synced the same way, and compares the two. Peak memory is measured
-// around the export alone, before the plain write runs.
+// Exports a 513 x 513 height map at grid size 1 (524,288 brushes, some 224 MB)
+// to a file, with the machine's thread count and with one thread, and after
+// each export writes as many plain bytes to the same folder in 1 MiB blocks,
+// synced the same way; the ratio of each round's pair is taken, so that a
+// machine busy with other work moves both sides of a ratio alike. Then a
+// 2049 x 2049 map (8.4 million brushes, some 3.6 GB) is exported the same way,
+// if the folder has room, to show whether the time per brush stays flat as
+// maps grow; its file is removed. Peak memory is the whole process's.
 //
-//   hw_export_bench [FOLDER] [ROUNDS]
-//   /usr/bin/time -v hw_export_bench      (peak memory of the whole process)
+//   hw_export_bench [FOLDER] [ROUNDS] [THREADS] [BIG_ROUNDS]
+//   /usr/bin/time -v hw_export_bench      (peak memory, as the system sees it)
 //
-// Build it optimised (RelWithDebInfo or Release) to get meaningful figures.
+// THREADS 0 (the default) takes one per hardware thread; BIG_ROUNDS 0 skips
+// the big map. Build it optimised (RelWithDebInfo or Release) to get
+// meaningful figures.
 
+#include "export/BlockWriter.h"
 #include "export/ExportRun.h"
 #include "image/PackedDib.h"
 #include "settings/AppSettings.h"
@@ -17,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,25 +106,34 @@ bool PlainWrite(const fs::path& path, std::uint64_t bytes) {
     return ::close(fd) == 0 && ok;
 }
 
-} // namespace
+struct Measured {
+    double seconds = 0; // median export time
+    double plain = 0;   // median plain write time
+    double ratio = 0;   // median over rounds of plain time / export time
+    std::uint64_t bytes = 0;
+    std::uint64_t brushes = 0;
+};
 
-int main(int argc, char** argv) {
-    const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path(HW_BENCH_DEFAULT_DIR);
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const fs::path mapPath = folder / "bench-export.map";
-    const fs::path plainPath = folder / "bench-plain.bin";
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
-    const hw::LoadedImage image = MakeHills(513);
+// Rounds of one export and the plain write of as many bytes, or nullopt after
+// saying why not.
+std::optional<Measured> Measure(const hw::LoadedImage& image, const hw::ExportOptions& options,
+                                const fs::path& folder, int rounds) {
     const hw::AppSettings settings = hw::DefaultSettings();
-    hw::ExportOptions options; // grid 1, H factor 1, sizes 32, X style
     hw::ExportCallbacks callbacks;
     // 512 cells of 32 units exceed the size limit; the user said go on.
     callbacks.confirmLimit = [](const hw::UserMessage&) { return true; };
+    const fs::path mapPath = folder / "bench-export.map";
+    const fs::path plainPath = folder / "bench-plain.bin";
 
-    std::vector<double> exportTimes, plainTimes;
-    std::uint64_t bytes = 0;
-    long exportPeak = 0;
-    for (int round = 0; round < rounds; ++round) {
+    Measured m;
+    std::vector<double> exportTimes, plainTimes, ratios;
+    bool ok = true;
+    for (int round = 0; round < rounds && ok; ++round) {
         const auto t0 = std::chrono::steady_clock::now();
         const hw::ExportResult result =
             hw::RunExport(mapPath.string(), &image, options, settings, callbacks);
@@ -124,46 +141,146 @@ int main(int argc, char** argv) {
         if (result.status != hw::ExportStatus::Written) {
             std::fprintf(stderr, "export failed: %s\n",
                          result.messages.empty() ? "not written" : result.messages[0].text.c_str());
-            return 1;
+            ok = false;
+            break;
         }
-        exportTimes.push_back(Seconds(t1 - t0));
-        bytes = fs::file_size(mapPath);
-        if (round == 0)
-            exportPeak = PeakRssKiB();
-
+        m.bytes = fs::file_size(mapPath);
+        // Only one big file at a time on the disk.
+        std::error_code ec;
+        fs::remove(mapPath, ec);
         const auto t2 = std::chrono::steady_clock::now();
-        if (!PlainWrite(plainPath, bytes)) {
+        if (!PlainWrite(plainPath, m.bytes)) {
             std::fprintf(stderr, "plain write failed\n");
-            return 1;
+            ok = false;
         }
         const auto t3 = std::chrono::steady_clock::now();
+        fs::remove(plainPath, ec);
+        exportTimes.push_back(Seconds(t1 - t0));
         plainTimes.push_back(Seconds(t3 - t2));
+        ratios.push_back(plainTimes.back() / exportTimes.back());
     }
-    std::vector<std::uint8_t> grid;
-    const hw::TerrainInput in = hw::MakeTerrainInput(image, options, grid);
-    DiscardSink discard;
-    const auto t4 = std::chrono::steady_clock::now();
-    hw::WriteMapText(discard, in, settings, options.style);
-    const double textTime = Seconds(std::chrono::steady_clock::now() - t4);
-
     std::error_code ec;
     fs::remove(mapPath, ec);
     fs::remove(plainPath, ec);
+    if (!ok)
+        return std::nullopt;
+    std::vector<std::uint8_t> grid;
+    const hw::TerrainInput in = hw::MakeTerrainInput(image, options, grid);
+    m.brushes = 2 * hw::CellsAcross(in) * hw::CellsDown(in);
+    m.seconds = Median(exportTimes);
+    m.plain = Median(plainTimes);
+    m.ratio = Median(ratios);
+    return m;
+}
 
-    std::sort(exportTimes.begin(), exportTimes.end());
-    std::sort(plainTimes.begin(), plainTimes.end());
-    const double exportTime = exportTimes[exportTimes.size() / 2];
-    const double plainTime = plainTimes[plainTimes.size() / 2];
-    const double mb = static_cast<double>(bytes) / 1e6;
-    std::printf("output:          %s (%.1f MB, 524288 brushes)\n", mapPath.string().c_str(), mb);
-    std::printf("export:          %.1f MB/s (median of %d, %.3f s)\n", mb / exportTime, rounds,
-                exportTime);
-    std::printf("plain write:     %.1f MB/s (median of %d, %.3f s)\n", mb / plainTime, rounds,
-                plainTime);
-    std::printf("text alone:      %.1f MB/s (into a sink that drops it)\n",
-                static_cast<double>(discard.bytes) / 1e6 / textTime);
-    std::printf("ratio:           %.2f (export / plain; goal >= 0.5)\n", plainTime / exportTime);
-    std::printf("peak RSS export: %.1f MB (goal < 64 MB)\n",
-                static_cast<double>(exportPeak) / 1024);
+double TextAlone(const hw::LoadedImage& image, const hw::ExportOptions& options, int rounds) {
+    std::vector<std::uint8_t> grid;
+    const hw::TerrainInput in = hw::MakeTerrainInput(image, options, grid);
+    std::vector<double> speeds;
+    for (int round = 0; round < rounds; ++round) {
+        DiscardSink discard;
+        const auto t0 = std::chrono::steady_clock::now();
+        hw::WriteMapText(discard, in, hw::DefaultSettings(), options.style, {}, options.threads);
+        speeds.push_back(static_cast<double>(discard.bytes) / 1e6 /
+                         Seconds(std::chrono::steady_clock::now() - t0));
+    }
+    return Median(speeds);
+}
+
+void Print(const char* what, const Measured& m, int rounds) {
+    const double mb = static_cast<double>(m.bytes) / 1e6;
+    std::printf("%-24s %7.1f MB/s  (median of %d, %.3f s, %.1f ns per brush)\n", what,
+                mb / m.seconds, rounds, m.seconds,
+                m.seconds * 1e9 / static_cast<double>(m.brushes));
+    std::printf("%-24s %7.1f MB/s  ratio export / plain %.2f (median of the rounds' ratios)\n",
+                "  plain write, same bytes", mb / m.plain, m.ratio);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path(HW_BENCH_DEFAULT_DIR);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const unsigned threads = argc > 3 ? static_cast<unsigned>(std::max(0, std::atoi(argv[3]))) : 0;
+    const int bigRounds = argc > 4 ? std::max(0, std::atoi(argv[4])) : 1;
+    const unsigned machine = threads == 0 ? hw::DefaultExportThreads() : threads;
+
+    hw::ExportOptions options; // grid 1, H factor 1, sizes 32, X style
+    options.threads = machine;
+    hw::ExportOptions single = options;
+    single.threads = 1;
+
+    const hw::LoadedImage image = MakeHills(513);
+    // The two thread counts take turns, so that both see the same machine.
+    std::optional<Measured> many, one;
+    for (int round = 0; round < rounds; ++round) {
+        const auto m = Measure(image, options, folder, 1);
+        const auto s = Measure(image, single, folder, 1);
+        if (!m || !s)
+            return 1;
+        if (!many) {
+            many = m;
+            one = s;
+        }
+        static std::vector<Measured> ms, ss;
+        ms.push_back(*m);
+        ss.push_back(*s);
+        if (round + 1 == rounds) {
+            const auto median = [](const std::vector<Measured>& v) {
+                std::vector<double> t, p, r;
+                for (const Measured& x : v) {
+                    t.push_back(x.seconds);
+                    p.push_back(x.plain);
+                    r.push_back(x.ratio);
+                }
+                Measured out = v.front();
+                out.seconds = Median(t);
+                out.plain = Median(p);
+                out.ratio = Median(r);
+                return out;
+            };
+            many = median(ms);
+            one = median(ss);
+        }
+    }
+    const long peakSmall = PeakRssKiB();
+
+    std::printf("513 x 513 map:           %llu brushes, %.1f MB, in %s\n",
+                static_cast<unsigned long long>(many->brushes),
+                static_cast<double>(many->bytes) / 1e6, folder.string().c_str());
+    char what[64];
+    std::snprintf(what, sizeof what, "export, %u threads", machine);
+    Print(what, *many, rounds);
+    Print("export, 1 thread", *one, rounds);
+    std::printf("%-24s %7.1f MB/s with %u threads, %.1f MB/s with 1 (into a sink that drops it)\n",
+                "text alone", TextAlone(image, options, rounds), machine,
+                TextAlone(image, single, rounds));
+    std::printf("%-24s %7.1f MB (goal < 64 MB)\n", "peak RSS",
+                static_cast<double>(peakSmall) / 1024);
+
+    if (bigRounds == 0)
+        return 0;
+    const hw::LoadedImage big = MakeHills(2049);
+    const double bigBytes = 8.4e6 * 430;
+    std::error_code ec;
+    const fs::space_info space = fs::space(folder, ec);
+    if (ec || static_cast<double>(space.available) < 1.5 * bigBytes) {
+        std::printf("2049 x 2049 map:         skipped, %s has less than %.1f GB free\n",
+                    folder.string().c_str(), 1.5 * bigBytes / 1e9);
+        return 0;
+    }
+    const auto large = Measure(big, options, folder, bigRounds);
+    if (!large)
+        return 1;
+    std::printf("2049 x 2049 map:         %llu brushes, %.1f MB\n",
+                static_cast<unsigned long long>(large->brushes),
+                static_cast<double>(large->bytes) / 1e6);
+    Print(what, *large, bigRounds);
+    const double perSmall = many->seconds / static_cast<double>(many->brushes);
+    const double perLarge = large->seconds / static_cast<double>(large->brushes);
+    std::printf("%-24s %7.2f (2049 x 2049 / 513 x 513; goal <= 1.2)\n", "time per brush",
+                perLarge / perSmall);
+    std::printf("%-24s %7.1f MB (goal < 64 MB)\n", "peak RSS",
+                static_cast<double>(PeakRssKiB()) / 1024);
     return 0;
 }

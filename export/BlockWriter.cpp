@@ -1,0 +1,225 @@
+#include "export/BlockWriter.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace hw {
+
+namespace {
+
+// Workers gather their text in a small buffer of their own and move it to the
+// block's buffer in pieces that stay in the cache.
+constexpr std::size_t kWorkerBufferSize = std::size_t{64} << 10;
+
+class ProgressReporter {
+  public:
+    ProgressReporter(const IBlockTextJob& job, const ExportProgress& progress)
+        : m_job(job), m_progress(progress), m_total(job.UnitCount()) {}
+
+    void BlockWritten(std::uint64_t k) {
+        const std::uint64_t done = std::min(m_job.UnitsDoneAfter(k), m_total);
+        while (m_reported < done) {
+            ++m_reported;
+            if (m_progress && !m_progress(m_reported, m_total))
+                throw ExportCancelled{};
+        }
+    }
+
+  private:
+    const IBlockTextJob& m_job;
+    const ExportProgress& m_progress;
+    std::uint64_t m_total;
+    std::uint64_t m_reported = 0;
+};
+
+void WriteInline(MapTextWriter& out, const IBlockTextJob& job, const ExportProgress& progress) {
+    ProgressReporter reporter(job, progress);
+    const std::uint64_t blocks = job.BlockCount();
+    for (std::uint64_t k = 0; k < blocks; ++k) {
+        job.FormatBlock(k, out);
+        reporter.BlockWritten(k);
+    }
+}
+
+// Appends what a worker's writer flushes to the block being formatted.
+class BlockSink : public IMapSink {
+  public:
+    void Write(const char* data, std::size_t size) override {
+        target->insert(target->end(), data, data + size);
+    }
+    std::vector<char>* target = nullptr;
+};
+
+// The workers and the ring of blocks in flight. Block k is formatted into
+// slot k mod slots once block k - slots has been written. The destructor
+// stops the workers (each finishes the block in its hands) and joins them,
+// so that however the writing ends, nothing runs on after it.
+class BlockPool {
+  public:
+    BlockPool(const IBlockTextJob& job, unsigned workers, std::size_t slots)
+        : m_job(job), m_blocks(job.BlockCount()), m_blockBytes(job.MaxBlockBytes()),
+          m_slots(slots) {
+        // Everything a worker needs is made here, so that only this thread
+        // can fail to get it.
+        m_workers.reserve(workers);
+        for (unsigned n = 0; n < workers; ++n)
+            m_workers.push_back(std::make_unique<Worker>());
+        try {
+            for (auto& worker : m_workers)
+                worker->thread = std::thread([this, w = worker.get()] { Work(*w); });
+        } catch (...) {
+            Stop();
+            throw;
+        }
+    }
+    ~BlockPool() { Stop(); }
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+    // Waits for block k, the next to write, and hands out its text, which
+    // stays as it is until Release(k).
+    const std::vector<char>& Wait(std::uint64_t k) {
+        Slot& slot = SlotOf(k);
+        std::unique_lock lock(m_mutex);
+        m_readyCv.wait(lock, [&] { return slot.ready; });
+        if (slot.error)
+            std::rethrow_exception(slot.error);
+        return slot.text;
+    }
+
+    // Block k has been written: its slot may take the next block.
+    void Release(std::uint64_t k) {
+        {
+            std::lock_guard lock(m_mutex);
+            SlotOf(k).ready = false;
+            ++m_written;
+        }
+        m_workCv.notify_one();
+    }
+
+  private:
+    struct Worker {
+        BlockSink sink;
+        MapTextWriter out{sink, kWorkerBufferSize};
+        std::thread thread;
+    };
+    struct Slot {
+        std::vector<char> text;
+        std::exception_ptr error;
+        bool ready = false;
+    };
+
+    Slot& SlotOf(std::uint64_t k) { return m_slots[static_cast<std::size_t>(k % m_slots.size())]; }
+
+    void Stop() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_workCv.notify_all();
+        for (auto& worker : m_workers)
+            if (worker->thread.joinable())
+                worker->thread.join();
+    }
+
+    void Work(Worker& worker) {
+        for (;;) {
+            std::uint64_t k = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_workCv.wait(lock, [&] {
+                    return m_stop || m_next == m_blocks || m_next < m_written + m_slots.size();
+                });
+                if (m_stop || m_next == m_blocks)
+                    return;
+                k = m_next++;
+            }
+            // The slot is this worker's alone until it is marked ready.
+            Slot& slot = SlotOf(k);
+            slot.text.clear();
+            // Room for the largest block at once: growing by doubling would
+            // leave up to twice that in every slot.
+            if (slot.text.capacity() < m_blockBytes)
+                slot.text.reserve(m_blockBytes);
+            worker.sink.target = &slot.text;
+            std::exception_ptr error;
+            try {
+                m_job.FormatBlock(k, worker.out);
+                worker.out.Flush();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                slot.error = error;
+                slot.ready = true;
+            }
+            m_readyCv.notify_one();
+            // The writer stops at this block, and what this worker's buffer
+            // still holds of it would spoil the next.
+            if (error)
+                return;
+        }
+    }
+
+    const IBlockTextJob& m_job;
+    const std::uint64_t m_blocks;
+    const std::size_t m_blockBytes;
+    std::vector<Slot> m_slots;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+
+    std::mutex m_mutex;
+    std::condition_variable m_workCv;  // a slot came free, or stop
+    std::condition_variable m_readyCv; // a block is ready
+    std::uint64_t m_next = 0;          // the next block to format
+    std::uint64_t m_written = 0;       // blocks written so far
+    bool m_stop = false;
+};
+
+} // namespace
+
+unsigned DefaultExportThreads() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void WriteBlocks(MapTextWriter& out, const IBlockTextJob& job, unsigned threads,
+                 const ExportProgress& progress) {
+    if (threads == 0)
+        threads = DefaultExportThreads();
+    const std::uint64_t blocks = job.BlockCount();
+    if (threads <= 1 || blocks <= 1) {
+        WriteInline(out, job, progress);
+        return;
+    }
+
+    // Few blocks in flight: the writer then copies text that is still in the
+    // cache, which is what keeps it at the speed of a plain write. Workers
+    // beyond one per block in flight would only wait.
+    const std::size_t blockBytes = std::max(job.MaxBlockBytes(), kTargetBlockBytes);
+    const std::size_t slots =
+        std::clamp<std::size_t>(kBlocksInFlightBytes / blockBytes, 2, kBlocksInFlight);
+    const auto workers =
+        static_cast<unsigned>(std::min<std::uint64_t>({threads - 1u, blocks, slots}));
+    ProgressReporter reporter(job, progress);
+    BlockPool pool(job, workers, slots);
+    for (std::uint64_t k = 0; k < blocks; ++k) {
+        const std::vector<char>& text = pool.Wait(k);
+        // The head of the text waiting in out goes along with the first
+        // block; after that the blocks go to the sink as they are.
+        if (out.Pending() != 0) {
+            out.Append({text.data(), text.size()});
+            out.Flush();
+        } else {
+            out.WriteThrough(text.data(), text.size());
+        }
+        pool.Release(k);
+        reporter.BlockWritten(k);
+    }
+}
+
+} // namespace hw
