@@ -99,6 +99,7 @@ TEST_F(CliTest, UsageErrors) {
         {"--colour-method", "red", bmp.string()},
         {"--grid", "abc", bmp.string()},
         {"--grid", "2.5", bmp.string()},
+        {"--threads", "two", bmp.string()},
         {"-o", map.string(), "--xsize"},
     };
     for (const auto& args : cases) {
@@ -122,6 +123,7 @@ TEST_F(CliTest, OutOfRangeValuesNameTheRange) {
         {"--hfactor", "0", "1 to 60"},  {"--hfactor", "61", "1 to 60"},
         {"--xsize", "3", "4 to 8000"},  {"--xsize", "8001", "4 to 8000"},
         {"--ysize", "8001", "4 to 8000"},
+        {"--threads", "0", "1 to 256"}, {"--threads", "257", "1 to 256"},
         {"-g", "7", "1 to 6"}, // 9 x 7 pixels: at most min(width, height) - 1
     };
     for (const Case& c : cases) {
@@ -140,7 +142,9 @@ TEST_F(CliTest, OutOfRangeValuesNameTheRange) {
                                                           {"--xsize", "4"},
                                                           {"--xsize", "8000"},
                                                           {"--ysize", "4"},
-                                                          {"--ysize", "8000"}}) {
+                                                          {"--ysize", "8000"},
+                                                          {"--threads", "1"},
+                                                          {"--threads", "256"}}) {
         SCOPED_TRACE(option + " " + value);
         EXPECT_EQ(RunTool({option, value, "--figures", bmp.string()}).code, 0);
     }
@@ -420,6 +424,17 @@ TEST_F(CliTest, MapIsTheDirectExport) {
     }
 }
 
+TEST_F(CliTest, ThreadCountLeavesTheMapAsItIs) {
+    // 99 x 49 cells: the text falls into several blocks.
+    const std::string direct = DirectExport(bmp100x50, {}, DefaultSettings());
+    for (const char* threads : {"1", "2", "7", "256"}) {
+        SCOPED_TRACE(threads);
+        const CliRun run = RunTool({"--threads", threads, "-o", map.string(), bmp100x50.string()});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_TRUE(ReadText(map) == direct);
+    }
+}
+
 TEST_F(CliTest, WritesTerrainMapInTheWorkingFolderByDefault) {
     const fs::path before = fs::current_path();
     fs::current_path(dir.Path());
@@ -480,7 +495,7 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
          {"--output", "--grid", "--style", "--hfactor", "--xsize", "--ysize", "--colour-method",
           "--face-texture", "--side-texture", "--red-texture", "--green-texture", "--blue-texture",
           "--textures-by-colour", "--detail-face", "--detail-red", "--detail-green",
-          "--detail-blue", "--force", "--figures"})
+          "--detail-blue", "--threads", "--force", "--figures"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

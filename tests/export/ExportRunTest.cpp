@@ -225,6 +225,42 @@ TEST_F(ExportRunTest, FullDiskKeepsTheOldMap) {
 #endif
 }
 
+TEST_F(ExportRunTest, SeveralThreadsWriteCancelAndFailAsOne) {
+    const LoadedImage big = test::LoadedFrom(Picture(90, 90)); // some 8 MB of text
+    for (unsigned threads : {2u, 3u, 16u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        options.threads = threads;
+
+        ExportCallbacks cancel;
+        std::uint64_t asked = 0;
+        cancel.progress = [&](std::uint64_t done, std::uint64_t total) {
+            EXPECT_EQ(total, 89u);
+            asked = done;
+            return done < 40;
+        };
+        EXPECT_EQ(RunExport(target.string(), &big, options, settings, cancel).status,
+                  ExportStatus::Cancelled);
+        EXPECT_EQ(asked, 40u);
+        ExpectOldMapAlone();
+
+        ExportResult full;
+        {
+            test::FileSizeLimit limit(2 * MapTextWriter::kBufferSize + 100);
+            full = RunExport(target.string(), &big, options, settings);
+        }
+        EXPECT_EQ(full.status, ExportStatus::Failed);
+        EXPECT_EQ(Texts(full),
+                  std::vector<std::string>{"Disk full while accessing " + target.string() + "."});
+        ExpectOldMapAlone();
+
+        ASSERT_EQ(RunExport(target.string(), &big, options, settings).status,
+                  ExportStatus::Written);
+        EXPECT_TRUE(ReadText(target) == TextOf(big, options));
+        EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"terrain.map"}));
+        WriteText(target, kOldMap);
+    }
+}
+
 TEST_F(ExportRunTest, SecondRunWritesTheSameFile) {
     ASSERT_EQ(RunExport(target.string(), &image, options, settings).status, ExportStatus::Written);
     const std::string first = ReadText(target);
