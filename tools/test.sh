@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a bounded fuzz run.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the export tests (the
+# part that runs threads) with ThreadSanitizer, then a bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -18,11 +19,18 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee "$logs/asan.txt"
 
+# Only the export tests and what they link: nothing else runs threads.
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DHW_WERROR=ON -DHW_TSAN=ON -DHW_BUILD_UI=OFF -DHW_BUILD_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target hw_export_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan/tests/export --output-on-failure -j "$jobs" | tee "$logs/tsan.txt"
+
 if [ -x tools/fuzz.sh ]; then tools/fuzz.sh; fi
 
-# One closing line over both test runs (ctest's own lines are above).
+# One closing line over the test runs (ctest's own lines are above).
 total=0; failed=0
-for f in "$logs"/plain.txt "$logs"/asan.txt; do
+for f in "$logs"/plain.txt "$logs"/asan.txt "$logs"/tsan.txt; do
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$f" | tail -n 1)
   n=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
   k=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
