@@ -135,6 +135,7 @@ void AddOptions(CLI::App& app, CliOptions& o) {
     app.add_option("--threads", o.threads,
                    "threads that make the map text; the map is the same whatever the count "
                    "(default: one per hardware thread)")
+        ->transform(kWholeNumber)
         ->check(CLI::Range(1, 256));
     app.add_flag("--force", o.force, "write even when the map exceeds the size limit");
     app.add_flag("--figures", o.figures, "print the figures and write nothing");

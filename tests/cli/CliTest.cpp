@@ -168,7 +168,7 @@ TEST_F(CliTest, NumbersAreWholeDecimalNumbers) {
     EXPECT_EQ(RunTool({"-g", "010", "--figures", bmp.string()}).err.find("Value 10 not in range"),
               0u + std::string("--grid: ").size());
 
-    for (const char* option : {"-g", "--hfactor", "--xsize", "--ysize"}) {
+    for (const char* option : {"-g", "--hfactor", "--xsize", "--ysize", "--threads"}) {
         for (const char* value : {"0x10", "+4", "-4", "4.0", "1e1", "4x", "", "0o7", "0b1"}) {
             SCOPED_TRACE(testing::Message() << option << " '" << value << "'");
             const CliRun run = RunTool({option, value, "-o", map.string(), bmp.string()});
