@@ -26,7 +26,7 @@ public:
     // preview pixels are drawn see-through at kDenseGridOpacity: solid, they
     // would hide the picture, yet the tint still shows that the grid is on.
     static constexpr double kMinLineGap = 3.0;
-    static constexpr double kDenseGridOpacity = 0.4;
+    static constexpr double kDenseGridOpacity = 0.35;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -284,18 +284,21 @@ void CHillwrightDlg::ShowExportLine(const QString& mapFile, const hw::ExportOpti
     const QFileInfo file(mapFile);
     const QLocale c = QLocale::c();
     const QString size = c.formattedDataSize(file.size(), 1, QLocale::DataSizeTraditionalFormat);
-    const QString seconds =
-        c.toString(static_cast<double>(milliseconds) / 1000.0, 'f', milliseconds < 10000 ? 2 : 1);
-    const QString details = QStringLiteral(", %1 brushes, %2, %3 s")
-                                .arg(c.toString(static_cast<qulonglong>(figures.polyhedrons)), size,
-                                     seconds);
+    const QString time = milliseconds < 1000
+                             ? QStringLiteral("%1 ms").arg(milliseconds)
+                             : QStringLiteral("%1 s").arg(c.toString(
+                                   static_cast<double>(milliseconds) / 1000.0, 'f',
+                                   milliseconds < 10000 ? 2 : 1));
     QLabel* line = m_pGeneralPage->m_stLastExport;
-    // A long name gives way in its middle, so the figures after it stay whole.
+    // The name on a line of its own, a long one giving way in its middle; the
+    // figures below it stay whole.
     const QString prefix = QStringLiteral("Written: ");
-    const int room = line->width() - line->fontMetrics().horizontalAdvance(prefix + details);
+    const int room = line->width() - line->fontMetrics().horizontalAdvance(prefix) - 2;
     const QString name = line->fontMetrics().elidedText(file.fileName(), Qt::ElideMiddle,
                                                          std::max(room, 0));
-    line->setText(prefix + name + details);
+    line->setText(QStringLiteral("%1%2\n%3 brushes, %4, %5")
+                      .arg(prefix, name,
+                           c.toString(static_cast<qulonglong>(figures.polyhedrons)), size, time));
     line->setToolTip(QStringLiteral("%1\nwritten at %2")
                          .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
                               QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
@@ -547,6 +550,9 @@ void CHillwrightDlg::ResetAfterLoad()
     // says the grid is off, so the preview shows none.
     m_preview->SetGrid(1, false);
     EnableGridControls();
+    // The 3D view looks again too: at the new image, or at none.
+    if (m_p3DView)
+        m_p3DView->OptionsChanged();
     UpdateFigures();
 }
 

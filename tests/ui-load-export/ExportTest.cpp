@@ -284,12 +284,13 @@ TEST_F(ExportTest, AWrittenMapIsDescribedOnTheGeneralPageUntilTheNextChange) {
                                dlg->m_pStylePage->m_nYSize)
                 .polyhedrons;
         const QString text = line->text();
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Written: t.map, %1 brushes, ").arg(brushes)))
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Written: t.map\n%1 brushes, ").arg(brushes)))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QLocale::c().formattedDataSize(size, 1,
                                                                  QLocale::DataSizeTraditionalFormat)))
             << text.toStdString();
-        EXPECT_TRUE(text.endsWith(QStringLiteral(" s"))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(" ms")) || text.endsWith(QStringLiteral(" s")))
+            << text.toStdString();
         EXPECT_TRUE(line->toolTip().startsWith(
             QDir::toNativeSeparators(QString::fromStdString((dir / "t.map").string()))));
         // Looking at other pages changes nothing.

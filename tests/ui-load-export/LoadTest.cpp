@@ -8,6 +8,7 @@
 #if HW_WITH_PNG
 #include "tests/support/PngBuilder.h"
 #endif
+#include "ui/C3DViewWnd.h"
 #include "ui/CSlider.h"
 
 using namespace load_export_tests;
@@ -351,6 +352,19 @@ TEST_F(LoadTest, GreymapAndPngHeightMapsLoadAndShow) {
         EXPECT_EQ(PreviewAt(preview, 0, 0, c.width, c.height), c.left);
         EXPECT_EQ(PreviewAt(preview, c.width - 1, 0, c.width, c.height), c.right);
     }
+}
+
+TEST_F(LoadTest, ARefusedFileLeavesTheThreeDViewWithoutTerrain) {
+    HoldImageWithGrid();
+    dlg->On3DView();
+    C3DViewWnd* view = dlg->findChild<C3DViewWnd*>();
+    if (!view)
+        view = qobject_cast<C3DViewWnd*>(QApplication::activeWindow());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->Source().has_value(); }, 2000));
+    LoadFile(WriteBmp("refused.bmp", std::vector<std::uint8_t>(10, 'X')));
+    ASSERT_EQ(dlg->m_hImage, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->Source().has_value(); }, 2000));
 }
 
 } // namespace

@@ -1,56 +1,183 @@
-// Pictures of the main dialog for the README: one per page, with a sample
-// height map in the preview and its grid shown.
-//   hw_ui_screenshot <folder> [height map .bmp]
+// Pictures of the main dialog for the README: one per page with a sample
+// height map in the preview and its grid shown, the line on a map just
+// written, a lit tab title on a light and on a dark palette, and a fine grid
+// over a picture larger than the preview.
+//   hw_ui_screenshot <folder> [height map] [large height map]
+// Without a large height map, rolling hills of 1024 x 768 pixels are made up.
 #include "image/BmpReader.h"
 #include "image/LoadChecks.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
+#include "support/BmpBuilder.h"
+#include "ui/CGeneralPage.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CPageTabCtrl.h"
 #include "ui/CSlider.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+class CSilentBoxes final : public hw::IMessageBoxes {
+public:
+    hw::MessageResult Show(QWidget*, const QString& text, hw::MessageIcon, hw::MessageButtons) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return hw::MessageResult::Ok;
+    }
+};
+
+std::optional<hw::LoadedImage> ReadImage(const char* path)
+{
+    hw::FileByteSource file(path);
+    hw::LoadOutcome outcome = hw::CheckLoadedImage(hw::ReadBmpFile(file));
+    if (!outcome.image) {
+        std::fprintf(stderr, "%s: no 8-bit height map\n", path);
+        return std::nullopt;
+    }
+    return std::move(*outcome.image);
+}
+
+bool Save(QWidget& widget, const QDir& folder, const char* name)
+{
+    QTest::qWait(50);
+    const QString path = folder.filePath(QString::fromLatin1(name));
+    if (!widget.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+void ShowGridAt(CHillwrightDlg& dlg, long size)
+{
+    dlg.m_slider->SetValue(size);
+    emit dlg.m_slider->MouseUp();
+    if (!dlg.m_bGridShown)
+        hw::GetDlgItemAs<QPushButton>(&dlg, 1028)->click();
+}
+
+// The mouse over a tab until the control has lit it.
+void HoverTab(CHillwrightDlg& dlg, int index)
+{
+    QTabBar* bar = dlg.m_tabPages->tabBar();
+    const QPoint at = bar->tabRect(index).center();
+    QCursor::setPos(bar->mapToGlobal(at));
+    for (int i = 0; i < 20; ++i) {
+        QTest::mouseMove(bar, at + QPoint(i % 2, 0));
+        QTest::qWait(15);
+    }
+}
+
+hw::LoadedImage MadeUpHills()
+{
+    hw::test::Bmp8 bmp;
+    bmp.rows = hw::test::MakeRows(1024, 768, [](std::uint32_t x, std::uint32_t y) {
+        const double fx = static_cast<double>(x);
+        const double fy = static_cast<double>(y);
+        return static_cast<int>(127.5 + 60.0 * std::sin(fx / 70.0) * std::cos(fy / 55.0)
+                                + 60.0 * std::sin((fx + fy) / 160.0));
+    });
+    bmp.palette = hw::test::GreyPalette();
+    const std::vector<std::uint8_t> file = hw::test::MakeBmp(bmp);
+    std::vector<std::uint8_t> block(file.begin() + 14, file.end());
+    hw::LoadOutcome outcome = hw::CheckLoadedImage(hw::PackedDib(std::move(block)));
+    return std::move(*outcome.image);
+}
+
+QPalette DarkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    return dark;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Hillwright"));
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder> [height map .bmp]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> [height map] [large height map]\n", argv[0]);
         return 2;
     }
+    CSilentBoxes boxes;
+    hw::SetMessageBoxes(&boxes);
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     hw::AppSettings settings = hw::DefaultSettings();
-    CHillwrightDlg dlg(settings);
-    dlg.show();
-    if (argc > 2) {
-        hw::FileByteSource file(argv[2]);
-        hw::LoadOutcome outcome = hw::CheckLoadedImage(hw::ReadBmpFile(file));
-        if (!outcome.image) {
-            std::fprintf(stderr, "%s: no 8-bit height map\n", argv[2]);
-            return 1;
+    {
+        CHillwrightDlg dlg(settings);
+        dlg.show();
+        if (argc > 2) {
+            std::optional<hw::LoadedImage> image = ReadImage(argv[2]);
+            if (!image)
+                return 1;
+            dlg.AdoptImage(std::move(*image));
+            dlg.ResetAfterLoad();
+            ShowGridAt(dlg, 16);
         }
-        dlg.AdoptImage(std::move(*outcome.image));
-        dlg.ResetAfterLoad();
-        dlg.m_slider->SetValue(16);
-        emit dlg.m_slider->MouseUp();
-        hw::GetDlgItemAs<QPushButton>(&dlg, 1028)->click();
-    }
-    const char* names[] = {"dialog.png", "dialog-style.png", "dialog-textures.png"};
-    for (int page = 0; page < 3; ++page) {
-        dlg.m_tabPages->SelectPage(page);
-        QTest::qWait(50);
-        const QString path = folder.filePath(QString::fromLatin1(names[page]));
-        if (!dlg.grab().save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
+        const char* names[] = {"dialog-loaded.png", "dialog-style.png", "dialog-textures.png"};
+        for (int page = 0; page < 3; ++page) {
+            dlg.m_tabPages->SelectPage(page);
+            if (!Save(dlg, folder, names[page]))
+                return 1;
         }
+        dlg.m_tabPages->SelectPage(0);
+        if (argc > 2) {
+            // The line on the map just written.
+            // Written into a folder of its own, under a plain name.
+            QTemporaryDir out;
+            const QString previous = QDir::currentPath();
+            QDir::setCurrent(out.path());
+            auto* name = hw::GetDlgItemAs<QLineEdit>(dlg.m_pGeneralPage, 1007);
+            name->setText(QStringLiteral("hills.map"));
+            hw::GetDlgItemAs<QPushButton>(&dlg, 1)->click();
+            QDir::setCurrent(previous);
+            if (!Save(dlg, folder, "dialog-exported.png"))
+                return 1;
+        }
+        HoverTab(dlg, 2);
+        if (!Save(dlg, folder, "dialog-hover.png"))
+            return 1;
+        {
+            std::optional<hw::LoadedImage> large =
+                argc > 3 ? ReadImage(argv[3]) : std::optional(MadeUpHills());
+            if (!large)
+                return 1;
+            dlg.AdoptImage(std::move(*large));
+            dlg.ResetAfterLoad();
+            ShowGridAt(dlg, 1);
+            if (!Save(dlg, folder, "dialog-fine-grid.png"))
+                return 1;
+        }
+        dlg.reject();
     }
-    dlg.reject();
+    // The same dialog on a dark palette, a tab lit.
+    QApplication::setPalette(DarkPalette());
+    CHillwrightDlg dark(settings);
+    dark.show();
+    HoverTab(dark, 1);
+    if (!Save(dark, folder, "dialog-hover-dark.png"))
+        return 1;
+    dark.reject();
     return 0;
 }
