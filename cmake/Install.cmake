@@ -13,6 +13,10 @@ endforeach()
 
 if(TARGET hillwright)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION ${HW_HELP_INSTALL_DIR})
+  # The help page shows these from ../docs, in the source tree as installed.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/3d-view-colours.png
+                ${PROJECT_SOURCE_DIR}/docs/3d-view-wireframe.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/hillwright/docs)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/hillwright.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icon.png

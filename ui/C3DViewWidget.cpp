@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -16,62 +17,54 @@ namespace {
 // finest; the fragment shader works in the same frame.
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in uvec2 aTintFlags;
+layout(location = 1) in uvec3 aTintFlagsShade;
 uniform mat4 uMvp;
 uniform vec3 uOrigin;
-out vec3 vPos;
-out vec3 vBary;
-flat out uint vTint;
-flat out uint vFlags;
+noperspective out vec2 vBary;
+flat out uint vFace;
 void main() {
-    vPos = aPos - uOrigin;
+    // Two of a triangle's corner weights (the third is what they leave) and
+    // one word for the face: few values to interpolate keep a software
+    // renderer's memory per triangle down.
     int k = gl_VertexID % 3;
-    vBary = vec3(k == 0 ? 1.0 : 0.0, k == 1 ? 1.0 : 0.0, k == 2 ? 1.0 : 0.0);
-    vTint = aTintFlags.x;
-    vFlags = aTintFlags.y;
-    gl_Position = uMvp * vec4(vPos, 1.0);
+    vBary = vec2(k == 0 ? 1.0 : 0.0, k == 1 ? 1.0 : 0.0);
+    vFace = aTintFlagsShade.x | (aTintFlagsShade.y << 8) | (aTintFlagsShade.z << 16);
+    gl_Position = uMvp * vec4(aPos - uOrigin, 1.0);
 }
 )";
 
 const char* const kFragmentShader = R"(#version 330 core
-in vec3 vPos;
-in vec3 vBary;
-flat in uint vTint;
-flat in uint vFlags;
-uniform vec3 uSun;
+noperspective in vec2 vBary;
+flat in uint vFace;
 uniform vec3 uTints[4];
 uniform int uWireframe;
-uniform float uStripe;
 out vec4 fragColour;
 void main() {
-    // The face's own normal from the change of position across the pixel; it
-    // always faces the viewer, so the sun lights what is turned towards it.
-    vec3 n = normalize(cross(dFdx(vPos), dFdy(vPos)));
+    uint tint = vFace & 255u;
+    uint flags = (vFace >> 8) & 255u;
+    float shade = float(vFace >> 16) / 255.0;
     vec3 base;
-    if ((vFlags & 4u) != 0u)
+    if ((flags & 4u) != 0u)
         base = vec3(0.30, 0.29, 0.27);
-    else if ((vFlags & 2u) != 0u)
+    else if ((flags & 2u) != 0u)
         base = vec3(0.55, 0.50, 0.44);
     else
-        base = uTints[min(vTint, 3u)];
-    float light = 0.30 + 0.70 * max(dot(n, uSun), 0.0);
-    vec3 colour = base * light;
-    if ((vFlags & 1u) != 0u) {
-        // Detail brushes carry diagonal stripes in map units.
-        float s = fract((vPos.x + vPos.y) / uStripe);
-        if (s < 0.35)
-            colour *= 0.72;
-    }
+        base = uTints[min(tint, 3u)];
+    vec3 colour = base * (0.30 + 0.70 * shade);
+    // The top faces of detail brushes are hatched across the screen.
+    if ((flags & 7u) == 1u && fract((gl_FragCoord.x + gl_FragCoord.y) / 7.0) < 0.35)
+        colour *= 0.72;
     if (uWireframe != 0) {
-        vec3 b = vBary;
+        vec3 bary = vec3(vBary, 1.0 - vBary.x - vBary.y);
+        vec3 b = bary;
         // The diagonal of a side or floor quad is no brush edge.
-        if ((vFlags & 6u) != 0u) {
-            if ((vFlags & 8u) != 0u)
+        if ((flags & 6u) != 0u) {
+            if ((flags & 8u) != 0u)
                 b.z = 1.0;
             else
                 b.y = 1.0;
         }
-        vec3 width = fwidth(vBary);
+        vec3 width = fwidth(bary);
         vec3 edge = smoothstep(vec3(0.0), 1.5 * width, b);
         float e = min(min(edge.x, edge.y), edge.z);
         colour = mix(vec3(0.04, 0.04, 0.05), colour, e);
@@ -79,6 +72,9 @@ void main() {
     fragColour = vec4(colour, 1.0);
 }
 )";
+
+// A multiple of three, so a triangle's corners keep their numbers.
+constexpr int kVerticesPerBatch = 3 * 32768;
 
 // The tints by colour class: red, green, blue, and the face texture's.
 const QVector3D kTints[4] = {
@@ -162,6 +158,10 @@ C3DViewWidget::C3DViewWidget(QWidget* parent) : QOpenGLWidget(parent)
 
 C3DViewWidget::~C3DViewWidget()
 {
+    // The base class lets the context go after this part of the object is
+    // gone: it must not call back into it.
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
     if (context() && isValid()) {
         makeCurrent();
         ReleaseGl();
@@ -268,7 +268,7 @@ void C3DViewWidget::Upload(GpuMesh& gpu, hw::TerrainMesh& mesh)
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(hw::ViewVertex), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribIPointer(1, 2, GL_UNSIGNED_BYTE, sizeof(hw::ViewVertex),
+    glVertexAttribIPointer(1, 3, GL_UNSIGNED_BYTE, sizeof(hw::ViewVertex),
                            reinterpret_cast<const void*>(offsetof(hw::ViewVertex, tint)));
     gpu.vao.release();
     gpu.buffer.release();
@@ -298,7 +298,10 @@ void C3DViewWidget::paintGL()
         gpu = &m_gpuCoarse;
     if (m_bHasTerrain && gpu->vertexCount > 0) {
         glEnable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
+        // Faces turned away cost a software renderer as much as the others.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
         const float aspect = static_cast<float>(width()) / static_cast<float>(std::max(1, height()));
         QMatrix4x4 model;
         model.translate(m_origin);
@@ -306,17 +309,21 @@ void C3DViewWidget::paintGL()
         m_pProgram->bind();
         m_pProgram->setUniformValue("uMvp", mvp);
         m_pProgram->setUniformValue("uOrigin", m_origin);
-        m_pProgram->setUniformValue("uSun", QVector3D(-0.45f, 0.35f, 0.82f).normalized());
         m_pProgram->setUniformValueArray("uTints", kTints, 4);
         m_pProgram->setUniformValue("uWireframe", m_bWireframe ? 1 : 0);
-        const float square = static_cast<float>(std::max<std::int64_t>(
-            1, std::min(m_bounds.maxX - m_bounds.minX, m_bounds.maxY - m_bounds.minY)));
-        m_pProgram->setUniformValue("uStripe", std::max(square / 64.0f, 4.0f));
         gpu->vao.bind();
-        glDrawArrays(GL_TRIANGLES, 0, gpu->vertexCount);
+        // In slices, each handed on at once: a software renderer keeps every
+        // triangle of a batch until it draws it, so one batch of the whole
+        // terrain would hold hundreds of bytes per brush at a time.
+        for (int first = 0; first < gpu->vertexCount; first += kVerticesPerBatch) {
+            glDrawArrays(GL_TRIANGLES, first, std::min(kVerticesPerBatch, gpu->vertexCount - first));
+            glFlush();
+        }
         gpu->vao.release();
         m_pProgram->release();
         glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
         m_nDrawnPrisms = gpu->prisms;
     }
     DrawLegend();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <set>
 #include <map>
 #include <sstream>
@@ -67,15 +68,36 @@ auto Key(const MapPoint& p) {
     return std::tuple(p.x, p.y, p.z);
 }
 
-// A side quad as its four corners in a fixed order, with tint and detail flag.
-using Quad = std::tuple<std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>>, int, bool>;
+// A side quad as its four corners in a fixed order, with tint, detail flag and shade.
+using Quad =
+    std::tuple<std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>>, int, bool, int>;
 
-Quad MakeQuad(std::vector<MapPoint> corners, int tint, bool detail) {
+Quad MakeQuad(std::vector<MapPoint> corners, int tint, bool detail, int shade) {
     std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> keys;
     for (const MapPoint& p : corners)
         keys.push_back(Key(p));
     std::sort(keys.begin(), keys.end());
-    return {keys, tint, detail};
+    return {keys, tint, detail, shade};
+}
+
+std::array<double, 3> Cross(const MapPoint& o, const MapPoint& a, const MapPoint& b) {
+    const double ux = static_cast<double>(a.x - o.x), uy = static_cast<double>(a.y - o.y),
+                 uz = static_cast<double>(a.z - o.z);
+    const double vx = static_cast<double>(b.x - o.x), vy = static_cast<double>(b.y - o.y),
+                 vz = static_cast<double>(b.z - o.z);
+    return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+}
+
+// The sun's share of a face line's plane, from the map's own rule that
+// (p1 - p2) x (p3 - p2) points out of the brush.
+int ShadeOf(const std::array<MapPoint, 3>& p) {
+    const auto d = [](const MapPoint& a, const MapPoint& b) {
+        return std::array<double, 3>{static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y),
+                                     static_cast<double>(a.z - b.z)};
+    };
+    const auto u = d(p[0], p[1]), v = d(p[2], p[1]);
+    return hw::SunShade(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                        u[0] * v[1] - u[1] * v[0]);
 }
 
 // Colours whose classes differ: 0 grey, 1 red, 2 green, 3 blue, then greys.
@@ -164,6 +186,12 @@ TEST_P(MeshAgainstText, TopFacesSidesAndFloorFollowTheMapText) {
             EXPECT_EQ(Key(PointOf(v)), Key(top.points[k])) << "corner " << k;
             EXPECT_EQ((v.flags & hw::kVertexDetail) != 0, top.detail);
             EXPECT_EQ(v.flags & (hw::kVertexSide | hw::kVertexBottom), 0);
+            EXPECT_EQ(v.shade, ShadeOf(top.points));
+            if (k == 2) { // clockwise seen from above
+                EXPECT_LT(Cross(PointOf(mesh.vertices[3 * n]), PointOf(mesh.vertices[3 * n + 1]),
+                                PointOf(v))[2],
+                          0);
+            }
             if (k == 0)
                 tint = v.tint;
             EXPECT_EQ(v.tint, tint);
@@ -189,7 +217,7 @@ TEST_P(MeshAgainstText, TopFacesSidesAndFloorFollowTheMapText) {
                         quad.push_back({p.x, p.y, 0});
                     }
                 ASSERT_EQ(quad.size(), 4u);
-                expectedSides.insert(MakeQuad(quad, tint, top.detail));
+                expectedSides.insert(MakeQuad(quad, tint, top.detail, ShadeOf(pts)));
             };
             inPlane([&](const MapPoint& p) { return p.x == minX; });
             inPlane([&](const MapPoint& p) { return p.x == maxX; });
@@ -215,7 +243,18 @@ TEST_P(MeshAgainstText, TopFacesSidesAndFloorFollowTheMapText) {
                 corners.push_back(p);
         }
         ASSERT_EQ(corners.size(), 4u);
-        sides.insert(MakeQuad(corners, q->tint, (q->flags & hw::kVertexDetail) != 0));
+        // Clockwise seen from outside: each triangle's counter-clockwise
+        // normal points into the terrain (or down, for the floor).
+        for (int t = 0; t < 6; t += 3) {
+            const auto n = Cross(PointOf(q[t]), PointOf(q[t + 1]), PointOf(q[t + 2]));
+            const double cx = 0.5 * static_cast<double>(minX + maxX),
+                         cy = 0.5 * static_cast<double>(minY + maxY);
+            const double out = n[0] * (static_cast<double>(q[t].x) - cx)
+                + n[1] * (static_cast<double>(q[t].y) - cy);
+            EXPECT_LT(out, 0) << "side triangle " << v + static_cast<std::size_t>(t);
+        }
+        sides.insert(
+            MakeQuad(corners, q->tint, (q->flags & hw::kVertexDetail) != 0, q->shade));
     }
     EXPECT_EQ(sides, expectedSides);
     // Along each border, one side per cell edge.
@@ -224,8 +263,15 @@ TEST_P(MeshAgainstText, TopFacesSidesAndFloorFollowTheMapText) {
 
     ASSERT_EQ(floor.size(), 6u);
     std::set<std::tuple<std::int64_t, std::int64_t, std::int64_t>> floorCorners;
-    for (const hw::ViewVertex& v : floor)
+    for (int t = 0; t < 6; t += 3)
+        EXPECT_GT(Cross(PointOf(floor[static_cast<std::size_t>(t)]),
+                        PointOf(floor[static_cast<std::size_t>(t) + 1]),
+                        PointOf(floor[static_cast<std::size_t>(t) + 2]))[2],
+                  0); // clockwise from below
+    for (const hw::ViewVertex& v : floor) {
         floorCorners.insert(Key(PointOf(v)));
+        EXPECT_EQ(v.shade, 0); // the sun is above
+    }
     const std::set<std::tuple<std::int64_t, std::int64_t, std::int64_t>> rectangle{
         {minX, minY, 0}, {minX, maxY, 0}, {maxX, minY, 0}, {maxX, maxY, 0}};
     EXPECT_EQ(floorCorners, rectangle);
@@ -306,6 +352,34 @@ TEST(CoarseGridSize, SmallestMultipleWithinTheBudget) {
             EXPECT_GT(prisms(coarse - c.grid), c.budget);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SunShade, BrightTowardsTheSunDarkAwayFromIt) {
+    struct Case {
+        const char* name;
+        double nx, ny, nz;
+        int expected;
+    };
+    const double s = std::sqrt(hw::kSunX * hw::kSunX + hw::kSunY * hw::kSunY + hw::kSunZ * hw::kSunZ);
+    const Case cases[] = {
+        {"facing the sun", hw::kSunX * 3, hw::kSunY * 3, hw::kSunZ * 3, 255},
+        {"facing away", -hw::kSunX, -hw::kSunY, -hw::kSunZ, 0},
+        {"flat ground", 0, 0, 1, static_cast<int>(std::lround(hw::kSunZ / s * 255))},
+        {"the floor", 0, 0, -1, 0},
+        {"no normal", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(hw::SunShade(c.nx, c.ny, c.nz), c.expected);
+    }
+    // A slope turned towards the sun is brighter than flat ground, one
+    // turned away darker.
+    EXPECT_GT(hw::SunShade(-1, 1, 2), hw::SunShade(0, 0, 1));
+    EXPECT_LT(hw::SunShade(1, -1, 2), hw::SunShade(0, 0, 1));
 }
 
 } // namespace

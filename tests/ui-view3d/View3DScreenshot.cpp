@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTest>
 
 #include <cstdio>
@@ -65,9 +66,12 @@ int main(int argc, char** argv)
         return 1;
     }
     view->View()->SetWireframe(wireframe);
-    QTest::qWait(qEnvironmentVariableIntValue("HW_SHOT_WAIT") + 300);
+    QTest::qWait(800);
     const QString path = QString::fromLocal8Bit(argv[1]);
-    if (!view->grab().save(path)) {
+    // From the screen: a widget's own grab leaves out what is painted over
+    // the OpenGL picture (the legend).
+    QScreen* screen = view->screen();
+    if (!screen || !screen->grabWindow(view->winId()).save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 1;
     }

@@ -3,14 +3,17 @@
 #include "export/Textures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace hw {
 
 namespace {
 
-ViewVertex MakeVertex(const MapPoint& p, std::uint8_t tint, std::uint8_t flags) {
+ViewVertex MakeVertex(const MapPoint& p, std::uint8_t tint, std::uint8_t flags,
+                      std::uint8_t shade) {
     ViewVertex v;
+    v.shade = shade;
     v.x = static_cast<float>(p.x);
     v.y = static_cast<float>(p.y);
     v.z = static_cast<float>(p.z);
@@ -20,12 +23,22 @@ ViewVertex MakeVertex(const MapPoint& p, std::uint8_t tint, std::uint8_t flags) 
 }
 
 void AppendQuad(std::vector<ViewVertex>& out, const std::array<const MapPoint*, 4>& q,
-                std::uint8_t tint, std::uint8_t flags) {
+                std::uint8_t tint, std::uint8_t flags, std::uint8_t shade) {
     const auto second = static_cast<std::uint8_t>(flags | kVertexSecondHalf);
     for (std::size_t k : {0, 1, 2})
-        out.push_back(MakeVertex(*q[k], tint, flags));
+        out.push_back(MakeVertex(*q[k], tint, flags, shade));
     for (std::size_t k : {0, 2, 3})
-        out.push_back(MakeVertex(*q[k], tint, second));
+        out.push_back(MakeVertex(*q[k], tint, second, shade));
+}
+
+// The top of a prism faces up: its corners run clockwise seen from above.
+std::uint8_t TopShade(const std::array<MapPoint, 3>& t) {
+    const double ax = static_cast<double>(t[1].x - t[0].x), ay = static_cast<double>(t[1].y - t[0].y),
+                 az = static_cast<double>(t[1].z - t[0].z);
+    const double bx = static_cast<double>(t[2].x - t[0].x), by = static_cast<double>(t[2].y - t[0].y),
+                 bz = static_cast<double>(t[2].z - t[0].z);
+    // (t2 - t0) x (t1 - t0)
+    return SunShade(by * az - bz * ay, bz * ax - bx * az, bx * ay - by * ax);
 }
 
 // The rectangle the terrain stands on. Every source of prisms tiles the same
@@ -48,6 +61,15 @@ bool OnBorder(const Extent& e, const MapPoint& a, const MapPoint& b) {
 }
 
 } // namespace
+
+std::uint8_t SunShade(double nx, double ny, double nz) {
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    const double sun = std::sqrt(kSunX * kSunX + kSunY * kSunY + kSunZ * kSunZ);
+    if (!(length > 0))
+        return 0;
+    const double lit = (nx * kSunX + ny * kSunY + nz * kSunZ) / (length * sun);
+    return static_cast<std::uint8_t>(std::lround(std::clamp(lit, 0.0, 1.0) * 255.0));
+}
 
 TintTable MakeTintTable(const AppSettings& settings) {
     TintTable table;
@@ -98,8 +120,9 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
         const std::uint8_t tint = tintOf[c];
         const std::uint8_t detail = detailOf[c];
         mesh.tints.used[tint] = true;
+        const std::uint8_t shade = TopShade(prism.top);
         for (const MapPoint& p : prism.top) {
-            mesh.vertices.push_back(MakeVertex(p, tint, detail));
+            mesh.vertices.push_back(MakeVertex(p, tint, detail, shade));
             maxZ = std::max(maxZ, p.z);
         }
         ++mesh.prismCount;
@@ -113,7 +136,20 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
             MapPoint a0 = a, b0 = b;
             a0.z = b0.z = 0;
             const std::uint8_t flags = static_cast<std::uint8_t>(detail | kVertexSide);
-            AppendQuad(sides, {&a, &b, &b0, &a0}, tint, flags);
+            // The side faces out of the terrain, across its edge. Its corners
+            // go clockwise seen from outside, as the tops do seen from above,
+            // so the card can skip faces turned away from the camera.
+            double nx = static_cast<double>(b.y - a.y), ny = static_cast<double>(a.x - b.x);
+            const double outX =
+                static_cast<double>(a.x + b.x) - static_cast<double>(extent.minX + extent.maxX);
+            const double outY =
+                static_cast<double>(a.y + b.y) - static_cast<double>(extent.minY + extent.maxY);
+            const std::uint8_t shade = SunShade(nx * outX + ny * outY < 0 ? -nx : nx,
+                                                nx * outX + ny * outY < 0 ? -ny : ny, 0);
+            if (nx * outX + ny * outY < 0)
+                AppendQuad(sides, {&b, &a, &a0, &b0}, tint, flags, shade);
+            else
+                AppendQuad(sides, {&a, &b, &b0, &a0}, tint, flags, shade);
         }
     });
     mesh.topVertexCount = mesh.vertices.size();
@@ -128,7 +164,7 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
     const MapPoint f00{extent.minX, extent.minY, 0}, f10{extent.maxX, extent.minY, 0},
         f01{extent.minX, extent.maxY, 0}, f11{extent.maxX, extent.maxY, 0};
     const std::uint8_t grey = static_cast<std::uint8_t>(ColourClass::Grey);
-    AppendQuad(mesh.vertices, {&f00, &f10, &f11, &f01}, grey, kVertexBottom);
+    AppendQuad(mesh.vertices, {&f00, &f10, &f11, &f01}, grey, kVertexBottom, SunShade(0, 0, -1));
 
     mesh.bounds = {extent.minX, extent.maxX, extent.minY, extent.maxY, 0, maxZ};
     return mesh;

@@ -21,7 +21,9 @@ struct ViewVertex {
     // The colour class whose texture the face carries (see TerrainMesh::tints).
     std::uint8_t tint = static_cast<std::uint8_t>(ColourClass::Grey);
     std::uint8_t flags = 0;
-    std::uint8_t pad[2]{};
+    // How much of the sun the face takes, 0 to 255 (SunShade of its normal).
+    std::uint8_t shade = 0;
+    std::uint8_t pad = 0;
 };
 static_assert(sizeof(ViewVertex) == 16);
 
@@ -32,6 +34,13 @@ inline constexpr std::uint8_t kVertexBottom = 4; // the floor under the terrain
 // (a, b, c) and (a, c, d): the edge a-c, which is no brush edge, is the one
 // across from corner 1 in the first triangle and corner 2 in the second.
 inline constexpr std::uint8_t kVertexSecondHalf = 8;
+
+// The sun stands fixed in the map's sky, high in the north-west of the
+// terrain's default view, so that slopes facing it are bright and slopes away
+// from it dark whatever the camera does. SunShade is the lit share of a face
+// whose outward normal is (nx, ny, nz), which need not be of unit length.
+inline constexpr double kSunX = -0.45, kSunY = 0.35, kSunZ = 0.82;
+std::uint8_t SunShade(double nx, double ny, double nz);
 
 struct MapBounds {
     std::int64_t minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
@@ -49,7 +58,8 @@ struct TintTable {
 TintTable MakeTintTable(const AppSettings& settings);
 
 struct TerrainMesh {
-    // Three vertices per triangle, never shared, so the shader can tell a
+    // Every triangle runs clockwise seen from outside the terrain (the floor's
+    // from below). Three vertices per triangle, never shared, so the shader can tell a
     // triangle's corners apart by their number (the wireframe needs it). The
     // top faces come first, one triangle per brush in the map's order, then the
     // side faces along the outer border (two triangles each), then the floor.
