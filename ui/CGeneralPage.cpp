@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <climits>
+
 CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent)
 {
     m_stSurFaces = hw::GetDlgItemAs<QLabel>(this, 1019);
@@ -22,6 +24,16 @@ CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent)
     OnInitDialog();
 }
 
+namespace {
+
+#ifdef PATH_MAX
+constexpr int kMaxPathChars = PATH_MAX - 1; // PATH_MAX counts the closing zero
+#else
+constexpr int kMaxPathChars = 4095;
+#endif
+
+} // namespace
+
 bool CGeneralPage::OnInitDialog()
 {
     UpdateData(false);
@@ -32,7 +44,9 @@ bool CGeneralPage::OnInitDialog()
 void CGeneralPage::DoDataExchange(hw::CDataExchange& dx)
 {
     hw::DDX_Text(dx, 1007, m_strMapFile);
-    hw::DDV_MaxChars(dx, m_strMapFile, 255);
+    // A path may be as long as the system allows; cutting it would write the
+    // map under another name without a word.
+    hw::DDV_MaxChars(dx, m_strMapFile, kMaxPathChars);
 }
 
 void CGeneralPage::OnBrowse()

@@ -8,6 +8,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
 #include "platform/Progress.h"
+#include "platform/StopSignals.h"
 #include "platform/StringTable.h"
 #include "ui/C3DViewWnd.h"
 #include "ui/CAboutDlg.h"
@@ -471,7 +472,8 @@ void CHillwrightDlg::OnDone()
         // not count towards bringing the progress window up.
         if (!progress)
             progress = hw::ProgressDialogs().Begin(this, QStringLiteral("Writing %1...").arg(name));
-        return progress->Step(done, total);
+        // A stop signal cancels the run like the progress window's Cancel.
+        return progress->Step(done, total) && !hw::StopRequested();
     };
 
     hw::ExportResult result;

@@ -1,6 +1,7 @@
 // The desktop program: one dialog that turns a height map into a Quake 2 map.
 
 #include "platform/CSettingsStore.h"
+#include "platform/StopSignals.h"
 #include "ui/CHillwrightApp.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(hw::kRegistryKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(CHillwrightApp::kApplicationName));
+    hw::InstallStopSignals();
     theApp.InitInstance();
-    return 0;
+    return hw::StopExitCode();
 }

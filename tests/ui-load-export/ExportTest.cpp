@@ -6,6 +6,9 @@
 #include "export/Figures.h"
 #include "ui/CSlider.h"
 #include "ui/CTexturesPage.h"
+#include "platform/StopSignals.h"
+
+#include <csignal>
 
 #include <QCheckBox>
 #include <QLocale>
@@ -518,6 +521,21 @@ TEST_F(ExportTest, TheProgressIsBegunWithTheWritingAndItsCancelKeepsTheFile) {
     progress.cancelAt = 0;
     Done();
     EXPECT_EQ(Slurp(dir / "t.map"), written);
+
+    // A stop signal in the middle of a run cancels it as Cancel does.
+    WriteText(dir / "t.map", kOld);
+    progress.steps = 0;
+    progress.onStep = [&] {
+        if (progress.steps == 3)
+            hw::RecordStopSignal(SIGTERM);
+    };
+    Done();
+    hw::ClearStopSignal();
+    progress.onStep = nullptr;
+    EXPECT_EQ(progress.steps, 3);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Slurp(dir / "t.map"), kOld);
+    ExpectOnlyInFolder({"t.map"});
 }
 
 // The real progress window, brought up at once: it stands over the dialog,
@@ -633,6 +651,37 @@ TEST_F(ExportTest, TheHeightMapIsNeverTheOutput) {
         EXPECT_EQ(Slurp(picture), before);
     }
     ExpectOnlyInFolder({"link.map"});
+}
+
+} // namespace
+
+namespace {
+
+// Paths longer than 255 characters, typed or chosen, are written under their
+// whole name.
+TEST_F(ExportTest, LongPathsAreWrittenUnderTheirWholeName) {
+    LoadPicture(9, 9);
+    fs::path deep = dir;
+    while (deep.string().size() < 600)
+        deep /= std::string(60, 'd');
+    fs::create_directories(deep);
+    const fs::path typed = deep / (std::string(40, 't') + ".map");
+    const fs::path chosen = deep / (std::string(40, 'c') + ".map");
+    ASSERT_GT(typed.string().size(), 255u);
+
+    SetMapFile(typed); // key by key, as the user types it
+    boxes.shown.clear();
+    Done();
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(fs::exists(typed));
+
+    files.path = QString::fromStdString(chosen.string());
+    auto* browse = hw::GetDlgItemAs<QPushButton>(dlg->m_pGeneralPage, 1044);
+    ASSERT_NE(browse, nullptr);
+    QTest::mouseClick(browse, Qt::LeftButton);
+    Done();
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(fs::exists(chosen));
 }
 
 } // namespace

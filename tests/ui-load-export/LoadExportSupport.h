@@ -145,6 +145,7 @@ class CProgressRecorder final : public hw::IProgressDialogs {
     std::uint64_t lastDone = 0;
     std::uint64_t lastTotal = 0;
     int cancelAt = 0;
+    std::function<void()> onStep; // runs in every step, before its answer
 
   private:
     struct Job final : hw::IProgress {
@@ -156,6 +157,8 @@ class CProgressRecorder final : public hw::IProgressDialogs {
             EXPECT_GE(done, m_owner.lastDone);
             m_owner.lastDone = done;
             m_owner.lastTotal = total;
+            if (m_owner.onStep)
+                m_owner.onStep();
             return m_owner.cancelAt == 0 || m_owner.steps < m_owner.cancelAt;
         }
         CProgressRecorder& m_owner;
