@@ -23,13 +23,15 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // The handler may do next to nothing: it writes a byte here, and the event
 // loop hears it on the other end.
 int g_wakeFds[2] = {-1, -1};
+volatile std::sig_atomic_t g_wakeWriter = -1; // g_wakeFds[0] once it is there
 
 extern "C" void OnStopSignal(int signal) {
     int expected = 0;
     g_stopSignal.compare_exchange_strong(expected, signal);
-    if (g_wakeFds[0] >= 0) {
+    const int fd = g_wakeWriter;
+    if (fd >= 0) {
         const char byte = 1;
-        const ssize_t written = ::write(g_wakeFds[0], &byte, 1);
+        const ssize_t written = ::write(fd, &byte, 1);
         (void)written; // a full socket already holds a wake-up
     }
 }
@@ -47,6 +49,14 @@ void InstallStopSignals() {
 #ifndef _WIN32
     if (g_wakeFds[0] >= 0)
         return;
+    // The handlers first: a signal from now on is never lost, and one that
+    // comes before the wake-up socket is there is found just below.
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_wakeFds) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_wakeFds[1], QSocketNotifier::Read,
@@ -57,12 +67,10 @@ void InstallStopSignals() {
         }
         EndEventLoops();
     });
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
+    g_wakeWriter = g_wakeFds[0];
+    if (StopRequested())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { EndEventLoops(); },
+                                  Qt::QueuedConnection);
 #endif
 }
 

@@ -147,12 +147,17 @@ TEST_F(PagesTest, BrowseAsksForAQuakeMapAndTakesTheChosenPath)
     EXPECT_EQ(dlg->m_pGeneralPage->m_strMapFile, "/maps/valley.map");
 }
 
-TEST_F(PagesTest, NameBoxesHoldAtMost255Characters)
+// The texture boxes hold 255 characters; the map file's box a path as long as
+// the system takes, so that a typed name is never cut short without a word.
+TEST_F(PagesTest, TextureBoxesHoldAtMost255CharactersTheMapFileBoxAWholePath)
 {
-    const QString tooLong(300, QLatin1Char('a'));
+    const QString longPath(300, QLatin1Char('a'));
     QLineEdit* mapFile = Item<QLineEdit>(dlg->m_pGeneralPage, 1007);
-    Retype(mapFile, tooLong);
-    EXPECT_EQ(mapFile->text().size(), 255);
+    Retype(mapFile, longPath);
+    EXPECT_EQ(mapFile->text(), longPath);
+#if defined(__linux__)
+    EXPECT_EQ(mapFile->maxLength(), 4095);
+#endif
     for (int id : {1036, 1040, 1041, 1042, 1043})
         EXPECT_EQ(TextureBox(id)->maxLength(), 255) << id;
 }
@@ -162,12 +167,14 @@ TEST_F(PagesTest, LongTextPutInByTheProgramIsKeptWholeNotCut)
     // A chosen path longer than the box's limit stays whole, and taking it in
     // says what is wrong instead of exporting to a shortened name.
     CFileDialogRecorder files;
-    files.path = QStringLiteral("/maps/") + QString(297, QLatin1Char('d'));
+    const int limit = Item<QLineEdit>(dlg->m_pGeneralPage, 1007)->maxLength();
+    files.path = QStringLiteral("/maps/") + QString(limit, QLatin1Char('d'));
     QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, 1044), Qt::LeftButton);
     EXPECT_EQ(Item<QLineEdit>(dlg->m_pGeneralPage, 1007)->text(), files.path);
     EXPECT_FALSE(dlg->m_pGeneralPage->UpdateData(true));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Please enter no more than 255 characters.");
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("Please enter no more than %1 characters.").arg(limit));
 
     // A stored texture name longer than the limit comes back from a run as it was.
     const std::string stored(300, 'x');
