@@ -47,16 +47,21 @@ void EndEventLoops() {
 
 void InstallStopSignals() {
 #ifndef _WIN32
-    if (g_wakeFds[0] >= 0)
-        return;
-    // The handlers first: a signal from now on is never lost, and one that
-    // comes before the wake-up socket is there is found just below.
+    // A signal from now on is never lost: one that comes before the wake-up
+    // socket is there is found when it is made.
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(signal, &action, nullptr);
+#endif
+}
+
+void ListenForStopSignals() {
+#ifndef _WIN32
+    if (g_wakeFds[0] >= 0)
+        return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_wakeFds) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_wakeFds[1], QSocketNotifier::Read,

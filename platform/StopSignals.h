@@ -7,8 +7,11 @@
 
 namespace hw {
 
-// Installs the handlers. Call once, with the application object made.
+// Installs the handlers: first thing in main, so that no signal finds the
+// program without them.
 void InstallStopSignals();
+// Lets the event loop hear them: once the application object is made.
+void ListenForStopSignals();
 
 // A stop was asked for (safe to call anywhere, often: a running export asks
 // once per row of cells).

@@ -8,10 +8,11 @@
 
 int main(int argc, char* argv[])
 {
+    hw::InstallStopSignals();
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(hw::kRegistryKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(CHillwrightApp::kApplicationName));
-    hw::InstallStopSignals();
+    hw::ListenForStopSignals();
     theApp.InitInstance();
     return hw::StopExitCode();
 }

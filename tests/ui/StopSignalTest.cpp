@@ -22,8 +22,8 @@
 namespace {
 
 #if defined(__linux__)
-// The program listens for signals on a socket pair of its own: once that is
-// there, its handlers are.
+// The program's handlers are in place before anything else it does; a socket
+// shows that it is well under way.
 bool Listening(pid_t child) {
     std::error_code ec;
     const std::filesystem::path fds = "/proc/" + std::to_string(child) + "/fd";
