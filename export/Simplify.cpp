@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <string_view>
 
@@ -365,7 +366,7 @@ double MinAngleDegrees(const Lattice& L, P2 a, P2 b, P2 c) {
         const double e1x = p[0] - o[0], e1y = p[1] - o[1];
         const double e2x = r[0] - o[0], e2y = r[1] - o[1];
         const double angle =
-            std::atan2(std::fabs(e1x * e2y - e1y * e2x), e1x * e2x + e1y * e2y) * 180.0 / M_PI;
+            std::atan2(std::fabs(e1x * e2y - e1y * e2x), e1x * e2x + e1y * e2y) * 180.0 / std::numbers::pi;
         smallest = std::min(smallest, angle);
     }
     return smallest;

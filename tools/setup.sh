@@ -9,9 +9,23 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  echo "Installing: ${missing[*]}"
+# The Windows cross build and its test run under Wine: installed when they
+# can be; tools/test.sh leaves that run out, and says so, when they are not.
+windows=(g++-mingw-w64-x86-64-posix wine64)
+windows_missing=()
+for p in "${windows[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || windows_missing+=("$p")
+done
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+if [ ${#missing[@]} -gt 0 ] || [ ${#windows_missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
+if [ ${#windows_missing[@]} -gt 0 ]; then
+  echo "Installing for the Windows build: ${windows_missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${windows_missing[@]}" ||
+    echo "Could not install ${windows_missing[*]}: the Windows build or its tests will be skipped"
 fi

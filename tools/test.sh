@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: a normal build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the export tests (the
-# part that runs threads) with ThreadSanitizer, then a bounded fuzz run.
+# Sets up, builds and runs every test: a normal build, the Windows build of the
+# core and the command line under Wine, one with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the export tests (the part that runs
+# threads) with ThreadSanitizer, then a bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -13,6 +14,22 @@ trap 'rm -rf "$logs"' EXIT
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" | tee "$logs/plain.txt"
+
+# The Windows build (mingw-w64): the core, hillwright-cli.exe and their tests,
+# run under Wine, with the .exe's maps compared byte for byte with the ones
+# the build above writes. Only these; the dialog needs Qt for Windows.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_WERROR=ON -DHW_NATIVE_CLI="$PWD/build/cli/hillwright-cli"
+  cmake --build build-win -j "$jobs"
+  if [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null; then
+    ctest --test-dir build-win --output-on-failure -j "$jobs" | tee "$logs/windows.txt"
+  else
+    echo "Windows tests: SKIPPED, wine64 is not installed (the .exe was built, not run)"
+  fi
+else
+  echo "Windows build: SKIPPED, g++-mingw-w64-x86-64-posix is not installed"
+fi
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHW_WERROR=ON -DHW_SANITIZE=ON -DHW_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
@@ -30,7 +47,8 @@ if [ -x tools/fuzz.sh ]; then tools/fuzz.sh; fi
 
 # One closing line over the test runs (ctest's own lines are above).
 total=0; failed=0
-for f in "$logs"/plain.txt "$logs"/asan.txt "$logs"/tsan.txt; do
+for f in "$logs"/plain.txt "$logs"/windows.txt "$logs"/asan.txt "$logs"/tsan.txt; do
+  [ -f "$f" ] || continue
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$f" | tail -n 1)
   n=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
   k=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")

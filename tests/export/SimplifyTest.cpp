@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <random>
 
 namespace hw {
@@ -172,7 +173,7 @@ void ExpectSound(const TerrainInput& in, const AppSettings& settings, SplitStyle
                 const auto& r = m[(k + 2) % 3];
                 const double ax = p[0] - o[0], ay = p[1] - o[1], bx = r[0] - o[0], by = r[1] - o[1];
                 const double angle =
-                    std::atan2(std::fabs(ax * by - ay * bx), ax * bx + ay * by) * 180 / M_PI;
+                    std::atan2(std::fabs(ax * by - ay * bx), ax * bx + ay * by) * 180 / std::numbers::pi;
                 EXPECT_GE(angle, 3.0 - 1e-9) << "needle at (" << t.p[k].u << "," << t.p[k].v << ")";
             }
         }

@@ -33,6 +33,9 @@ option_sets=(
   "--hfactor 40"
   "--hfactor 40 --force -g 8"
   "--figures -g 5 --xsize 100"
+  "--max-error 4"
+  "--max-brushes 300 --style slash -g 2"
+  "--max-error 0.5 --textures-by-colour --figures"
   "-g 500"
 )
 
