@@ -243,6 +243,7 @@ TEST_F(ExportRunTest, SeveralThreadsWriteCancelAndFailAsOne) {
         EXPECT_EQ(asked, 40u);
         ExpectOldMapAlone();
 
+#ifndef _WIN32 // the full disk is a file size limit (setrlimit): POSIX only
         ExportResult full;
         {
             test::FileSizeLimit limit(2 * MapTextWriter::kBufferSize + 100);
@@ -252,6 +253,7 @@ TEST_F(ExportRunTest, SeveralThreadsWriteCancelAndFailAsOne) {
         EXPECT_EQ(Texts(full),
                   std::vector<std::string>{"Disk full while accessing " + target.string() + "."});
         ExpectOldMapAlone();
+#endif
 
         ASSERT_EQ(RunExport(target.string(), &big, options, settings).status,
                   ExportStatus::Written);

@@ -34,6 +34,7 @@ option_sets=(
   "--hfactor 40 --force -g 8"
   "--figures -g 5 --xsize 100"
   "--max-error 4"
+  "--threads 4 --style backslash"
   "--max-brushes 300 --style slash -g 2"
   "--max-error 0.5 --textures-by-colour --figures"
   "-g 500"
