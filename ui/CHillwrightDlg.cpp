@@ -162,10 +162,10 @@ bool CHillwrightDlg::OnInitDialog()
 
 void CHillwrightDlg::AddMenuEntries()
 {
-    // Qt offers no window menu to add to, so the "&About Hillwright..." entry
-    // stands in the dialog's context menu.
     AddMenuEntry(QStringLiteral("3D &View..."), QKeySequence(Qt::CTRL | Qt::Key_3),
                  [this] { On3DView(); });
+    // Qt offers no window menu to add to, so the "&About Hillwright..." entry
+    // stands in the dialog's context menu too.
     const QString about = hw::LoadString(hw::IDS_ABOUTBOX);
     if (!about.isEmpty())
         AddMenuEntry(about, {}, [this] { OnSysCommand(hw::IDM_ABOUTBOX); })
