@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -73,6 +74,9 @@ QStringList LegendOf(const ViewSource& source, const hw::TerrainMesh& mesh)
                  .arg(in.ySize)
                  .arg(static_cast<qulonglong>(mesh.prismCount))
                  .arg(StyleName(source.style));
+    if (mesh.summary.simplified)
+        lines << QStringLiteral("Simplified: within %1 units of the exact heights")
+                     .arg(static_cast<qlonglong>(mesh.summary.errorReached));
     static const char* const kTintNames[] = {"red", "green", "blue", "sand"};
     for (std::size_t t : {3u, 0u, 1u, 2u}) {
         if (!mesh.tints.used[t])
@@ -98,6 +102,7 @@ bool ViewSource::SameAs(const ViewSource& o) const
     return grid == o.grid && a.width == b.width && a.height == b.height && a.colours == b.colours
         && a.gridSize == b.gridSize && a.hFactor == b.hFactor && a.xSize == b.xSize
         && a.ySize == b.ySize && settings == o.settings && style == o.style
+        && simplify == o.simplify
         && imageName == o.imageName;
 }
 
@@ -242,12 +247,17 @@ void C3DViewWnd::Refresh()
         m_pView->SetWireframe(m_chkWireframe->isChecked());
     }
     hw::TerrainMesh full = hw::BuildTerrainMesh(m_source->input, m_source->settings,
-                                                m_source->style);
+                                                m_source->style, m_source->simplify);
+    if (full.summary.refused) {
+        const std::uint64_t budget = m_source->simplify.maxBrushes.value_or(0);
+        ShowMessage(QString::fromStdString(hw::BordersNeedMessage(full.summary.bordersNeed, budget)));
+        return;
+    }
     hw::TerrainMesh coarse;
     if (full.prismCount > C3DViewWidget::kCoarseAbove) {
         hw::TerrainInput in = m_source->input;
         in.gridSize = hw::CoarseGridSize(in, C3DViewWidget::kCoarseBudget);
-        coarse = hw::BuildTerrainMesh(in, m_source->settings, m_source->style);
+        coarse = hw::BuildTerrainMesh(in, m_source->settings, m_source->style, m_source->simplify);
     }
     QStringList legend = LegendOf(*m_source, full);
     ++m_nBuilds;
@@ -268,6 +278,16 @@ void C3DViewWnd::ShowMessage(const QString& text)
 QString C3DViewWnd::Message() const
 {
     return m_pStack->currentWidget() == m_pMessage ? m_pMessage->text() : QString();
+}
+
+void C3DViewWnd::keyPressEvent(QKeyEvent* event)
+{
+    // Escape puts the window away, as it would a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void C3DViewWnd::showEvent(QShowEvent* event)

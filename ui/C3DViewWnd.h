@@ -3,6 +3,7 @@
 // brushes "Done" would write, and follows the dialog's options as they change.
 // Where OpenGL cannot be had it says so instead of drawing.
 
+#include "export/Simplify.h"
 #include "export/TerrainBrushes.h"
 #include "settings/AppSettings.h"
 
@@ -27,6 +28,7 @@ struct ViewSource {
     hw::TerrainInput input;         // pixels point into grid
     hw::AppSettings settings;
     hw::SplitStyle style = hw::SplitStyle::Cross;
+    hw::SimplifyOptions simplify; // neither limit: the exact cells
     QString imageName;
     bool SameAs(const ViewSource& other) const;
 };
@@ -65,6 +67,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FollowControls();

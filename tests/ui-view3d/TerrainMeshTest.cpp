@@ -116,6 +116,7 @@ struct MapCase {
     bool byColour;
     bool detail;      // all four detail flags
     bool sameTexture; // red and blue textures share one name
+    std::uint32_t maxError = 0; // simplified within this many units; 0: exact
 };
 
 const MapCase kCases[] = {
@@ -126,6 +127,8 @@ const MapCase kCases[] = {
     {"grid 2 odd sides", 7, 6, 2, 1, 24, 48, true, false, true},
     {"grid 3 unread columns", 11, 9, 3, 60, 8000, 4, false, true, false},
     {"no cell", 3, 3, 3, 1, 32, 32, true, true, false},
+    {"simplified", 17, 13, 1, 4, 32, 32, false, false, false, 12},
+    {"simplified by colour", 21, 15, 2, 3, 16, 24, true, true, false, 30},
 };
 
 class MeshAgainstText : public ::testing::TestWithParam<std::tuple<MapCase, hw::SplitStyle>> {};
@@ -151,9 +154,25 @@ TEST_P(MeshAgainstText, TopFacesSidesAndFloorFollowTheMapText) {
     if (c.sameTexture)
         settings.TextureBlue = settings.TextureRed;
 
-    const hw::TerrainMesh mesh = hw::BuildTerrainMesh(in, settings, style);
-    const std::vector<BrushText> brushes =
-        ParseBrushes(hw::test::MapTextOf(in, settings, style));
+    hw::SimplifyOptions simplify;
+    std::string text;
+    if (c.maxError) {
+        simplify.maxError = c.maxError;
+        hw::test::StringSink sink;
+        hw::WritePrismMapText(sink, in, settings, style,
+                              hw::SimplifyTerrain(in, settings, style, simplify));
+        text = sink.text;
+    } else {
+        text = hw::test::MapTextOf(in, settings, style);
+    }
+    const hw::TerrainMesh mesh = hw::BuildTerrainMesh(in, settings, style, simplify);
+    const std::vector<BrushText> brushes = ParseBrushes(text);
+    EXPECT_EQ(mesh.summary.simplified, c.maxError != 0);
+    if (c.maxError && !c.byColour) {
+        // Simplified for real: fewer brushes than the cells would give (by
+        // colour, this picture's classes change too often to merge much).
+        EXPECT_LT(brushes.size(), 2 * hw::CellsAcross(in) * hw::CellsDown(in));
+    }
 
     ASSERT_EQ(mesh.prismCount, brushes.size());
     ASSERT_EQ(mesh.topVertexCount, 3 * brushes.size());
@@ -257,9 +276,11 @@ TEST_P(MeshAgainstText, TopFacesSidesAndFloorFollowTheMapText) {
             MakeQuad(corners, q->tint, (q->flags & hw::kVertexDetail) != 0, q->shade));
     }
     EXPECT_EQ(sides, expectedSides);
-    // Along each border, one side per cell edge.
+    // Along each border of the exact map, one side per cell edge.
     const std::uint64_t across = hw::CellsAcross(in), down = hw::CellsDown(in);
-    EXPECT_EQ(sides.size(), 2 * (across + down));
+    if (!c.maxError) {
+        EXPECT_EQ(sides.size(), 2 * (across + down));
+    }
 
     ASSERT_EQ(floor.size(), 6u);
     std::set<std::tuple<std::int64_t, std::int64_t, std::int64_t>> floorCorners;

@@ -44,6 +44,11 @@ TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog)
     EXPECT_TRUE(first->isVisible());
     // The dialog stays usable while the view is open.
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Escape puts the view away.
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+    QTest::keyClick(first, Qt::Key_Escape);
+    EXPECT_FALSE(first->isVisible());
 }
 
 TEST_F(View3DFixture, ContextMenuEntryStandsBesideAboutAndOpensTheView)

@@ -91,13 +91,14 @@ TintTable MakeTintTable(const AppSettings& settings) {
     return table;
 }
 
-void ForEachViewPrism(const TerrainInput& in, const AppSettings& settings, SplitStyle style,
-                      const PrismVisitor& visit) {
-    ForEachExactPrism(in, settings, style, visit);
+MapPrismsSummary ForEachViewPrism(const TerrainInput& in, const AppSettings& settings,
+                                  SplitStyle style, const SimplifyOptions& simplify,
+                                  const PrismVisitor& visit) {
+    return ForEachMapPrism(in, settings, style, simplify, visit);
 }
 
 TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings,
-                             SplitStyle style) {
+                             SplitStyle style, const SimplifyOptions& simplify) {
     TerrainMesh mesh;
     mesh.gridSize = in.gridSize == 0 ? 1 : in.gridSize;
     mesh.tints = MakeTintTable(settings);
@@ -112,10 +113,12 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
     }
 
     const std::uint64_t cells = CellsAcross(in) * CellsDown(in);
-    mesh.vertices.reserve(static_cast<std::size_t>(cells * 6));
+    // The exact map has two brushes a cell; a simplified one far fewer.
+    if (!simplify.Enabled())
+        mesh.vertices.reserve(static_cast<std::size_t>(cells * 6));
     std::vector<ViewVertex> sides;
     std::int64_t maxZ = 0;
-    ForEachViewPrism(in, settings, style, [&](const TerrainPrism& prism) {
+    mesh.summary = ForEachViewPrism(in, settings, style, simplify, [&](const TerrainPrism& prism) {
         const auto c = std::min<std::size_t>(static_cast<std::size_t>(prism.colourClass), 3);
         const std::uint8_t tint = tintOf[c];
         const std::uint8_t detail = detailOf[c];

@@ -3,6 +3,7 @@
 // triangles a graphics card draws. It reads the prisms from the core and knows
 // nothing of OpenGL or Qt, so it is tested against the exported map text.
 
+#include "export/Simplify.h"
 #include "export/TerrainPrisms.h"
 #include "settings/AppSettings.h"
 
@@ -69,16 +70,18 @@ struct TerrainMesh {
     std::uint32_t gridSize = 1; // the grid size the prisms were built at
     MapBounds bounds;           // of all the vertices; all zero without any
     TintTable tints;
+    MapPrismsSummary summary;   // simplified or exact, refused, the error reached
     bool Empty() const { return prismCount == 0; }
 };
 
 // The one place the view asks the core for brushes: the prisms of the map that
-// "Done" writes with these options.
-void ForEachViewPrism(const TerrainInput& in, const AppSettings& settings, SplitStyle style,
-                      const PrismVisitor& visit);
+// "Done" writes with these options, exact or simplified.
+MapPrismsSummary ForEachViewPrism(const TerrainInput& in, const AppSettings& settings,
+                                  SplitStyle style, const SimplifyOptions& simplify,
+                                  const PrismVisitor& visit);
 
 TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings,
-                             SplitStyle style);
+                             SplitStyle style, const SimplifyOptions& simplify = {});
 
 // The smallest multiple of the input's grid size at which the terrain has at
 // most maxPrisms brushes: the grid of the coarser mesh drawn while the camera
