@@ -19,12 +19,16 @@ constexpr std::size_t kWorkerBufferSize = std::size_t{64} << 10;
 class ProgressReporter {
   public:
     ProgressReporter(const IBlockTextJob& job, const ExportProgress& progress)
-        : m_job(job), m_progress(progress), m_total(job.UnitCount()) {}
+        : m_job(job), m_progress(progress), m_total(job.UnitCount()),
+          m_step(std::max<std::uint64_t>(job.UnitStep(), 1)) {}
 
     void BlockWritten(std::uint64_t k) {
         const std::uint64_t done = std::min(m_job.UnitsDoneAfter(k), m_total);
         while (m_reported < done) {
-            ++m_reported;
+            const std::uint64_t next = m_reported / m_step * m_step + m_step;
+            if (next > done && done < m_total)
+                break;
+            m_reported = std::min(next, m_total);
             if (m_progress && !m_progress(m_reported, m_total))
                 throw ExportCancelled{};
         }
@@ -34,6 +38,7 @@ class ProgressReporter {
     const IBlockTextJob& m_job;
     const ExportProgress& m_progress;
     std::uint64_t m_total;
+    std::uint64_t m_step;
     std::uint64_t m_reported = 0;
 };
 

@@ -26,6 +26,8 @@ class IBlockTextJob {
     // never fewer than after block k - 1, and all of them.
     virtual std::uint64_t UnitsDoneAfter(std::uint64_t k) const = 0;
     virtual std::uint64_t UnitCount() const = 0;
+    // Progress is reported at every multiple of this many units, and at the end.
+    virtual std::uint64_t UnitStep() const { return 1; }
     // The most bytes one block can take; it decides how many blocks may be in
     // flight. 0 when unknown.
     virtual std::size_t MaxBlockBytes() const { return 0; }
@@ -46,8 +48,8 @@ unsigned DefaultExportThreads();
 // at work, the calling one included: with 1 the calling thread formats each
 // block straight into out; with more, threads - 1 workers format and the
 // calling thread writes. 0 means DefaultExportThreads(). After each block the
-// units it completed are reported one by one, in order, on the calling thread;
-// progress answering false throws ExportCancelled. Errors of the sink, of
+// steps of units it completed are reported one by one, in order, on the
+// calling thread; progress answering false throws ExportCancelled. Errors of the sink, of
 // progress or of formatting pass out of the call once every worker has
 // stopped; no worker outlives the call.
 void WriteBlocks(MapTextWriter& out, const IBlockTextJob& job, unsigned threads,

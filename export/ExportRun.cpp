@@ -133,7 +133,8 @@ ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const
                             BordersNeedMessage(terrain.bordersNeed,
                                                options.simplify.maxBrushes.value_or(0)),
                             MessageIcon::Exclamation);
-            WritePrismMapText(*file, in, settings, options.style, terrain, second);
+            WritePrismMapText(*file, in, settings, options.style, terrain, second,
+                              options.threads);
         } else {
             WriteMapText(*file, in, settings, options.style, callbacks.progress,
                          options.threads);

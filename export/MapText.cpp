@@ -205,6 +205,15 @@ void WriteCellBrushes(MapTextWriter& out, const std::array<const CornerText*, 4>
     }
 }
 
+std::size_t MaxBrushTextBytes(const TerrainInput& in, const FaceLineEnds& ends) {
+    const std::int64_t top =
+        in.heights16.empty() ? std::int64_t{255} * in.hFactor + 1 : Top16(0xFFFF, in.hFactor);
+    const MapPoint far{-static_cast<std::int64_t>(CellsDown(in)) * in.xSize,
+                       static_cast<std::int64_t>(CellsAcross(in)) * in.ySize, top};
+    const std::size_t point = FormatPoint(far).length + std::size_t{1};
+    return 8 + 5 * (2 + 3 * point + ends.MaxLength());
+}
+
 std::array<std::int64_t, 2> MapSizeLine(const TerrainInput& in, SplitStyle style) {
     std::int64_t across = in.width;
     std::int64_t down = in.height;
@@ -257,14 +266,7 @@ class CellTextJob final : public IBlockTextJob {
         if (m_rows == 0)
             return;
 
-        // The most text one cell can take, from the longest numbers the map
-        // holds: its farthest corner and the highest top.
-        const MapPoint far{-static_cast<std::int64_t>(m_rows) * in.xSize,
-                           static_cast<std::int64_t>(m_columns) * in.ySize,
-                           std::int64_t{255} * in.hFactor + 1};
-        const std::size_t point = FormatPoint(far).length + std::size_t{1};
-        const std::size_t line = 2 + 3 * point + m_ends.MaxLength();
-        const std::size_t cell = 2 * (8 + 5 * line);
+        const std::size_t cell = 2 * MaxBrushTextBytes(in, m_ends);
         const std::uint64_t cellsPerBlock = std::max<std::size_t>(1, kTargetBlockBytes / cell);
 
         if (cellsPerBlock >= m_columns) {

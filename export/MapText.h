@@ -105,6 +105,11 @@ CornerText FormatCorner(const CellCorner& corner);
 void WriteCellBrushes(MapTextWriter& out, const std::array<const CornerText*, 4>& corners,
                       CellKind kind, const FaceLineEnds& ends);
 
+// The most bytes one brush of the map can take, " {", five face lines and
+// " }": no point of it is longer than the map's farthest corner at its
+// highest top.
+std::size_t MaxBrushTextBytes(const TerrainInput& in, const FaceLineEnds& ends);
+
 // The two numbers of the "// Map size(w x h)" line: with Cross the cell counts
 // W div G and H div G times X size and Y size, with the other styles the pixel
 // counts themselves.

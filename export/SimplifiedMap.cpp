@@ -2,7 +2,60 @@
 
 #include "export/Simplify.h"
 
+#include "export/BlockWriter.h"
+
+#include <algorithm>
+
 namespace hw {
+
+namespace {
+
+// Runs of prisms, each about a block of text. Progress counts prisms, every
+// 4096 of them and the last.
+class PrismTextJob final : public IBlockTextJob {
+  public:
+    PrismTextJob(const TerrainInput& in, const AppSettings& settings,
+                 const std::vector<TerrainPrism>& prisms)
+        : m_prisms(prisms), m_ends(settings) {
+        const std::size_t brush = MaxBrushTextBytes(in, m_ends);
+        m_perBlock = std::max<std::size_t>(1, kTargetBlockBytes / brush);
+        m_maxBlockBytes = m_perBlock * brush;
+    }
+
+    std::uint64_t BlockCount() const override {
+        return (m_prisms.size() + m_perBlock - 1) / m_perBlock;
+    }
+    std::uint64_t UnitCount() const override { return m_prisms.size(); }
+    std::uint64_t UnitStep() const override { return 4096; }
+    std::size_t MaxBlockBytes() const override { return m_maxBlockBytes; }
+    std::uint64_t UnitsDoneAfter(std::uint64_t k) const override {
+        return std::min<std::uint64_t>(m_prisms.size(), (k + 1) * m_perBlock);
+    }
+
+    void FormatBlock(std::uint64_t k, MapTextWriter& out) const override {
+        const std::size_t first = static_cast<std::size_t>(k) * m_perBlock;
+        const std::size_t end = std::min(m_prisms.size(), first + m_perBlock);
+        for (std::size_t n = first; n < end; ++n) {
+            const TerrainPrism& prism = m_prisms[n];
+            const auto faces = PrismFaces(prism);
+            out.Append(" {\r\n");
+            for (int f = 0; f < 5; ++f) {
+                const auto& pts = faces[static_cast<std::size_t>(f)];
+                WriteFaceLine(out, FormatPoint(pts[0]), FormatPoint(pts[1]), FormatPoint(pts[2]),
+                              m_ends.Get(prism.colourClass, f));
+            }
+            out.Append(" }\r\n");
+        }
+    }
+
+  private:
+    const std::vector<TerrainPrism>& m_prisms;
+    FaceLineEnds m_ends;
+    std::size_t m_perBlock = 1;
+    std::size_t m_maxBlockBytes = 0;
+};
+
+} // namespace
 
 MapPrismsSummary ForEachMapPrism(const TerrainInput& in, const AppSettings& settings,
                                  SplitStyle style, const SimplifyOptions& options,
@@ -37,7 +90,7 @@ std::string SimplifiedHeaderLine(std::int64_t errorReached, std::uint64_t brushe
 
 void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings& settings,
                        SplitStyle style, const SimplifiedTerrain& terrain,
-                       const ExportProgress& progress) {
+                       const ExportProgress& progress, unsigned threads) {
     MapTextWriter out(sink);
 
     // The exact map's header, word for word, then what makes this one different.
@@ -65,22 +118,8 @@ void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings
     out.Append("\"classname\" \"worldspawn\"\r\n");
     out.Append("\"wad\" \"d:\\quake2\\baseq2\\quake2.wad\"\r\n");
 
-    const FaceLineEnds ends(settings);
-    const std::uint64_t total = terrain.prisms.size();
-    std::uint64_t done = 0;
-    for (const TerrainPrism& prism : terrain.prisms) {
-        const auto faces = PrismFaces(prism);
-        out.Append(" {\r\n");
-        for (int f = 0; f < 5; ++f) {
-            const auto& pts = faces[static_cast<std::size_t>(f)];
-            WriteFaceLine(out, FormatPoint(pts[0]), FormatPoint(pts[1]), FormatPoint(pts[2]),
-                          ends.Get(prism.colourClass, f));
-        }
-        out.Append(" }\r\n");
-        ++done;
-        if (progress && (done % 4096 == 0 || done == total) && !progress(done, total))
-            throw ExportCancelled{};
-    }
+    const PrismTextJob job(in, settings, terrain.prisms);
+    WriteBlocks(out, job, threads, progress);
 
     out.Append("}\r\n");
     out.Flush();

@@ -72,9 +72,10 @@ std::string SimplifiedHeaderLine(std::int64_t errorReached, std::uint64_t brushe
 // The whole map text of a simplified terrain: the exact map's three header
 // lines, the simplified line, the world entity with one brush per prism
 // (the faces of PrismFaces, textures and suffixes as the cell brushes take
-// them), the closing line. progress sees prisms written out of all.
+// them), the closing line. progress sees prisms written out of all. threads
+// as for WriteMapText: the text is the same whatever the count.
 void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings& settings,
                        SplitStyle style, const SimplifiedTerrain& terrain,
-                       const ExportProgress& progress = {});
+                       const ExportProgress& progress = {}, unsigned threads = 1);
 
 } // namespace hw

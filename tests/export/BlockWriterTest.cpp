@@ -4,6 +4,7 @@
 
 #include "export/BlockWriter.h"
 #include "export/MapText.h"
+#include "export/Simplify.h"
 #include "tests/export/ExportTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,56 @@ TEST(ThreadedMapText, ProgressCountsEveryRowInOrderOnTheCallingThread) {
             EXPECT_EQ(done, expected);
             EXPECT_FALSE(elsewhere);
         }
+    }
+}
+
+TEST(ThreadedPrismText, SameBytesAsOneThreadAndProgressEvery4096Prisms) {
+    const auto t = MakeTerrain(100, 100, Hills, Colourful());
+    AppSettings settings = DefaultSettings();
+    settings.TextureByColour = 1;
+    settings.DetailBlue = 1;
+
+    // The exact cells as prisms: the exact map with the simplified line.
+    SimplifiedTerrain exact;
+    ForEachExactPrism(t.In(), settings, SplitStyle::Cross,
+                      [&](const TerrainPrism& p) { exact.prisms.push_back(p); });
+    std::string expected = ReferenceMapText(t.In(), settings, SplitStyle::Cross);
+    expected.insert(expected.find("\r\n{\r\n") + 2,
+                    SimplifiedHeaderLine(0, exact.prisms.size()) + "\r\n");
+
+    SimplifyOptions options;
+    options.maxError = 4;
+    const SimplifiedTerrain simplified =
+        SimplifyTerrain(t.In(), settings, SplitStyle::Cross, options);
+    ASSERT_FALSE(simplified.refused);
+    test::StringSink one;
+    WritePrismMapText(one, t.In(), settings, SplitStyle::Cross, simplified);
+
+    for (unsigned threads : kThreadCounts) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        std::vector<std::uint64_t> done;
+        StringSink sink;
+        WritePrismMapText(
+            sink, t.In(), settings, SplitStyle::Cross, exact,
+            [&](std::uint64_t d, std::uint64_t total) {
+                EXPECT_EQ(total, 19602u);
+                done.push_back(d);
+                return true;
+            },
+            threads);
+        EXPECT_TRUE(sink.text == expected);
+        EXPECT_EQ(done, (std::vector<std::uint64_t>{4096, 8192, 12288, 16384, 19602}));
+
+        StringSink again;
+        WritePrismMapText(again, t.In(), settings, SplitStyle::Cross, simplified, {}, threads);
+        EXPECT_TRUE(again.text == one.text);
+
+        StringSink cancelled;
+        EXPECT_THROW(WritePrismMapText(
+                         cancelled, t.In(), settings, SplitStyle::Cross, exact,
+                         [](std::uint64_t d, std::uint64_t) { return d < 8192; }, threads),
+                     ExportCancelled);
+        EXPECT_EQ(expected.compare(0, cancelled.text.size(), cancelled.text), 0);
     }
 }
 
