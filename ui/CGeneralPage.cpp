@@ -19,6 +19,7 @@ CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent)
     m_stFaces = hw::GetDlgItemAs<QLabel>(this, 1015);
     m_stPolyhedrons = hw::GetDlgItemAs<QLabel>(this, 1017);
     m_stLastExport = hw::GetDlgItemAs<QLabel>(this, kLastExportLine);
+    m_stQ2Limits = hw::GetDlgItemAs<QLabel>(this, kQ2LimitsLine);
     if (auto* browse = hw::GetDlgItemAs<QPushButton>(this, 1044))
         connect(browse, &QPushButton::clicked, this, &CGeneralPage::OnBrowse);
     OnInitDialog();

@@ -25,6 +25,10 @@ public:
     // What the last export wrote, until the next change; written by the main dialog.
     QLabel* m_stLastExport = nullptr;
     static constexpr int kLastExportLine = 1050;
+    // Whether the map fits Quake 2's limits; counted off the user-interface
+    // thread and written by the main dialog's figures. Long lines wrap.
+    QLabel* m_stQ2Limits = nullptr;
+    static constexpr int kQ2LimitsLine = 1051;
     QString m_strMapFile = QStringLiteral("terrain.map");
 
 protected:

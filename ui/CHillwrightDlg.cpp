@@ -15,6 +15,7 @@
 #include "ui/CGeneralPage.h"
 #include "ui/CHeightMapView.h"
 #include "ui/CPageTabCtrl.h"
+#include "ui/CQ2LimitsLine.h"
 #include "ui/CSlider.h"
 #include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
@@ -37,6 +38,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QShortcut>
 
@@ -59,6 +61,9 @@ constexpr int IDC_TABS = 1039;
 constexpr int ID_HELP = 57670;
 constexpr int kStylePageIndex = 1;
 constexpr int kTexturesPageIndex = 2;
+// The Textures page's colour method buttons.
+constexpr int kCrayscaleButton = 1034;
+constexpr int kBrightButton = 1035;
 
 // COLORREF 0x00FF0000.
 constexpr QRgb kSelectedTabColour = qRgb(0, 0, 255);
@@ -143,6 +148,19 @@ bool CHillwrightDlg::OnInitDialog()
                           static_cast<QWidget*>(m_pStylePage),
                           static_cast<QWidget*>(m_pTexturesPage)})
         WatchForChanges(page);
+    m_pLimits = new CQ2LimitsLine(this);
+    m_pLimits->SetLabel(m_pGeneralPage->m_stQ2Limits);
+    // The split style and the colour method change the brushes without asking
+    // for figures. In a radio group the button that comes on speaks for both.
+    for (QWidget* page : {static_cast<QWidget*>(m_pStylePage),
+                          static_cast<QWidget*>(m_pTexturesPage)}) {
+        for (QRadioButton* button : page->findChildren<QRadioButton*>()) {
+            connect(button, &QAbstractButton::toggled, this, [this](bool on) {
+                if (on)
+                    RecountLimits();
+            });
+        }
+    }
     AddPageShortcuts();
     AddMenuEntries();
     // The Menu key and Shift+F10 open the dialog's menu from any control.
@@ -522,6 +540,7 @@ void CHillwrightDlg::ReleaseImage()
     m_strImageName.clear();
     m_pPalette.reset();
     m_hImage.reset();
+    m_limitsPixels.reset();
     m_heightMapFile.reset();
 }
 
@@ -678,6 +697,37 @@ void CHillwrightDlg::ShowFigures()
     // A map of other figures is not the one just written.
     if (changed)
         ClearExportLine();
+    RecountLimits();
+}
+
+void CHillwrightDlg::RecountLimits()
+{
+    if (!m_pLimits || !m_hImage || !m_pPalette || !m_pStylePage || !m_pTexturesPage
+        || m_bDestroyed)
+        return;
+    if (!m_limitsPixels) {
+        auto pixels = std::make_shared<std::vector<std::uint8_t>>();
+        try {
+            m_limitsInput = hw::MakeTerrainInput(*m_hImage, *m_pPalette, {}, *pixels);
+        } catch (const std::exception&) {
+            // An image whose rows are not all there gives no count.
+            m_pLimits->Clear();
+            return;
+        }
+        m_limitsPixels = std::move(pixels);
+    }
+    hw::TerrainInput in = m_limitsInput;
+    in.gridSize = static_cast<std::uint32_t>(std::max(1L, m_slider->GetValue()));
+    in.hFactor = m_pStylePage->m_nHFactor;
+    in.xSize = m_pStylePage->m_nXSize;
+    in.ySize = m_pStylePage->m_nYSize;
+    hw::AppSettings settings = m_settings;
+    // The colour method as the Textures page shows it, as Done would take it.
+    if (hw::IsDlgButtonChecked(m_pTexturesPage, kCrayscaleButton))
+        settings.ColourMethod = 0;
+    if (hw::IsDlgButtonChecked(m_pTexturesPage, kBrightButton))
+        settings.ColourMethod = 1;
+    m_pLimits->Count(m_limitsPixels, in, settings, m_pStylePage->CheckedStyle());
 }
 
 void CHillwrightDlg::ClearFigures()
@@ -687,6 +737,8 @@ void CHillwrightDlg::ClearFigures()
     for (QLabel* label : {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
                           m_pGeneralPage->m_stMaxMapSize, m_pGeneralPage->m_stSurFaces})
         label->clear();
+    if (m_pLimits)
+        m_pLimits->Clear();
 }
 
 void CHillwrightDlg::done(int result)

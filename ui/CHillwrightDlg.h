@@ -24,6 +24,7 @@
 #include <optional>
 
 class C3DViewWnd;
+class CQ2LimitsLine;
 class CGeneralPage;
 class CHeightMapView;
 class CPageTabCtrl;
@@ -115,6 +116,8 @@ public:
     // The loaded height map's file name, for the 3D view's title.
     QString m_strImageName;
     QPointer<C3DViewWnd> m_p3DView;
+    // Counts the General page's "Quake 2 limits" line off this thread.
+    CQ2LimitsLine* m_pLimits = nullptr;
 
     hw::AppSettings& Settings() { return m_settings; }
 
@@ -142,6 +145,9 @@ private:
     // check; nothing without an image.
     void ShowFigures();
     void ClearFigures();
+    // Counts the "Quake 2 limits" line anew, off this thread, for the values
+    // the figures last took and the split style and colour method as shown.
+    void RecountLimits();
     // The "General" page's line on the map just written, and its removal at
     // the next change.
     void ShowExportLine(const QString& mapFile, const hw::ExportOptions& options,
@@ -159,4 +165,7 @@ private:
     // nor another export may start under it.
     bool m_bExporting = false;
     bool m_bDestroyed = false;
+    // The pixel grid of the image held, copied once for the limit counts.
+    std::shared_ptr<const std::vector<std::uint8_t>> m_limitsPixels;
+    hw::TerrainInput m_limitsInput;
 };

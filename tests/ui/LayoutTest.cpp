@@ -120,6 +120,10 @@ TEST_F(LayoutTest, EveryTextFitsItsControl)
     Load(MakeImage(640, 480));
     dlg->m_pGeneralPage->m_stMaxMapSize->setText(QStringLiteral("8000x8000x15301"));
     dlg->m_pGeneralPage->m_stPolyhedrons->setText(QStringLiteral("4294967295"));
+    // Every limit passed, with figures as long as they get.
+    dlg->m_pGeneralPage->m_stQ2Limits->setText(
+        QStringLiteral("Quake 2 limits: over (4294967295 brushes > 8192; 42949672950 brush sides "
+                       "> 65536; x reaches -1599960000; y reaches 1599960000; z reaches 15301)"));
     hw::SetDlgItemText(dlg.get(), 1028, QStringLiteral("Hide Grid"));
     for (const auto& [page, host] : Hosts()) {
         for (const QWidget* w : Controls(host)) {

@@ -1,0 +1,115 @@
+// The General page's "Quake 2 limits" line: the same line as the command
+// line's figures, for what Done would write, counted off the user-interface
+// thread with only the newest request shown.
+#include "DialogFixture.h"
+
+#include "ui/CQ2LimitsLine.h"
+
+#include <QRadioButton>
+#include <QSignalSpy>
+
+using namespace ui_tests;
+
+namespace {
+
+constexpr int kLimitsLine = CGeneralPage::kQ2LimitsLine;
+constexpr int kXSizeBox = 1005;
+constexpr int kHFactorBox = 1003;
+constexpr int kBrightButton = 1035;
+
+class Q2LimitsLineTest : public DialogFixture {
+protected:
+    QLabel* Line() const { return Figure(kLimitsLine); }
+
+    // Lets the newest count finish and its result reach the label.
+    QString Counted() const
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->m_pLimits->Busy(); }, 60000));
+        return Line()->text();
+    }
+
+    // The Style page's boxes taken in, as when the page is put away.
+    void TakeStyle(int box, const QString& value)
+    {
+        dlg->m_tabPages->SelectPage(1);
+        StyleBox(box)->setText(value);
+        dlg->m_tabPages->SelectPage(0);
+    }
+};
+
+TEST_F(Q2LimitsLineTest, EmptyUntilAnImageIsLoaded)
+{
+    EXPECT_EQ(Line()->text(), "");
+    EXPECT_FALSE(dlg->m_pLimits->Busy());
+}
+
+TEST_F(Q2LimitsLineTest, FollowsTheOptionsOnBothSidesOfTheLimits)
+{
+    // A flat 65 x 65 picture: 64 x 64 cells, 8192 brushes of 7 sides, 2048
+    // units across at cells of 32.
+    Load(MakeImage(65, 65));
+    EXPECT_EQ(Counted(), "Quake 2 limits: within");
+
+    TakeStyle(kXSizeBox, QStringLiteral("64"));
+    EXPECT_EQ(Counted(), "Quake 2 limits: over (x reaches -4096)");
+    TakeStyle(kXSizeBox, QStringLiteral("63"));
+    EXPECT_EQ(Counted(), "Quake 2 limits: within");
+
+    // One more column of cells: 8320 brushes.
+    Load(MakeImage(66, 65));
+    EXPECT_EQ(Counted(), "Quake 2 limits: over (8320 brushes > 8192)");
+    // Grid size 2 halves the cells both ways.
+    dlg->m_slider->SetValue(2);
+    emit dlg->m_slider->MouseUp();
+    EXPECT_EQ(Counted(), "Quake 2 limits: within");
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
+}
+
+TEST_F(Q2LimitsLineTest, TheColourMethodAsShownCounts)
+{
+    // Pure red: level 85 as greyscale, 255 as bright; at H factor 20 the
+    // tops stand at 1701 or 5101.
+    Load(MakeImage(9, 9, [](std::uint32_t, std::uint32_t) { return 0; },
+                   hw::Palette{{255, 0, 0, 0}}));
+    TakeStyle(kHFactorBox, QStringLiteral("20"));
+    EXPECT_EQ(Counted(), "Quake 2 limits: within");
+    // Clicking the button is enough: Done would take it as it stands.
+    dlg->m_tabPages->SelectPage(2);
+    Item<QRadioButton>(dlg->m_pTexturesPage, kBrightButton)->click();
+    EXPECT_EQ(Counted(), "Quake 2 limits: over (z reaches 5101)");
+}
+
+TEST_F(Q2LimitsLineTest, CountsOffTheUserInterfaceThreadAndShowsOnlyTheNewest)
+{
+    Load(MakeImage(129, 129, [](std::uint32_t x, std::uint32_t y) {
+        return static_cast<int>((x * 7 + y * 3) % 256);
+    }));
+    // The load's refresh has returned; the result can only come in through
+    // the event loop.
+    EXPECT_TRUE(dlg->m_pLimits->Busy());
+    EXPECT_EQ(Line()->text(), "");
+
+    // Two more requests before any result is in: only the last one shows.
+    QSignalSpy counted(dlg->m_pLimits, &CQ2LimitsLine::Counted);
+    dlg->m_slider->SetValue(2);
+    emit dlg->m_slider->MouseUp();
+    dlg->m_slider->SetValue(4);
+    emit dlg->m_slider->MouseUp();
+    ASSERT_TRUE(counted.wait(60000));
+    EXPECT_EQ(Line()->text(), "Quake 2 limits: within");
+    EXPECT_FALSE(counted.wait(300));
+    EXPECT_EQ(counted.count(), 1);
+}
+
+TEST_F(Q2LimitsLineTest, ClosingTheDialogMidCountIsSafe)
+{
+    Load(MakeImage(257, 257, [](std::uint32_t x, std::uint32_t y) {
+        return static_cast<int>((x * 5 + y * 11) % 256);
+    }));
+    EXPECT_TRUE(dlg->m_pLimits->Busy());
+    dlg->reject();
+    dlg.reset();
+    Settle();
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "ui/CQ2LimitsLine.h"
+
+#include "export/Q2Limits.h"
+
+#include <QLabel>
+#include <QMetaObject>
+
+namespace {
+
+// Thrown from inside the brush walk when a newer request has come in.
+struct Superseded {};
+
+// Below this the old text stays until the new one replaces it, so quick
+// counts do not flicker.
+constexpr int kSlowCountMs = 150;
+
+} // namespace
+
+CQ2LimitsLine::CQ2LimitsLine(QObject* parent) : QObject(parent)
+{
+    // One worker: a newer count waits only for the older one to notice it is
+    // no longer wanted.
+    m_pool.setMaxThreadCount(1);
+    m_slowTimer.setSingleShot(true);
+    m_slowTimer.setInterval(kSlowCountMs);
+    connect(&m_slowTimer, &QTimer::timeout, this, [this] {
+        if (m_busy && m_label)
+            m_label->setText(CountingText());
+    });
+}
+
+CQ2LimitsLine::~CQ2LimitsLine()
+{
+    ++*m_generation;
+    m_pool.waitForDone();
+}
+
+void CQ2LimitsLine::Count(std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+                          hw::TerrainInput in, const hw::AppSettings& settings,
+                          hw::SplitStyle style)
+{
+    const std::uint64_t generation = ++*m_generation;
+    m_busy = true;
+    m_slowTimer.start();
+    in.pixels = *pixels;
+    m_pool.start([this, generation, latest = m_generation, pixels, in, settings, style] {
+        if (*latest != generation)
+            return;
+        hw::Q2LimitsCounter counter;
+        try {
+            hw::ForEachExactPrism(in, settings, style, [&](const hw::TerrainPrism& prism) {
+                if (latest->load(std::memory_order_relaxed) != generation)
+                    throw Superseded{};
+                counter.Add(prism);
+            });
+        } catch (const Superseded&) {
+            return;
+        }
+        const QString line = QString::fromStdString(counter.Line());
+        // The destructor waits for this worker, so the object is still there;
+        // the queued call is dropped if it is gone by the time it would run.
+        QMetaObject::invokeMethod(
+            this, [this, generation, line] { Show(generation, line); }, Qt::QueuedConnection);
+    });
+}
+
+void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line)
+{
+    if (generation != *m_generation)
+        return;
+    m_busy = false;
+    m_slowTimer.stop();
+    if (m_label)
+        m_label->setText(line);
+    emit Counted();
+}
+
+void CQ2LimitsLine::Clear()
+{
+    ++*m_generation;
+    m_busy = false;
+    m_slowTimer.stop();
+    if (m_label)
+        m_label->clear();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The "Quake 2 limits" line of the General page. Counting the brush sides
+// needs every brush's geometry, which on a large image takes seconds, so the
+// count runs on a worker thread over its own copy of the inputs; a newer
+// request makes the running count give up, and only the newest result is
+// shown, on the user-interface thread.
+
+#include "export/TerrainBrushes.h"
+#include "settings/AppSettings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QLabel;
+
+class CQ2LimitsLine : public QObject {
+    Q_OBJECT
+public:
+    explicit CQ2LimitsLine(QObject* parent = nullptr);
+    // Makes a count in progress give up and waits for the worker to stop.
+    ~CQ2LimitsLine() override;
+
+    void SetLabel(QLabel* label) { m_label = label; }
+
+    // Starts counting the map of this input: pixels is a copy of the pixel
+    // grid that nothing changes any more (in.pixels is pointed at it), shared
+    // by the counts of one image. The label keeps its text until the result
+    // is in, or says it is counting when that takes a while.
+    void Count(std::shared_ptr<const std::vector<std::uint8_t>> pixels, hw::TerrainInput in,
+               const hw::AppSettings& settings, hw::SplitStyle style);
+    // Empties the label and drops any count in progress.
+    void Clear();
+    bool Busy() const { return m_busy; }
+
+    static QString CountingText() { return QStringLiteral("Quake 2 limits: counting..."); }
+
+signals:
+    // The label shows the result of the newest request.
+    void Counted();
+
+private:
+    void Show(std::uint64_t generation, const QString& line);
+
+    QPointer<QLabel> m_label;
+    QThreadPool m_pool;
+    QTimer m_slowTimer;
+    std::shared_ptr<std::atomic<std::uint64_t>> m_generation =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
+    bool m_busy = false;
+};
