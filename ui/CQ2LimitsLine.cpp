@@ -35,6 +35,11 @@ CQ2LimitsLine::~CQ2LimitsLine()
     m_pool.waitForDone();
 }
 
+void CQ2LimitsLine::SetLabel(QLabel* label)
+{
+    m_label = label;
+}
+
 void CQ2LimitsLine::Count(std::shared_ptr<const std::vector<std::uint8_t>> pixels,
                           hw::TerrainInput in, const hw::AppSettings& settings,
                           hw::SplitStyle style)

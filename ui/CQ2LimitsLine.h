@@ -28,7 +28,7 @@ public:
     // Makes a count in progress give up and waits for the worker to stop.
     ~CQ2LimitsLine() override;
 
-    void SetLabel(QLabel* label) { m_label = label; }
+    void SetLabel(QLabel* label);
 
     // Starts counting the map of this input: pixels is a copy of the pixel
     // grid that nothing changes any more (in.pixels is pointed at it), shared

@@ -12,6 +12,7 @@
 #include "ui/CGeneralPage.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CPageTabCtrl.h"
+#include "ui/CQ2LimitsLine.h"
 #include "ui/CSlider.h"
 
 #include <QApplication>
@@ -58,6 +59,13 @@ bool Save(QWidget& widget, const QDir& folder, const char* name)
         return false;
     }
     return true;
+}
+
+// The "Quake 2 limits" line counted to its end.
+void WaitForLimits(CHillwrightDlg& dlg)
+{
+    if (!QTest::qWaitFor([&] { return !dlg.m_pLimits->Busy(); }, 120000))
+        std::fprintf(stderr, "the limits are still being counted\n");
 }
 
 void ShowGridAt(CHillwrightDlg& dlg, long size)
@@ -154,6 +162,11 @@ int main(int argc, char** argv)
             QDir::setCurrent(previous);
             if (!Save(dlg, folder, "dialog-exported.png"))
                 return 1;
+            // Every brush of the picture: past the brush and side limits.
+            ShowGridAt(dlg, 1);
+            WaitForLimits(dlg);
+            if (!Save(dlg, folder, "dialog-limits.png"))
+                return 1;
         }
         HoverTab(dlg, 2);
         if (!Save(dlg, folder, "dialog-hover.png"))
@@ -166,6 +179,7 @@ int main(int argc, char** argv)
             dlg.AdoptImage(std::move(*large));
             dlg.ResetAfterLoad();
             ShowGridAt(dlg, 1);
+            WaitForLimits(dlg);
             if (!Save(dlg, folder, "dialog-fine-grid.png"))
                 return 1;
         }
