@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMetaObject>
 
+#include <exception>
+
 namespace {
 
 // Thrown from inside the brush walk when a newer request has come in.
@@ -42,26 +44,38 @@ void CQ2LimitsLine::SetLabel(QLabel* label)
 
 void CQ2LimitsLine::Count(std::shared_ptr<const std::vector<std::uint8_t>> pixels,
                           hw::TerrainInput in, const hw::AppSettings& settings,
-                          hw::SplitStyle style)
+                          hw::SplitStyle style, const hw::SimplifyOptions& simplify)
 {
     const std::uint64_t generation = ++*m_generation;
     m_busy = true;
     m_slowTimer.start();
     in.pixels = *pixels;
-    m_pool.start([this, generation, latest = m_generation, pixels, in, settings, style] {
-        if (*latest != generation)
+    m_pool.start([this, generation, latest = m_generation, pixels, in, settings, style,
+                  simplify] {
+        const auto wanted = [&] { return latest->load(std::memory_order_relaxed) == generation; };
+        if (!wanted())
             return;
         hw::Q2LimitsCounter counter;
+        hw::MapPrismsSummary summary;
         try {
-            hw::ForEachExactPrism(in, settings, style, [&](const hw::TerrainPrism& prism) {
-                if (latest->load(std::memory_order_relaxed) != generation)
-                    throw Superseded{};
-                counter.Add(prism);
-            });
+            summary = hw::ForEachMapPrism(
+                in, settings, style, simplify,
+                [&](const hw::TerrainPrism& prism) {
+                    if (!wanted())
+                        throw Superseded{};
+                    counter.Add(prism);
+                },
+                [&](std::uint64_t, std::uint64_t) { return wanted(); });
         } catch (const Superseded&) {
             return;
+        } catch (const hw::ExportCancelled&) {
+            return;
+        } catch (const std::exception&) {
+            // Out of memory, say: no figure rather than a wrong one.
+            summary.refused = true;
         }
-        const QString line = QString::fromStdString(counter.Line());
+        const QString line =
+            summary.refused ? QString() : QString::fromStdString(counter.Line());
         // The destructor waits for this worker, so the object is still there;
         // the queued call is dropped if it is gone by the time it would run.
         QMetaObject::invokeMethod(

@@ -5,6 +5,7 @@
 // request makes the running count give up, and only the newest result is
 // shown, on the user-interface thread.
 
+#include "export/Simplify.h"
 #include "export/TerrainBrushes.h"
 #include "settings/AppSettings.h"
 
@@ -30,12 +31,14 @@ public:
 
     void SetLabel(QLabel* label);
 
-    // Starts counting the map of this input: pixels is a copy of the pixel
-    // grid that nothing changes any more (in.pixels is pointed at it), shared
-    // by the counts of one image. The label keeps its text until the result
-    // is in, or says it is counting when that takes a while.
+    // Starts counting the map Done would write from this input, exact or
+    // simplified: pixels is a copy of the pixel grid that nothing changes any
+    // more (in.pixels is pointed at it), shared by the counts of one image.
+    // The label keeps its text until the result is in, or says it is counting
+    // when that takes a while; a simplification that is refused leaves it empty.
     void Count(std::shared_ptr<const std::vector<std::uint8_t>> pixels, hw::TerrainInput in,
-               const hw::AppSettings& settings, hw::SplitStyle style);
+               const hw::AppSettings& settings, hw::SplitStyle style,
+               const hw::SimplifyOptions& simplify = {});
     // Empties the label and drops any count in progress.
     void Clear();
     bool Busy() const { return m_busy; }
