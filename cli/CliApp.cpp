@@ -215,7 +215,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
     try {
         std::optional<FileIdentity> heightMapFile;
-        const std::optional<LoadedImage> image = Load(o.heightMap, err, heightMapFile);
+        std::optional<LoadedImage> image = Load(o.heightMap, err, heightMapFile);
         if (!image)
             return kExitRefused;
 
@@ -309,7 +309,9 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         // From here on a signal stops the run, which cleans up, instead of
         // ending the process.
         g_cleanupPending = 1;
-        const ExportResult result = RunExport(o.output, &*image, options, settings, callbacks);
+        // The image is not needed afterwards: the run may use its block up.
+        const ExportResult result =
+            RunExport(o.output, std::move(*image), options, settings, callbacks);
         g_cleanupPending = 0;
         PrintMessages(result.messages, err);
         if (result.osError != 0)

@@ -8,6 +8,7 @@
 #include "image/PixelGrid.h"
 #include "image/SystemPath.h"
 
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -29,8 +30,11 @@ TerrainInput MakeTerrainInput(const LoadedImage& image, const ExportOptions& opt
     return MakeTerrainInput(image.dib, image.palette, options, grid);
 }
 
-TerrainInput MakeTerrainInput(const PackedDib& block, const Palette& palette,
-                              const ExportOptions& options, std::vector<std::uint8_t>& grid) {
+namespace {
+
+// Everything of the input but the pixels, checked as MakeTerrainInput promises.
+TerrainInput InputWithoutPixels(const PackedDib& block, const Palette& palette,
+                                const ExportOptions& options) {
     const DibView dib = block.View();
     const std::uint32_t width = ImageWidth(dib);
     const std::uint32_t height = ImageHeight(dib);
@@ -47,9 +51,7 @@ TerrainInput MakeTerrainInput(const PackedDib& block, const Palette& palette,
         (!planes.rgb.empty() && planes.rgb.size() != 3 * pixels))
         throw std::invalid_argument("pixel planes do not match the image");
 
-    grid = CopyPixelRows(bits.data(), width, static_cast<std::size_t>(stride), height);
     TerrainInput in;
-    in.pixels = grid;
     in.heights16 = planes.heights16;
     in.rgb = planes.rgb;
     in.width = width;
@@ -62,6 +64,49 @@ TerrainInput MakeTerrainInput(const PackedDib& block, const Palette& palette,
     return in;
 }
 
+// The input over the block's own rows when they need no copy: rows without
+// padding (widths that are a multiple of 4). The block must outlive it.
+std::optional<TerrainInput> InputOverBlock(const PackedDib& block, const Palette& palette,
+                                           const ExportOptions& options) {
+    const DibView dib = block.View();
+    const std::uint32_t width = ImageWidth(dib);
+    if (RowStride8(width) != width)
+        return std::nullopt;
+    TerrainInput in = InputWithoutPixels(block, palette, options);
+    in.pixels = ImageBits(dib).first(static_cast<std::size_t>(std::uint64_t{width} * in.height));
+    return in;
+}
+
+// The same for a block that is used up: its rows are moved together in place,
+// so the pixels are never held twice. Afterwards the block is no image any more.
+TerrainInput InputPackedInBlock(PackedDib& block, const Palette& palette,
+                                const ExportOptions& options) {
+    TerrainInput in = InputWithoutPixels(block, palette, options);
+    const DibView dib = block.View();
+    const std::size_t offset = static_cast<std::size_t>(ImageBitsOffset(dib));
+    const std::size_t width = in.width;
+    const std::size_t stride = static_cast<std::size_t>(RowStride8(in.width));
+    std::uint8_t* rows = block.Bytes().data() + offset;
+    // Each row moves down to where the one before it ends, never over a row
+    // not yet moved.
+    for (std::size_t r = 1; r < in.height; ++r)
+        std::memmove(rows + r * width, rows + r * stride, width);
+    in.pixels = {rows, width * in.height};
+    return in;
+}
+
+} // namespace
+
+TerrainInput MakeTerrainInput(const PackedDib& block, const Palette& palette,
+                              const ExportOptions& options, std::vector<std::uint8_t>& grid) {
+    TerrainInput in = InputWithoutPixels(block, palette, options);
+    const DibView bits = ImageBits(block.View());
+    grid = CopyPixelRows(bits.data(), in.width, static_cast<std::size_t>(RowStride8(in.width)),
+                         in.height);
+    in.pixels = grid;
+    return in;
+}
+
 ExportResult RunExport(const std::string& mapFile, const LoadedImage* image,
                        const ExportOptions& options, const AppSettings& settings,
                        const ExportCallbacks& callbacks) {
@@ -69,9 +114,11 @@ ExportResult RunExport(const std::string& mapFile, const LoadedImage* image,
                      options, settings, callbacks);
 }
 
-ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const Palette* palette,
-                       const ExportOptions& options, const AppSettings& settings,
-                       const ExportCallbacks& callbacks) {
+namespace {
+
+ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* usedUp,
+                 const Palette* palette, const ExportOptions& options, const AppSettings& settings,
+                 const ExportCallbacks& callbacks) {
     if (mapFile.empty())
         return Stop(ExportStatus::Refused, kMsgEnterOutputFile);
 
@@ -105,10 +152,18 @@ ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const
         }
     }
 
+    // The pixels are held once: over the block's own rows where they need no
+    // copy, moved together in a block that is used up, copied otherwise.
     std::vector<std::uint8_t> grid;
     TerrainInput in;
     try {
-        in = MakeTerrainInput(*image, *palette, options, grid);
+        std::optional<TerrainInput> over;
+        if (usedUp)
+            in = InputPackedInBlock(*usedUp, *palette, options);
+        else if ((over = InputOverBlock(*image, *palette, options)))
+            in = *over;
+        else
+            in = MakeTerrainInput(*image, *palette, options, grid);
     } catch (const std::invalid_argument&) {
         // A block whose rows are not all there was never a usable image.
         return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);
@@ -157,6 +212,20 @@ ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const
     ExportResult written;
     written.status = ExportStatus::Written;
     return written;
+}
+
+} // namespace
+
+ExportResult RunExport(const std::string& mapFile, const PackedDib* image, const Palette* palette,
+                       const ExportOptions& options, const AppSettings& settings,
+                       const ExportCallbacks& callbacks) {
+    return Run(mapFile, image, nullptr, palette, options, settings, callbacks);
+}
+
+ExportResult RunExport(const std::string& mapFile, LoadedImage&& image,
+                       const ExportOptions& options, const AppSettings& settings,
+                       const ExportCallbacks& callbacks) {
+    return Run(mapFile, &image.dib, &image.dib, &image.palette, options, settings, callbacks);
 }
 
 } // namespace hw

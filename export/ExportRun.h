@@ -85,6 +85,14 @@ ExportResult RunExport(const std::string& mapFile, const PackedDib* dib, const P
                        const ExportOptions& options, const AppSettings& settings,
                        const ExportCallbacks& callbacks = {});
 
+// The same run on an image that is used up by it (the command line's): the
+// pixel rows are moved together inside its block instead of being copied, so
+// the pixels are held once whatever the width. The block is no image after a
+// run that got as far as writing.
+ExportResult RunExport(const std::string& mapFile, LoadedImage&& image,
+                       const ExportOptions& options, const AppSettings& settings,
+                       const ExportCallbacks& callbacks = {});
+
 // The terrain input (pixel grid, colour table, sizes) for a loaded image whose
 // rows lie within its block (CheckLoadedImage makes sure of it; otherwise this
 // throws std::invalid_argument). The returned input's pixels point into grid,

@@ -272,3 +272,33 @@ TEST_F(ExportRunTest, SecondRunWritesTheSameFile) {
 
 } // namespace
 } // namespace hw
+
+namespace hw {
+namespace {
+
+// A run that may use its image up packs the rows inside the block instead of
+// copying them: the map is the same for every width, padded rows or not.
+TEST(ExportRunUsingTheImageUp, WritesTheSameMapForEveryWidth) {
+    TempDir dir;
+    for (std::uint32_t width = 1; width <= 9; ++width) {
+        SCOPED_TRACE(width);
+        const test::Bmp8 bmp = Picture(width, 6);
+        const LoadedImage kept = test::LoadedFrom(bmp);
+        ExportOptions options;
+        options.style = width % 2 ? SplitStyle::Cross : SplitStyle::Slash;
+        ASSERT_EQ(RunExport((dir / "kept.map").string(), &kept, options, DefaultSettings()).status,
+                  ExportStatus::Written);
+        ASSERT_EQ(RunExport((dir / "used.map").string(), test::LoadedFrom(bmp), options,
+                            DefaultSettings())
+                      .status,
+                  ExportStatus::Written);
+        EXPECT_EQ(ReadText(dir / "used.map"), ReadText(dir / "kept.map"));
+        // The image that was only lent is untouched.
+        EXPECT_EQ(kept.dib.View().size(), test::LoadedFrom(bmp).dib.View().size());
+        EXPECT_TRUE(std::equal(kept.dib.View().begin(), kept.dib.View().end(),
+                               test::LoadedFrom(bmp).dib.View().begin()));
+    }
+}
+
+} // namespace
+} // namespace hw
