@@ -4,6 +4,7 @@
 #include "export/Figures.h"
 #include "export/Q2Limits.h"
 #include "image/BmpReader.h"
+#include "export/SealedMap.h"
 #include "image/FileError.h"
 #include "image/HeightMapFile.h"
 #include "image/LoadChecks.h"
@@ -57,6 +58,7 @@ struct CliOptions {
     AppSettings settings = DefaultSettings();
     bool textureByColour = false;
     bool detailFace = false, detailRed = false, detailGreen = false, detailBlue = false;
+    bool seal = false;
     bool force = false;
     bool figures = false;
     std::optional<std::uint32_t> maxError;
@@ -137,6 +139,10 @@ void AddOptions(CLI::App& app, CliOptions& o) {
                    "(default: one per hardware thread)")
         ->transform(kWholeNumber)
         ->check(CLI::Range(1, 256));
+    app.add_flag("--seal", o.seal,
+                 "seal in a sky box: a whole level with sky, player start and light");
+    app.add_option("--sky-texture", o.settings.TextureSky, "texture of the sky box")
+        ->capture_default_str();
     app.add_flag("--force", o.force, "write even when the map exceeds the size limit");
     app.add_flag("--figures", o.figures, "print the figures and write nothing");
 }
@@ -204,7 +210,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     const std::pair<const char*, const std::string*> textures[] = {
         {"--face-texture", &o.settings.TextureFace},   {"--side-texture", &o.settings.TextureSide},
         {"--red-texture", &o.settings.TextureRed},     {"--green-texture", &o.settings.TextureGreen},
-        {"--blue-texture", &o.settings.TextureBlue},
+        {"--blue-texture", &o.settings.TextureBlue},   {"--sky-texture", &o.settings.TextureSky},
     };
     for (const auto& [option, name] : textures) {
         if (const char* problem = TextureNameProblem(*name)) {
@@ -258,28 +264,37 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         settings.DetailRed = o.detailRed ? 1 : 0;
         settings.DetailGreen = o.detailGreen ? 1 : 0;
         settings.DetailBlue = o.detailBlue ? 1 : 0;
+        settings.SealInSkyBox = o.seal ? 1 : 0;
 
         if (o.figures) {
             Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
-                                       options.xSize, options.ySize);
+                                       options.xSize, options.ySize, o.seal);
             std::optional<MapPrismsSummary> simplified;
             Q2LimitsCounter simplifiedLimits;
             if (options.simplify.Enabled()) {
                 // The counts of the map that would be written: the simplified one.
                 std::vector<std::uint8_t> grid;
                 const TerrainInput in = MakeTerrainInput(*image, options, grid);
+                std::optional<SealedMap> sealed;
+                if (o.seal)
+                    sealed = MakeSealedMap(in, settings.ColourMethod);
                 simplified = ForEachMapPrism(
                     in, settings, options.style, options.simplify,
-                    [&](const TerrainPrism& prism) { simplifiedLimits.Add(prism); });
+                    [&](const TerrainPrism& prism) {
+                        simplifiedLimits.Add(sealed ? Centred(prism, *sealed) : prism);
+                    });
+                if (sealed)
+                    AddSkyBrushes(simplifiedLimits, *sealed);
                 if (simplified->refused) {
                     err << BordersNeedMessage(simplified->bordersNeed,
                                               options.simplify.maxBrushes.value_or(0))
                         << '\n';
                     return kExitRefused;
                 }
-                f.polyhedrons = simplified->brushes;
-                f.faces = 5 * simplified->brushes;
-                f.surFaces = simplified->brushes;
+                const std::uint64_t sky = o.seal ? 6 : 0;
+                f.polyhedrons = simplified->brushes + sky;
+                f.faces = 5 * simplified->brushes + 6 * sky;
+                f.surFaces = simplified->brushes + sky;
             }
             out << "Image size: " << width << "x" << height << '\n'
                 << "Polyhedrons: " << f.polyhedrons << '\n'

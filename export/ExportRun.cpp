@@ -143,7 +143,7 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
         return Stop(ExportStatus::Refused, kMsgColourCount);
 
     if (ExceedsMapLimit(ImageWidth(dib), ImageHeight(dib), options.gridSize, options.hFactor,
-                        options.xSize, options.ySize)) {
+                        options.xSize, options.ySize, settings.SealInSkyBox != 0)) {
         const UserMessage question{kMsgMapLimit, MessageIcon::Question};
         if (!callbacks.confirmLimit || !callbacks.confirmLimit(question)) {
             ExportResult result;

@@ -1,5 +1,7 @@
 #include "export/Figures.h"
 
+#include "export/SealedMap.h"
+
 #include <algorithm>
 
 namespace hw {
@@ -18,10 +20,16 @@ std::uint64_t CellsOf(std::uint32_t n, std::uint64_t g) {
     return (n + g - 1) / g - 1;
 }
 
+// The outer size of a sealed map's box along an axis the terrain spans n units of.
+std::int64_t SealedOuter(std::int64_t n) {
+    return std::max(n, kSkyMinInside) + 2 * kSkyThickness;
+}
+
 } // namespace
 
 Figures ComputeFigures(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
-                       std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize) {
+                       std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize,
+                       bool sealed) {
     const std::uint64_t g = Grid(gridSize);
     Figures f;
     f.cellsAcross = CellsOf(width, g);
@@ -33,6 +41,14 @@ Figures ComputeFigures(std::uint32_t width, std::uint32_t height, std::uint32_t 
     f.extentX = static_cast<std::int64_t>(f.cellsAcross) * xSize;
     f.extentY = static_cast<std::int64_t>(f.cellsDown) * ySize;
     f.extentZ = 255 * std::int64_t{hFactor} + 1;
+    if (sealed) {
+        f.polyhedrons += 6;
+        f.faces += 36;
+        f.surFaces += 6;
+        f.extentX = SealedOuter(f.extentX);
+        f.extentY = SealedOuter(f.extentY);
+        f.extentZ += kSkyHeadroom + 2 * kSkyThickness;
+    }
     return f;
 }
 
@@ -42,11 +58,22 @@ std::string FormatMaxMapSize(const Figures& figures) {
 }
 
 bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
-                     std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize) {
+                     std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize,
+                     bool sealed) {
     const std::uint64_t g = Grid(gridSize);
     const std::int64_t across = static_cast<std::int64_t>(width / g);
     const std::int64_t down = static_cast<std::int64_t>(height / g);
     const Figures built = ComputeFigures(width, height, gridSize, hFactor, xSize, ySize);
+    if (sealed) {
+        const Figures box = ComputeFigures(width, height, gridSize, hFactor, xSize, ySize, true);
+        const std::int64_t largest = std::max({
+            box.extentZ,
+            SealedOuter(static_cast<std::int64_t>(built.cellsDown) * xSize),
+            SealedOuter(static_cast<std::int64_t>(built.cellsAcross) * ySize),
+        });
+        if (largest > kMapSizeLimit)
+            return true;
+    }
     const std::int64_t largest = std::max({
         std::int64_t{xSize} * across,
         std::int64_t{ySize} * down,

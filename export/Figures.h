@@ -19,9 +19,13 @@ struct Figures {
     friend bool operator==(const Figures&, const Figures&) = default;
 };
 
-// A grid size of 0 is taken as 1.
+// A grid size of 0 is taken as 1. A sealed map adds its six sky brushes of six
+// faces each, and the box's outer size to the extents: 16 units of wall on
+// every side (an extent below 128 widened to 128 first), and the ceiling
+// 256 units above the highest possible top.
 Figures ComputeFigures(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
-                       std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize);
+                       std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize,
+                       bool sealed = false);
 
 // "AxBxC" from the three extents.
 std::string FormatMaxMapSize(const Figures& figures);
@@ -33,7 +37,9 @@ inline constexpr std::int64_t kMapSizeLimit = 8000;
 // above 8000, and also when the map's real extents are: X size spaces the rows
 // of cells and Y size the columns, so the rows of cells times X size and the
 // columns times Y size are checked too. An extent of exactly 8000 passes.
+// A sealed map is judged by its box's outer size.
 bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
-                     std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize);
+                     std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize,
+                     bool sealed = false);
 
 } // namespace hw

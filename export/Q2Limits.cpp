@@ -1,5 +1,7 @@
 #include "export/Q2Limits.h"
 
+#include "export/SealedMap.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -294,6 +296,19 @@ void Q2LimitsCounter::Add(const TerrainPrism& prism) {
     m_highest.z = std::max<std::int64_t>(m_highest.z, 0);
 }
 
+void Q2LimitsCounter::AddBox(const MapPoint& lowest, const MapPoint& highest) {
+    if (m_brushes == 0) {
+        m_lowest = lowest;
+        m_highest = highest;
+    }
+    ++m_brushes;
+    m_brushSides += 6;
+    m_lowest = {std::min(m_lowest.x, lowest.x), std::min(m_lowest.y, lowest.y),
+                std::min(m_lowest.z, lowest.z)};
+    m_highest = {std::max(m_highest.x, highest.x), std::max(m_highest.y, highest.y),
+                 std::max(m_highest.z, highest.z)};
+}
+
 namespace {
 
 std::vector<std::string> Passed(const Q2LimitsCounter& c) {
@@ -337,7 +352,14 @@ std::string Q2LimitsCounter::Line() const {
 Q2LimitsCounter CountExactQ2Limits(const TerrainInput& in, const AppSettings& settings,
                                    SplitStyle style) {
     Q2LimitsCounter counter;
-    ForEachExactPrism(in, settings, style, [&](const TerrainPrism& p) { counter.Add(p); });
+    if (settings.SealInSkyBox == 0) {
+        ForEachExactPrism(in, settings, style, [&](const TerrainPrism& p) { counter.Add(p); });
+        return counter;
+    }
+    const SealedMap sealed = MakeSealedMap(in, settings.ColourMethod);
+    ForEachExactPrism(CentredInput(in, sealed), settings, style,
+                      [&](const TerrainPrism& p) { counter.Add(p); });
+    AddSkyBrushes(counter, sealed);
     return counter;
 }
 

@@ -43,6 +43,9 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism);
 class Q2LimitsCounter {
 public:
     void Add(const TerrainPrism& prism);
+    // An axis-aligned box brush (a sealed map's sky): six sides, every axial
+    // plane already one of them, so no bevel.
+    void AddBox(const MapPoint& lowest, const MapPoint& highest);
 
     std::uint64_t Brushes() const { return m_brushes; }
     std::uint64_t BrushSides() const { return m_brushSides; }
@@ -64,7 +67,8 @@ private:
     MapPoint m_highest;
 };
 
-// The limits of the exact export's map (the prisms of ForEachExactPrism).
+// The limits of the exact export's map (the prisms of ForEachExactPrism, and
+// for a sealed map the terrain centred and its sky box).
 Q2LimitsCounter CountExactQ2Limits(const TerrainInput& in, const AppSettings& settings,
                                    SplitStyle style);
 

@@ -5,6 +5,9 @@
 #include "export/BlockWriter.h"
 
 #include <algorithm>
+#include "export/SealedMap.h"
+
+#include <optional>
 
 namespace hw {
 
@@ -92,6 +95,14 @@ void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings
                        SplitStyle style, const SimplifiedTerrain& terrain,
                        const ExportProgress& progress, unsigned threads) {
     MapTextWriter out(sink);
+    // A sealed map moves the terrain into the middle of its sky box. The
+    // simplified surface stands above the exact corners by at most the error
+    // it reached, so the player starts that much higher.
+    std::optional<SealedMap> sealed;
+    if (settings.SealInSkyBox != 0) {
+        sealed = MakeSealedMap(in, settings.ColourMethod);
+        RaisePlayerStart(*sealed, terrain.errorReached);
+    }
 
     // The exact map's header, word for word, then what makes this one different.
     const auto size = MapSizeLine(in, style);
@@ -117,11 +128,27 @@ void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings
     out.Append("{\r\n");
     out.Append("\"classname\" \"worldspawn\"\r\n");
     out.Append("\"wad\" \"d:\\quake2\\baseq2\\quake2.wad\"\r\n");
+    if (sealed)
+        WriteKeys(out, sealed->worldKeys);
 
-    const PrismTextJob job(in, settings, terrain.prisms);
-    WriteBlocks(out, job, threads, progress);
+    if (sealed) {
+        // The prisms moved with the terrain, and their text sized for where they are.
+        std::vector<TerrainPrism> centred;
+        centred.reserve(terrain.prisms.size());
+        for (const TerrainPrism& prism : terrain.prisms)
+            centred.push_back(Centred(prism, *sealed));
+        const PrismTextJob job(CentredInput(in, *sealed), settings, centred);
+        WriteBlocks(out, job, threads, progress);
+    } else {
+        const PrismTextJob job(in, settings, terrain.prisms);
+        WriteBlocks(out, job, threads, progress);
+    }
 
+    if (sealed)
+        WriteSkyBrushes(out, *sealed, settings);
     out.Append("}\r\n");
+    if (sealed)
+        WriteEntities(out, *sealed);
     out.Flush();
 }
 

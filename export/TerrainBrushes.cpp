@@ -100,8 +100,8 @@ CellCorner CornerOfCell(const TerrainInput& in, std::int32_t colourMethod, std::
     }
     CellCorner corner;
     corner.colour = colour;
-    corner.top.x = -static_cast<std::int64_t>(j + b) * std::int64_t{in.xSize};
-    corner.top.y = static_cast<std::int64_t>(i + a) * std::int64_t{in.ySize};
+    corner.top.x = in.offsetX - static_cast<std::int64_t>(j + b) * std::int64_t{in.xSize};
+    corner.top.y = in.offsetY + static_cast<std::int64_t>(i + a) * std::int64_t{in.ySize};
     if (in.heights16.empty()) {
         const int level = ColourLevel(colour.red, colour.green, colour.blue, colourMethod);
         corner.top.z = std::int64_t{level} * std::int64_t{in.hFactor} + 1;

@@ -33,6 +33,10 @@ struct TerrainInput {
     std::uint32_t hFactor = 1;
     std::uint32_t xSize = 32;
     std::uint32_t ySize = 32;
+    // Added to every point's x and y: 0 but in a sealed map, which centres
+    // the terrain on the origin.
+    std::int64_t offsetX = 0;
+    std::int64_t offsetY = 0;
 };
 
 // Map coordinates are 64-bit so that no image that loads can overflow them.

@@ -14,6 +14,7 @@ AppSettings DefaultSettings()
     s.TextureRed = kDefaultTextureRed;
     s.TextureGreen = kDefaultTextureGreen;
     s.TextureBlue = kDefaultTextureBlue;
+    s.TextureSky = kDefaultTextureSky;
     return s;
 }
 
@@ -30,11 +31,12 @@ struct StringField {
     bool texture = true; // must be a usable texture name
 };
 
-// The store's order: the six integers, then the strings.
+// The store's order: the integers, then the strings.
 constexpr IntField kIntFields[] = {
     {"ColourMethod", &AppSettings::ColourMethod}, {"TextureByColour", &AppSettings::TextureByColour},
     {"DetailFace", &AppSettings::DetailFace},     {"DetailRed", &AppSettings::DetailRed},
     {"DetailGreen", &AppSettings::DetailGreen},   {"DetailBlue", &AppSettings::DetailBlue},
+    {"SealInSkyBox", &AppSettings::SealInSkyBox},
 };
 constexpr StringField kStringFields[] = {
     {"TextureFace", &AppSettings::TextureFace, kDefaultTextureFace},
@@ -43,6 +45,7 @@ constexpr StringField kStringFields[] = {
     {"TextureGreen", &AppSettings::TextureGreen, kDefaultTextureGreen},
     {"TextureBlue", &AppSettings::TextureBlue, kDefaultTextureBlue},
     {"ImageFolder", &AppSettings::ImageFolder, "", false},
+    {"TextureSky", &AppSettings::TextureSky, kDefaultTextureSky},
 };
 
 } // namespace

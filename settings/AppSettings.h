@@ -23,6 +23,9 @@ struct AppSettings {
     // The folder of the last height map the dialog loaded, where its file
     // dialog starts next time; empty for the file dialog's own choice.
     std::string ImageFolder;
+    // "Seal in a sky box" on the "Style" page, and the texture of the box.
+    std::int32_t SealInSkyBox = 0;
+    std::string TextureSky;
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 
@@ -31,6 +34,7 @@ inline constexpr const char* kDefaultTextureFace = "e3u1/grass1_2";
 inline constexpr const char* kDefaultTextureRed = "e3u3/grass1_6";
 inline constexpr const char* kDefaultTextureGreen = "e3u1/grass1_2";
 inline constexpr const char* kDefaultTextureBlue = "e1u1/grass1_4";
+inline constexpr const char* kDefaultTextureSky = "e1u1/sky1";
 
 // The record as it stands with nothing stored.
 AppSettings DefaultSettings();
@@ -51,10 +55,10 @@ public:
     virtual std::string Location() const { return {}; }
 };
 
-// Six integers (default 0) then the five texture names (defaults above) and
-// the image folder (default empty), in that order. A stored texture name that
-// is longer than 255 characters or could not stand in a face line (see
-// TextureNameProblem) counts as missing.
+// The integers (default 0), then the five texture names (defaults above), the
+// image folder (default empty) and the sky texture, in that order. A stored
+// texture name that is longer than 255 characters or could not stand in a face
+// line (see TextureNameProblem) counts as missing.
 void LoadSettings(ISettingsStore& store, AppSettings& settings);
 // All of them back, in the same order. Failures show in the store's Flush.
 void SaveSettings(ISettingsStore& store, const AppSettings& settings);

@@ -133,6 +133,7 @@ bool CHillwrightDlg::OnInitDialog()
     m_pGeneralPage = new CGeneralPage(m_tabPages);
     m_tabPages->AddPage(m_pGeneralPage, QStringLiteral("General"), 0);
     m_pStylePage = new CStylePage(m_tabPages);
+    m_pStylePage->ShowSealSettings(m_settings);
     m_tabPages->AddPage(m_pStylePage, QStringLiteral("Style"), 1);
     m_pTexturesPage = new CTexturesPage(m_settings, m_tabPages);
     m_tabPages->AddPage(m_pTexturesPage, QStringLiteral("Textures"), 2);
@@ -299,7 +300,8 @@ void CHillwrightDlg::ShowExportLine(const QString& mapFile, const hw::ExportOpti
     const hw::DibView dib = m_hImage->View();
     const hw::Figures figures =
         hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), options.gridSize,
-                           options.hFactor, options.xSize, options.ySize);
+                           options.hFactor, options.xSize, options.ySize,
+                           m_settings.SealInSkyBox != 0);
     const QFileInfo file(mapFile);
     const QLocale c = QLocale::c();
     const QString size = c.formattedDataSize(file.size(), 1, QLocale::DataSizeTraditionalFormat);
@@ -446,6 +448,7 @@ void CHillwrightDlg::OnDone()
     // The line on an earlier run must not pass for this run's result.
     ClearExportLine();
     m_pTexturesPage->ApplyToSettings();
+    m_pStylePage->ApplySealToSettings(m_settings);
     if (m_hImage && !GridFits()) {
         hw::AfxMessageBox(this, QString::fromLatin1(kMsgNoGridFits), hw::MessageIcon::Exclamation);
         return;
@@ -461,6 +464,9 @@ void CHillwrightDlg::OnDone()
     // Nothing is opened or written with a name that would break the map.
     if (!m_pTexturesPage->CheckTextureNames(
             [this] { m_tabPages->SelectPage(kTexturesPageIndex); }))
+        return;
+    if (m_pStylePage->SealChecked() &&
+        !m_pStylePage->CheckSkyTexture([this] { m_tabPages->SelectPage(kStylePageIndex); }))
         return;
 
     hw::ExportOptions options;
@@ -683,7 +689,7 @@ void CHillwrightDlg::ShowFigures()
     const hw::Figures figures =
         hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), gridSize,
                            m_pStylePage->m_nHFactor, m_pStylePage->m_nXSize,
-                           m_pStylePage->m_nYSize);
+                           m_pStylePage->m_nYSize, m_pStylePage->SealChecked());
     const QString texts[] = {
         QString::number(figures.polyhedrons), QString::number(figures.faces),
         QString::fromStdString(hw::FormatMaxMapSize(figures)), QString::number(figures.surFaces)};
@@ -755,6 +761,8 @@ void CHillwrightDlg::OnDestroy()
     delete m_p3DView;
     if (m_pTexturesPage)
         m_pTexturesPage->ApplyToSettings();
+    if (m_pStylePage)
+        m_pStylePage->ApplySealToSettings(m_settings);
     ReleaseImage();
     if (m_tabPages)
         m_tabPages->RemoveAllPages();

@@ -1,9 +1,12 @@
 #include "ui/CStylePage.h"
 
+#include "platform/Platform.h"
 #include "platform/StringTable.h"
+#include "settings/TextureName.h"
 #include "ui/CHillwrightDlg.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 
@@ -13,6 +16,9 @@ constexpr int kBackslashStyle = 1011;
 constexpr int kCrossStyle = 1012;
 constexpr int kXSizeBox = 1005;
 constexpr int kYSizeBox = 1006;
+constexpr int kSealBox = 1060;
+constexpr int kSkyTextureBox = 1061;
+constexpr int kMaxTextureChars = 255;
 
 } // namespace
 
@@ -22,7 +28,50 @@ CStylePage::CStylePage(QWidget* parent) : hw::CChildDialog(IDD, parent)
         if (QWidget* box = hw::GetDlgItem(this, id))
             box->installEventFilter(this);
     }
+    // Sealing changes the brush count and the map's size.
+    if (auto* seal = hw::GetDlgItemAs<QCheckBox>(this, kSealBox))
+        connect(seal, &QCheckBox::toggled, this, [this] { SendUpdateFigures(this); });
     OnInitDialog();
+}
+
+void CStylePage::ShowSealSettings(const hw::AppSettings& settings)
+{
+    hw::CheckDlgButton(this, kSealBox, settings.SealInSkyBox != 0);
+    m_strSkyTexture = QString::fromStdString(settings.TextureSky);
+    hw::SetDlgItemText(this, kSkyTextureBox, m_strSkyTexture);
+}
+
+void CStylePage::ApplySealToSettings(hw::AppSettings& settings)
+{
+    const QString typed = hw::GetDlgItemText(this, kSkyTextureBox);
+    if (typed.size() <= kMaxTextureChars)
+        m_strSkyTexture = typed;
+    settings.SealInSkyBox = SealChecked() ? 1 : 0;
+    settings.TextureSky = m_strSkyTexture.toStdString();
+}
+
+bool CStylePage::SealChecked() const
+{
+    return hw::IsDlgButtonChecked(this, kSealBox);
+}
+
+bool CStylePage::CheckSkyTexture(const std::function<void()>& showPage)
+{
+    const char* problem = hw::TextureNameProblem(hw::GetDlgItemText(this, kSkyTextureBox).toStdString());
+    if (problem == nullptr)
+        return true;
+    if (showPage)
+        showPage();
+    hw::AfxMessageBox(this,
+                      QStringLiteral("Please enter a texture name that can stand in the map in "
+                                     "\"%1\": this one %2.")
+                          .arg(QStringLiteral("Sky:"), QString::fromLatin1(problem)),
+                      hw::MessageIcon::Exclamation);
+    if (auto* edit = hw::GetDlgItemAs<QLineEdit>(this, kSkyTextureBox)) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
+    return false;
 }
 
 bool CStylePage::OnInitDialog()
@@ -41,6 +90,8 @@ void CStylePage::DoDataExchange(hw::CDataExchange& dx)
     hw::DDV_MinMaxUInt(dx, m_nXSize, 4, 8000);
     hw::DDX_Text(dx, kYSizeBox, m_nYSize);
     hw::DDV_MinMaxUInt(dx, m_nYSize, 4, 8000);
+    hw::DDX_Text(dx, kSkyTextureBox, m_strSkyTexture);
+    hw::DDV_MaxChars(dx, m_strSkyTexture, kMaxTextureChars);
 }
 
 hw::SplitStyle CStylePage::CheckedStyle() const

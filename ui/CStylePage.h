@@ -4,6 +4,11 @@
 
 #include "export/TerrainBrushes.h"
 #include "platform/CChildDialog.h"
+#include "settings/AppSettings.h"
+
+#include <QString>
+
+#include <functional>
 
 class CStylePage : public hw::CChildDialog {
     Q_OBJECT
@@ -19,6 +24,17 @@ public:
     unsigned m_nHFactor = 1;
     unsigned m_nXSize = 32;
     unsigned m_nYSize = 32;
+    QString m_strSkyTexture; // exchanged with its box, limited like the texture names
+
+    // "Seal in a sky box" and the sky texture are kept in the settings: the
+    // page shows them and publishes them back (a name over its limit keeps
+    // the one published before).
+    void ShowSealSettings(const hw::AppSettings& settings);
+    void ApplySealToSettings(hw::AppSettings& settings);
+    bool SealChecked() const;
+    // The sky texture must stand in the map as the other texture names must:
+    // false, after showPage and a message with the box in focus, when not.
+    bool CheckSkyTexture(const std::function<void()>& showPage);
 
 protected:
     void DoDataExchange(hw::CDataExchange& dx) override;

@@ -243,6 +243,27 @@ TEST_F(CliTest, FiguresSayWhichQuake2LimitsTheMapPasses) {
     }
 }
 
+// A sealed map's figures count its sky box, and the limits its walls.
+TEST_F(CliTest, SealedFiguresCountTheSkyBox) {
+    const CliRun run = RunTool({"--figures", "--seal", "-g", "8", "--xsize", "32", "--ysize",
+                                "16", "--hfactor", "2", bmp100x50.string()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "Image size: 100x50\n"
+                       "Polyhedrons: 150\n"
+                       "Faces: 756\n"
+                       "SurFaces: 150\n"
+                       "Max map size: 416x160x799\n"
+                       "Quake 2 limits: within\n");
+    EXPECT_EQ(run.err, "");
+
+    // The sky texture is checked as the other texture names are.
+    const CliRun bad = RunTool({"--seal", "--sky-texture", "my sky", "-o", map.string(),
+                                bmp.string()});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("--sky-texture: the texture name "), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(map));
+}
+
 TEST_F(CliTest, RefusedHeightMaps) {
     test::Bmp8 deep = Slopes(4, 4);
     deep.bitCount = 24;

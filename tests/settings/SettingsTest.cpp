@@ -46,8 +46,8 @@ public:
 
 const std::vector<std::string> kOrder = {
     "ColourMethod", "TextureByColour", "DetailFace",  "DetailRed",    "DetailGreen", "DetailBlue",
-    "TextureFace",  "TextureSide",     "TextureRed",  "TextureGreen", "TextureBlue",
-    "ImageFolder"};
+    "SealInSkyBox", "TextureFace",     "TextureSide", "TextureRed",   "TextureGreen", "TextureBlue",
+    "ImageFolder",  "TextureSky"};
 
 TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder)
 {
@@ -63,23 +63,28 @@ TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder)
     EXPECT_EQ(s.TextureGreen, "e3u1/grass1_2");
     EXPECT_EQ(s.TextureBlue, "e1u1/grass1_4");
     EXPECT_EQ(s.ImageFolder, "");
+    EXPECT_EQ(s.SealInSkyBox, 0);
+    EXPECT_EQ(s.TextureSky, "e1u1/sky1");
 
     hw::SaveSettings(store, s);
     EXPECT_EQ(store.writes, kOrder);
-    EXPECT_EQ(store.values.size(), 12u);
+    EXPECT_EQ(store.values.size(), kOrder.size());
 }
 
 TEST(Settings, StoredValuesAreTakenAsTheyAreAndRoundTrip)
 {
     MemoryStore store;
     store.values = {{"ColourMethod", 2}, {"DetailRed", 5},
-                    {"TextureBlue", std::string("mine/water")}};
+                    {"TextureBlue", std::string("mine/water")}, {"SealInSkyBox", 1},
+                    {"TextureSky", std::string("mine/sky")}};
     hw::AppSettings s;
     hw::LoadSettings(store, s);
     EXPECT_EQ(s.ColourMethod, 2); // the page shows it as "Crayscale"
     EXPECT_EQ(s.DetailRed, 5);
     EXPECT_EQ(s.TextureBlue, "mine/water");
     EXPECT_EQ(s.TextureSide, hw::kDefaultTextureSide);
+    EXPECT_EQ(s.SealInSkyBox, 1);
+    EXPECT_EQ(s.TextureSky, "mine/sky");
 
     s.ColourMethod = 1;
     hw::SaveSettings(store, s);

@@ -71,7 +71,7 @@ protected:
     CHillwrightApp app;
 };
 
-TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesAllTwelveValues)
+TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue)
 {
     Run(
         [](CHillwrightDlg& dlg) {
@@ -85,7 +85,7 @@ TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesAllTwelveValues)
     EXPECT_EQ(app.m_settings, hw::DefaultSettings());
     QSettings raw(StorePath(), QSettings::IniFormat);
     raw.beginGroup(QStringLiteral("Settings"));
-    EXPECT_EQ(raw.childKeys().size(), 12);
+    EXPECT_EQ(raw.childKeys().size(), 14);
     EXPECT_EQ(Stored("TextureSide").toString(), "e2u1/rocks24_2");
     EXPECT_EQ(Stored("ColourMethod").toInt(), 0);
 }

@@ -46,6 +46,8 @@ hw::AppSettings Changed()
     s.DetailGreen = 1;
     s.DetailBlue = 1;
     s.ImageFolder = "/maps/höhen";
+    s.SealInSkyBox = 1;
+    s.TextureSky = "sky/mine";
     return s;
 }
 
@@ -63,7 +65,7 @@ TEST_F(SettingsStoreTest, WhatIsSavedIsWhatTheNextRunLoads)
     EXPECT_EQ(Load(), Changed());
 }
 
-TEST_F(SettingsStoreTest, TwelveValuesInTheGroupSettingsIntegersAsNumbers)
+TEST_F(SettingsStoreTest, EveryValueInTheGroupSettingsIntegersAsNumbers)
 {
     {
         hw::CSettingsStore store(Path());
@@ -75,8 +77,9 @@ TEST_F(SettingsStoreTest, TwelveValuesInTheGroupSettingsIntegersAsNumbers)
     QStringList keys = raw.childKeys();
     keys.sort();
     EXPECT_EQ(keys, (QStringList{"ColourMethod", "DetailBlue", "DetailFace", "DetailGreen",
-                                 "DetailRed", "ImageFolder", "TextureBlue", "TextureByColour", "TextureFace",
-                                 "TextureGreen", "TextureRed", "TextureSide"}));
+                                 "DetailRed", "ImageFolder", "SealInSkyBox", "TextureBlue",
+                                 "TextureByColour", "TextureFace", "TextureGreen", "TextureRed",
+                                 "TextureSide", "TextureSky"}));
     bool ok = false;
     EXPECT_EQ(raw.value(QStringLiteral("ColourMethod")).toString().toInt(&ok), 1);
     EXPECT_TRUE(ok);

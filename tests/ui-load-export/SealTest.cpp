@@ -1,0 +1,122 @@
+// "Seal in a sky box" and the sky texture on the "Style" page: shown from the
+// settings, published back into them, counted by the figures, and written by
+// "Done" as the command line writes them.
+#include "LoadExportSupport.h"
+
+#include "cli/CliApp.h"
+#include "export/Figures.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+using namespace load_export_tests;
+
+namespace {
+
+constexpr int kSealBox = 1060;
+constexpr int kSkyBox = 1061;
+
+class SealTest : public DialogTest {
+  protected:
+    // A new dialog on the settings as the old one left them, changed by change.
+    void Reopen(const std::function<void()>& change = {}) {
+        dlg.reset();
+        if (change)
+            change();
+        dlg = std::make_unique<CHillwrightDlg>(settings);
+        dlg->show();
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    }
+    QCheckBox* SealBox() const { return hw::GetDlgItemAs<QCheckBox>(dlg->m_pStylePage, kSealBox); }
+    QString SkyText() const { return hw::GetDlgItemText(dlg->m_pStylePage, kSkyBox); }
+};
+
+TEST_F(SealTest, ThePageShowsAndPublishesTheSettings) {
+    ASSERT_NE(SealBox(), nullptr);
+    EXPECT_FALSE(SealBox()->isChecked());
+    EXPECT_EQ(SkyText(), "e1u1/sky1");
+
+    Reopen([this] {
+        settings.SealInSkyBox = 1;
+        settings.TextureSky = "my/sky";
+    });
+    EXPECT_TRUE(SealBox()->isChecked());
+    EXPECT_EQ(SkyText(), "my/sky");
+
+    // Changed on the page, kept when the dialog closes.
+    ClickTab(1);
+    ClickBox(SealBox());
+    Retype(dlg->m_pStylePage, kSkyBox, QStringLiteral("other/sky"));
+    dlg->reject();
+    EXPECT_EQ(settings.SealInSkyBox, 0);
+    EXPECT_EQ(settings.TextureSky, "other/sky");
+
+    // A name over the texture names' limit keeps the one published before.
+    Reopen();
+    ClickTab(1);
+    auto* box = hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, kSkyBox);
+    box->setMaxLength(1000);
+    box->setText(QString(256, QLatin1Char('s')));
+    dlg->m_pStylePage->ApplySealToSettings(settings);
+    EXPECT_EQ(settings.TextureSky, "other/sky");
+}
+
+TEST_F(SealTest, TheFiguresCountTheBoxAsSoonAsItIsChecked) {
+    LoadFile(WriteBmp("picture.bmp", Picture(9, 7, Ramp)));
+    ASSERT_NE(dlg->m_hImage, nullptr);
+    const auto shown = [this] { return QStringList{Figure(1017), Figure(1015), Figure(1016)}; };
+    const auto of = [](bool sealed) {
+        const hw::Figures f = hw::ComputeFigures(9, 7, 1, 1, 32, 32, sealed);
+        return QStringList{QString::number(f.polyhedrons), QString::number(f.faces),
+                           QString::fromStdString(hw::FormatMaxMapSize(f))};
+    };
+    EXPECT_EQ(shown(), of(false));
+    ClickTab(1);
+    ClickBox(SealBox());
+    EXPECT_EQ(shown(), of(true));
+    ClickBox(SealBox());
+    EXPECT_EQ(shown(), of(false));
+}
+
+// "Done" with the box checked writes the sealed map, byte for byte the
+// command line's --seal map; unchecked, the plain one.
+TEST_F(SealTest, DoneWritesTheSealedMapTheCommandLineWrites) {
+    const fs::path picture = WriteBmp("picture.bmp", Picture(9, 7, Ramp));
+    LoadFile(picture);
+    ClickTab(1);
+    ClickBox(SealBox());
+    Retype(dlg->m_pStylePage, kSkyBox, QStringLiteral("e1u1/sky2"));
+    ClickTab(0);
+    SetMapFile(dir / "dialog.map");
+    Done();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
+
+    const auto runCli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "hillwright-cli");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::ostringstream out, err;
+        return hw::RunCli(static_cast<int>(args.size()), argv.data(), out, err);
+    };
+    ASSERT_EQ(runCli({"--seal", "--sky-texture", "e1u1/sky2", "-o", (dir / "cli.map").string(),
+                      picture.string()}),
+              0);
+    const std::string sealed = Slurp(dir / "dialog.map");
+    EXPECT_EQ(sealed, Slurp(dir / "cli.map"));
+    EXPECT_NE(sealed.find("\"classname\" \"info_player_start\""), std::string::npos);
+    EXPECT_NE(sealed.find(" e1u1/sky2  0 0 0 1 1 0 4 0\r\n"), std::string::npos);
+
+    ClickTab(1);
+    ClickBox(SealBox());
+    ClickTab(0);
+    SetMapFile(dir / "plain.map");
+    Done();
+    ASSERT_EQ(runCli({"-o", (dir / "cli-plain.map").string(), picture.string()}), 0);
+    EXPECT_EQ(Slurp(dir / "plain.map"), Slurp(dir / "cli-plain.map"));
+    EXPECT_EQ(Slurp(dir / "plain.map").find("info_player_start"), std::string::npos);
+}
+
+} // namespace
