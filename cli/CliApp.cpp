@@ -130,10 +130,10 @@ void AddOptions(CLI::App& app, CliOptions& o) {
     app.add_option("--max-error", o.maxError,
                    "simplify: every corner within this many map units of its height")
         ->transform(kWholeNumber)
-        ->check(CLI::Range(0u, 1000000u));
+        ->check(CLI::Range(0, kSimplifyMaxErrorLimit));
     app.add_option("--max-brushes", o.maxBrushes, "simplify: never more brushes than this")
         ->transform(kWholeNumber)
-        ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1000000000}));
+        ->check(CLI::Range(kSimplifyMinBrushes, kSimplifyMaxBrushesLimit));
     app.add_option("--threads", o.threads,
                    "threads that make the map text; the map is the same whatever the count "
                    "(default: one per hardware thread)")
@@ -286,9 +286,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 if (sealed)
                     AddSkyBrushes(simplifiedLimits, *sealed);
                 if (simplified->refused) {
-                    err << BordersNeedMessage(simplified->bordersNeed,
-                                              options.simplify.maxBrushes.value_or(0))
-                        << '\n';
+                    err << simplified->refusal << '\n';
                     return kExitRefused;
                 }
                 const std::uint64_t sky = o.seal ? 6 : 0;

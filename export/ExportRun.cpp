@@ -168,6 +168,7 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
         // A block whose rows are not all there was never a usable image.
         return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);
     }
+    std::uint64_t brushes = 2 * CellsAcross(in) * CellsDown(in);
     try {
         if (options.simplify.Enabled()) {
             // The triangulation takes the first half of the progress, the text the second.
@@ -185,9 +186,9 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
                 SimplifyTerrain(in, settings, options.style, options.simplify, first);
             if (terrain.refused)
                 return Stop(ExportStatus::Refused,
-                            BordersNeedMessage(terrain.bordersNeed,
-                                               options.simplify.maxBrushes.value_or(0)),
+                            RefusalMessage(terrain, options.simplify.maxBrushes.value_or(0)),
                             MessageIcon::Exclamation);
+            brushes = terrain.prisms.size();
             WritePrismMapText(*file, in, settings, options.style, terrain, second,
                               options.threads);
         } else {
@@ -197,7 +198,9 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
         // Syncing a big map takes a while: a Cancel meanwhile still keeps
         // the old map, so ask once more before it is replaced.
         file->Flush();
-        const std::uint64_t rows = CellsAcross(in) == 0 ? 0 : CellsDown(in);
+        const std::uint64_t rows = options.simplify.Enabled() ? 2000
+                                   : CellsAcross(in) == 0     ? 0
+                                                              : CellsDown(in);
         if (callbacks.progress && !callbacks.progress(rows, rows))
             throw ExportCancelled{};
         file->Replace();
@@ -211,6 +214,7 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
     }
     ExportResult written;
     written.status = ExportStatus::Written;
+    written.brushes = brushes;
     return written;
 }
 

@@ -56,6 +56,7 @@ struct ExportResult {
     // and the system's own error number behind it (0 when there is none).
     std::string detail;
     int osError = 0;
+    std::uint64_t brushes = 0; // in the map written
 };
 
 struct ExportCallbacks {

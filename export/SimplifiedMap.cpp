@@ -76,8 +76,10 @@ MapPrismsSummary ForEachMapPrism(const TerrainInput& in, const AppSettings& sett
     summary.simplified = true;
     summary.refused = terrain.refused;
     summary.bordersNeed = terrain.bordersNeed;
-    if (terrain.refused)
+    if (terrain.refused) {
+        summary.refusal = RefusalMessage(terrain, options.maxBrushes.value_or(0));
         return summary;
+    }
     summary.brushes = terrain.prisms.size();
     summary.errorReached = terrain.errorReached;
     if (visit)

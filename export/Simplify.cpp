@@ -927,7 +927,8 @@ GreedyOutcome RunGreedy(GreedyMesh& mesh, double target, std::uint64_t budget,
         }
         if (!std::isfinite(firstError))
             firstError = top;
-        if (top < out.bestError) {
+        // Of equal errors the later is kept: more of the budget, a closer surface.
+        if (top <= out.bestError) {
             out.bestError = top;
             out.bestSteps = out.steps;
         }
@@ -961,10 +962,13 @@ SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& set
         options.maxBrushes ? std::max<std::uint64_t>(*options.maxBrushes, 1)
                            : std::max<std::uint64_t>(2 * CellsAcross(in) * CellsDown(in) / 8, 1);
     ExportProgress share;
+    std::uint64_t shown = 0; // a second run to the best state does not go back
     if (progress) {
         share = [&](std::uint64_t triangles, std::uint64_t) {
-            const std::uint64_t done = std::min<std::uint64_t>(triangles, expected) * (kWhole - 100) / expected;
-            return progress(done, kWhole);
+            const std::uint64_t done =
+                std::min<std::uint64_t>(triangles, expected) * (kWhole - 100) / expected;
+            shown = std::max(shown, done);
+            return progress(shown, kWhole);
         };
     }
 
@@ -973,6 +977,7 @@ SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& set
     const GreedyOutcome run = RunGreedy(*mesh, target, budget, std::nullopt, share, firstError);
     if (run.overBudget) {
         result.refused = true;
+        result.textureBorders = lattice.Constrained();
         result.bordersNeed = run.bordersNeed;
         return result;
     }
@@ -982,13 +987,16 @@ SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& set
         RunGreedy(*mesh, target, budget, run.bestSteps, share, firstError);
     }
 
-    const double limit = std::max(target, run.bestError);
-    Decimator decimator(lattice, mesh->TriangleCorners(), limit);
+    // Once the error holds, every corner it can do without goes. A budget
+    // that stopped the refinement first is better spent on a closer surface.
+    Decimator decimator(lattice, mesh->TriangleCorners(), target);
     mesh.reset();
-    ExportProgress pass;
-    if (progress)
-        pass = [&](std::uint64_t, std::uint64_t) { return progress(kWhole - 100, kWhole); };
-    decimator.Run(pass);
+    if (options.maxError && run.bestError <= target + kSlack) {
+        ExportProgress pass;
+        if (progress)
+            pass = [&](std::uint64_t, std::uint64_t) { return progress(kWhole - 100, kWhole); };
+        decimator.Run(pass);
+    }
 
     struct Ordered {
         std::int64_t v3, u3;
@@ -1030,6 +1038,16 @@ SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& set
 std::string BordersNeedMessage(std::uint64_t bordersNeed, std::uint64_t budget) {
     return "The borders between textures need " + std::to_string(bordersNeed) +
            " brushes, more than the budget of " + std::to_string(budget) + ".";
+}
+
+std::string TerrainNeedsMessage(std::uint64_t need, std::uint64_t budget) {
+    return "The terrain needs at least " + std::to_string(need) +
+           " brushes, more than the budget of " + std::to_string(budget) + ".";
+}
+
+std::string RefusalMessage(const SimplifiedTerrain& refused, std::uint64_t budget) {
+    return refused.textureBorders ? BordersNeedMessage(refused.bordersNeed, budget)
+                                  : TerrainNeedsMessage(refused.bordersNeed, budget);
 }
 
 } // namespace hw

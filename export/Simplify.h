@@ -34,6 +34,7 @@ struct SimplifyOptions {
 // more brushes than the budget, nothing is simplified.
 struct SimplifiedTerrain {
     bool refused = false;
+    bool textureBorders = false;       // refused for the borders between textures
     std::uint64_t bordersNeed = 0;     // brushes the texture borders alone need (when refused)
     std::int64_t errorReached = 0;     // largest vertical difference at any corner, map units
     std::vector<TerrainPrism> prisms;  // rows from the bottom of the picture, then from the left
@@ -45,14 +46,20 @@ SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& set
                                   SplitStyle style, const SimplifyOptions& options,
                                   const ExportProgress& progress = {});
 
-// The text of a refusal, for the dialog and the command line.
+// The text of a refusal, for the dialog and the command line: what the
+// texture borders need, or (without textures to keep apart, where only the
+// shape of a long narrow map asks for more) what the terrain needs.
 std::string BordersNeedMessage(std::uint64_t bordersNeed, std::uint64_t budget);
+std::string TerrainNeedsMessage(std::uint64_t need, std::uint64_t budget);
+
+std::string RefusalMessage(const SimplifiedTerrain& refused, std::uint64_t budget);
 
 // What the map an export writes will hold: its prisms, exact or simplified.
 struct MapPrismsSummary {
     bool simplified = false;
     bool refused = false;         // the budget is below what the texture borders need
     std::uint64_t bordersNeed = 0;
+    std::string refusal;          // the message when refused
     std::uint64_t brushes = 0;
     std::int64_t errorReached = 0; // simplified maps only
 };

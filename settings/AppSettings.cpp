@@ -48,6 +48,19 @@ constexpr StringField kStringFields[] = {
     {"TextureSky", &AppSettings::TextureSky, kDefaultTextureSky},
 };
 
+// The simplify options, after all the others, each with its range.
+struct RangedField {
+    const char* name;
+    std::int32_t AppSettings::*member;
+    std::int32_t fallback, lowest, highest;
+};
+constexpr RangedField kRangedFields[] = {
+    {"Simplify", &AppSettings::Simplify, 0, 0, 1},
+    {"SimplifyMaxError", &AppSettings::SimplifyMaxError, 2, 0, kSimplifyMaxErrorLimit},
+    {"SimplifyMaxBrushes", &AppSettings::SimplifyMaxBrushes, 8000, kSimplifyMinBrushes,
+     kSimplifyMaxBrushesLimit},
+};
+
 } // namespace
 
 void LoadSettings(ISettingsStore& store, AppSettings& settings)
@@ -63,6 +76,10 @@ void LoadSettings(ISettingsStore& store, AppSettings& settings)
             value.reset();
         settings.*f.member = value ? std::move(*value) : std::string(f.fallback);
     }
+    for (const auto& f : kRangedFields) {
+        const std::int32_t value = store.ReadInt(f.name).value_or(f.fallback);
+        settings.*f.member = value < f.lowest || value > f.highest ? f.fallback : value;
+    }
 }
 
 void SaveSettings(ISettingsStore& store, const AppSettings& settings)
@@ -71,6 +88,8 @@ void SaveSettings(ISettingsStore& store, const AppSettings& settings)
         store.WriteInt(f.name, settings.*f.member);
     for (const auto& f : kStringFields)
         store.WriteString(f.name, settings.*f.member);
+    for (const auto& f : kRangedFields)
+        store.WriteInt(f.name, settings.*f.member);
 }
 
 } // namespace hw

@@ -26,8 +26,19 @@ struct AppSettings {
     // "Seal in a sky box" on the "Style" page, and the texture of the box.
     std::int32_t SealInSkyBox = 0;
     std::string TextureSky;
+    // Simplified terrain on the "Style" page: whether it is on, the largest
+    // vertical error in map units and the brush budget.
+    std::int32_t Simplify = 0;
+    std::int32_t SimplifyMaxError = 2;
+    std::int32_t SimplifyMaxBrushes = 8000;
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
+
+// The ranges of the two simplify boxes; a stored value outside them is
+// read as the default.
+inline constexpr std::int32_t kSimplifyMaxErrorLimit = 15300; // 255 levels times H factor 60
+inline constexpr std::int32_t kSimplifyMinBrushes = 2;        // the map's rectangle
+inline constexpr std::int32_t kSimplifyMaxBrushesLimit = 1000000;
 
 inline constexpr const char* kDefaultTextureSide = "e2u1/rocks24_2";
 inline constexpr const char* kDefaultTextureFace = "e3u1/grass1_2";

@@ -134,6 +134,7 @@ bool CHillwrightDlg::OnInitDialog()
     m_tabPages->AddPage(m_pGeneralPage, QStringLiteral("General"), 0);
     m_pStylePage = new CStylePage(m_tabPages);
     m_pStylePage->ShowSealSettings(m_settings);
+    m_pStylePage->LoadSimplify(m_settings);
     m_tabPages->AddPage(m_pStylePage, QStringLiteral("Style"), 1);
     m_pTexturesPage = new CTexturesPage(m_settings, m_tabPages);
     m_tabPages->AddPage(m_pTexturesPage, QStringLiteral("Textures"), 2);
@@ -319,7 +320,10 @@ void CHillwrightDlg::ShowExportLine(const QString& mapFile, const hw::ExportOpti
                                                          std::max(room, 0));
     line->setText(QStringLiteral("%1%2\n%3 brushes, %4, %5")
                       .arg(prefix, name,
-                           c.toString(static_cast<qulonglong>(figures.polyhedrons)), size, time));
+                           c.toString(static_cast<qulonglong>(
+                               options.simplify.Enabled() ? m_nWrittenBrushes
+                                                          : figures.polyhedrons)),
+                           size, time));
     line->setToolTip(QStringLiteral("%1\nwritten at %2")
                          .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
                               QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
@@ -477,6 +481,8 @@ void CHillwrightDlg::OnDone()
     options.ySize = m_pStylePage->m_nYSize;
     options.style = m_pStylePage->CheckedStyle();
     options.heightMapFile = m_heightMapFile;
+    options.simplify = m_pStylePage->SimplifyOptions();
+    m_pStylePage->ApplySimplifyToSettings(m_settings);
     const QString name = m_pGeneralPage->m_strMapFile;
 
     const QScopedValueRollback<bool> running(m_bExporting, true);
@@ -526,8 +532,10 @@ void CHillwrightDlg::OnDone()
             text += QLatin1Char('\n') + QString::fromStdString(result.detail);
         hw::AfxMessageBox(this, text, message.icon);
     }
-    if (result.status == hw::ExportStatus::Written)
+    if (result.status == hw::ExportStatus::Written) {
+        m_nWrittenBrushes = result.brushes;
         ShowExportLine(name, options, clock.elapsed());
+    }
 }
 
 void CHillwrightDlg::AdoptImage(hw::LoadedImage image)
@@ -686,12 +694,37 @@ void CHillwrightDlg::ShowFigures()
         return;
     const hw::DibView dib = m_hImage->View();
     const auto gridSize = static_cast<std::uint32_t>(std::max(1L, m_slider->GetValue()));
-    const hw::Figures figures =
+    hw::Figures figures =
         hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), gridSize,
                            m_pStylePage->m_nHFactor, m_pStylePage->m_nXSize,
                            m_pStylePage->m_nYSize, m_pStylePage->SealChecked());
+    // A simplified map's counts are those of its triangulation; the brush
+    // count carries the error it reaches.
+    QString errorNote;
+    const hw::SimplifyOptions simplify = m_pStylePage->SimplifyOptions();
+    if (simplify.Enabled() && m_pPalette) {
+        hw::ExportOptions options;
+        options.gridSize = gridSize;
+        options.hFactor = m_pStylePage->m_nHFactor;
+        options.xSize = m_pStylePage->m_nXSize;
+        options.ySize = m_pStylePage->m_nYSize;
+        std::vector<std::uint8_t> grid;
+        try {
+            const hw::TerrainInput in = hw::MakeTerrainInput(*m_hImage, *m_pPalette, options, grid);
+            const hw::MapPrismsSummary summary = hw::ForEachMapPrism(
+                in, m_settings, m_pStylePage->CheckedStyle(), simplify, {});
+            figures.polyhedrons = summary.refused ? 0 : summary.brushes;
+            figures.faces = 5 * figures.polyhedrons;
+            figures.surFaces = figures.polyhedrons;
+            errorNote = summary.refused
+                            ? QStringLiteral(" (borders need %1)").arg(summary.bordersNeed)
+                            : QStringLiteral(" (max error %1)").arg(summary.errorReached);
+        } catch (const std::exception&) {
+            // No usable pixels: the exact counts stand.
+        }
+    }
     const QString texts[] = {
-        QString::number(figures.polyhedrons), QString::number(figures.faces),
+        QString::number(figures.polyhedrons) + errorNote, QString::number(figures.faces),
         QString::fromStdString(hw::FormatMaxMapSize(figures)), QString::number(figures.surFaces)};
     QLabel* const labels[] = {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
                               m_pGeneralPage->m_stMaxMapSize, m_pGeneralPage->m_stSurFaces};
@@ -763,6 +796,7 @@ void CHillwrightDlg::OnDestroy()
         m_pTexturesPage->ApplyToSettings();
     if (m_pStylePage)
         m_pStylePage->ApplySealToSettings(m_settings);
+        m_pStylePage->ApplySimplifyToSettings(m_settings);
     ReleaseImage();
     if (m_tabPages)
         m_tabPages->RemoveAllPages();

@@ -158,6 +158,7 @@ private:
     void AddPageShortcuts();
 
     hw::AppSettings& m_settings;
+    std::uint64_t m_nWrittenBrushes = 0; // of the last map written
     QList<QAction*> m_menuEntries;
     quint64 m_nMenuKeyTime = 0; // of the last Shift+F10 that opened the menu
     bool m_bInUpdateFigures = false;

@@ -5,6 +5,7 @@
 #include "settings/TextureName.h"
 #include "ui/CHillwrightDlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -19,6 +20,9 @@ constexpr int kYSizeBox = 1006;
 constexpr int kSealBox = 1060;
 constexpr int kSkyTextureBox = 1061;
 constexpr int kMaxTextureChars = 255;
+constexpr int kSimplifyCheck = 1070;
+constexpr int kMaxErrorBox = 1071;
+constexpr int kMaxBrushesBox = 1072;
 
 } // namespace
 
@@ -31,6 +35,8 @@ CStylePage::CStylePage(QWidget* parent) : hw::CChildDialog(IDD, parent)
     // Sealing changes the brush count and the map's size.
     if (auto* seal = hw::GetDlgItemAs<QCheckBox>(this, kSealBox))
         connect(seal, &QCheckBox::toggled, this, [this] { SendUpdateFigures(this); });
+    if (auto* check = hw::GetDlgItemAs<QAbstractButton>(this, kSimplifyCheck))
+        connect(check, &QAbstractButton::toggled, this, [this] { OnSimplifyClicked(); });
     OnInitDialog();
 }
 
@@ -92,6 +98,50 @@ void CStylePage::DoDataExchange(hw::CDataExchange& dx)
     hw::DDV_MinMaxUInt(dx, m_nYSize, 4, 8000);
     hw::DDX_Text(dx, kSkyTextureBox, m_strSkyTexture);
     hw::DDV_MaxChars(dx, m_strSkyTexture, kMaxTextureChars);
+    if (dx.m_bSaveAndValidate)
+        m_bSimplify = hw::IsDlgButtonChecked(this, kSimplifyCheck) ? 1 : 0;
+    else
+        hw::CheckDlgButton(this, kSimplifyCheck, m_bSimplify != 0);
+    // The boxes are greyed while "Simplify" is off; their values wait for it.
+    hw::DDX_Text(dx, kMaxErrorBox, m_nMaxError);
+    hw::DDV_MinMaxUInt(dx, m_nMaxError, 0, hw::kSimplifyMaxErrorLimit);
+    hw::DDX_Text(dx, kMaxBrushesBox, m_nMaxBrushes);
+    hw::DDV_MinMaxUInt(dx, m_nMaxBrushes, hw::kSimplifyMinBrushes, hw::kSimplifyMaxBrushesLimit);
+    if (!dx.m_bSaveAndValidate)
+        OnSimplifyClicked();
+}
+
+void CStylePage::OnSimplifyClicked()
+{
+    const bool on = hw::IsDlgButtonChecked(this, kSimplifyCheck);
+    for (int id : {kMaxErrorBox, kMaxBrushesBox})
+        if (QWidget* box = hw::GetDlgItem(this, id))
+            box->setEnabled(on);
+}
+
+void CStylePage::LoadSimplify(const hw::AppSettings& settings)
+{
+    m_bSimplify = settings.Simplify != 0 ? 1 : 0;
+    m_nMaxError = static_cast<unsigned>(settings.SimplifyMaxError);
+    m_nMaxBrushes = static_cast<unsigned>(settings.SimplifyMaxBrushes);
+    UpdateData(false);
+}
+
+void CStylePage::ApplySimplifyToSettings(hw::AppSettings& settings) const
+{
+    settings.Simplify = m_bSimplify;
+    settings.SimplifyMaxError = static_cast<std::int32_t>(m_nMaxError);
+    settings.SimplifyMaxBrushes = static_cast<std::int32_t>(m_nMaxBrushes);
+}
+
+hw::SimplifyOptions CStylePage::SimplifyOptions() const
+{
+    hw::SimplifyOptions options;
+    if (m_bSimplify) {
+        options.maxError = m_nMaxError;
+        options.maxBrushes = m_nMaxBrushes;
+    }
+    return options;
 }
 
 hw::SplitStyle CStylePage::CheckedStyle() const

@@ -2,6 +2,7 @@
 // The "Style" page: how a cell is split, the height multiplier and the size of
 // one cell in map units. None of it outlives the run.
 
+#include "export/Simplify.h"
 #include "export/TerrainBrushes.h"
 #include "platform/CChildDialog.h"
 #include "settings/AppSettings.h"
@@ -35,6 +36,16 @@ public:
     // The sky texture must stand in the map as the other texture names must:
     // false, after showPage and a message with the box in focus, when not.
     bool CheckSkyTexture(const std::function<void()>& showPage);
+    // Simplified terrain: the check box and its two boxes, persisted per user.
+    int m_bSimplify = 0;
+    unsigned m_nMaxError = 2;
+    unsigned m_nMaxBrushes = 8000;
+
+    // The simplify controls from the stored options, and back.
+    void LoadSimplify(const hw::AppSettings& settings);
+    void ApplySimplifyToSettings(hw::AppSettings& settings) const;
+    // As last taken in: both limits when "Simplify" is checked, else none.
+    hw::SimplifyOptions SimplifyOptions() const;
 
 protected:
     void DoDataExchange(hw::CDataExchange& dx) override;
@@ -44,4 +55,5 @@ protected:
 
 private:
     bool OnInitDialog();
+    void OnSimplifyClicked();
 };

@@ -47,7 +47,7 @@ public:
 const std::vector<std::string> kOrder = {
     "ColourMethod", "TextureByColour", "DetailFace",  "DetailRed",    "DetailGreen", "DetailBlue",
     "SealInSkyBox", "TextureFace",     "TextureSide", "TextureRed",   "TextureGreen", "TextureBlue",
-    "ImageFolder",  "TextureSky"};
+    "ImageFolder",  "TextureSky",      "Simplify",    "SimplifyMaxError", "SimplifyMaxBrushes"};
 
 TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder)
 {
@@ -101,6 +101,31 @@ TEST(Settings, ValueOfTheWrongTypeFallsBackToItsDefault)
     hw::LoadSettings(store, s);
     EXPECT_EQ(s.ColourMethod, 0);
     EXPECT_EQ(s.TextureSide, hw::kDefaultTextureSide);
+}
+
+TEST(Settings, SimplifyOptionsOutsideTheirRangesFallBackToTheirDefaults)
+{
+    struct Case {
+        std::int32_t simplify, error, brushes;
+        std::int32_t wantSimplify, wantError, wantBrushes;
+    };
+    const Case cases[] = {
+        {1, 0, 2, 1, 0, 2},
+        {1, 15300, 1000000, 1, 15300, 1000000},
+        {2, -1, 1, 0, 2, 8000},
+        {-1, 15301, 1000001, 0, 2, 8000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        MemoryStore store;
+        store.values = {{"Simplify", c.simplify}, {"SimplifyMaxError", c.error},
+                        {"SimplifyMaxBrushes", c.brushes}};
+        hw::AppSettings s;
+        hw::LoadSettings(store, s);
+        EXPECT_EQ(s.Simplify, c.wantSimplify);
+        EXPECT_EQ(s.SimplifyMaxError, c.wantError);
+        EXPECT_EQ(s.SimplifyMaxBrushes, c.wantBrushes);
+    }
 }
 
 } // namespace

@@ -653,6 +653,69 @@ TEST_F(ExportTest, TheHeightMapIsNeverTheOutput) {
     ExpectOnlyInFolder({"link.map"});
 }
 
+TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice) {
+    LoadFile(SamplePath("hills.bmp"));
+    ASSERT_NE(dlg->m_hImage, nullptr);
+    SetGridSize(1);
+    ClickTab(1);
+    auto* check = hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, 1070);
+    ASSERT_NE(check, nullptr);
+    // Off, the boxes wait greyed.
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_FALSE(hw::GetDlgItem(dlg->m_pStylePage, 1071)->isEnabled());
+    ClickBox(check);
+    EXPECT_TRUE(hw::GetDlgItem(dlg->m_pStylePage, 1071)->isEnabled());
+
+    // The range checks speak the house style and bring the page forward.
+    for (const auto& [box, typed, message] :
+         {std::tuple{1071, "15301", "Please enter an integer between 0 and 15300."},
+          std::tuple{1072, "1", "Please enter an integer between 2 and 1000000."},
+          std::tuple{1072, "", "Please enter a positive integer."}}) {
+        SCOPED_TRACE(typed);
+        Retype(dlg->m_pStylePage, 1071, QStringLiteral("2"));
+        Retype(dlg->m_pStylePage, 1072, QStringLiteral("8000"));
+        Retype(dlg->m_pStylePage, box, QString::fromLatin1(typed));
+        SetMapFile(dir / "bad.map");
+        boxes.shown.clear();
+        Done();
+        EXPECT_EQ(boxes.Texts(), QStringList{QString::fromLatin1(message)});
+        EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+        EXPECT_FALSE(fs::exists(dir / "bad.map"));
+    }
+    Retype(dlg->m_pStylePage, 1071, QStringLiteral("2"));
+    Retype(dlg->m_pStylePage, 1072, QStringLiteral("8000"));
+    ClickTab(0);
+    SetMapFile(dir / "simple.map");
+    boxes.shown.clear();
+    Done();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
+
+    // The same map as the command line writes, and the figures are its own.
+    const std::string map = Slurp(dir / "simple.map");
+    std::ostringstream out, err;
+    const fs::path cli = dir / "cli.map";
+    std::vector<std::string> args = {"hillwright-cli", "--max-error", "2", "--max-brushes",
+                                     "8000", "-o", cli.string(),
+                                     SamplePath("hills.bmp").string()};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    ASSERT_EQ(hw::RunCli(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
+    EXPECT_EQ(map, Slurp(cli));
+    const std::size_t line = map.find("// Simplified terrain: max error 2, ");
+    ASSERT_NE(line, std::string::npos);
+    const std::size_t count = std::stoul(map.substr(line + 36));
+    EXPECT_LE(count, 4000u);
+    EXPECT_EQ(Figure(1017), QStringLiteral("%1 (max error 2)").arg(count));
+    EXPECT_EQ(Figure(1015), QString::number(5 * count));
+
+    // The choice outlives the dialog.
+    dlg.reset();
+    EXPECT_EQ(settings.Simplify, 1);
+    EXPECT_EQ(settings.SimplifyMaxError, 2);
+    EXPECT_EQ(settings.SimplifyMaxBrushes, 8000);
+}
+
 } // namespace
 
 namespace {

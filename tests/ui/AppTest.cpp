@@ -85,7 +85,10 @@ TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue)
     EXPECT_EQ(app.m_settings, hw::DefaultSettings());
     QSettings raw(StorePath(), QSettings::IniFormat);
     raw.beginGroup(QStringLiteral("Settings"));
-    EXPECT_EQ(raw.childKeys().size(), 14);
+    EXPECT_EQ(raw.childKeys().size(), 17);
+    EXPECT_EQ(Stored("Simplify").toInt(), 0);
+    EXPECT_EQ(Stored("SimplifyMaxError").toInt(), 2);
+    EXPECT_EQ(Stored("SimplifyMaxBrushes").toInt(), 8000);
     EXPECT_EQ(Stored("TextureSide").toString(), "e2u1/rocks24_2");
     EXPECT_EQ(Stored("ColourMethod").toInt(), 0);
 }

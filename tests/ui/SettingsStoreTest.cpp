@@ -77,7 +77,8 @@ TEST_F(SettingsStoreTest, EveryValueInTheGroupSettingsIntegersAsNumbers)
     QStringList keys = raw.childKeys();
     keys.sort();
     EXPECT_EQ(keys, (QStringList{"ColourMethod", "DetailBlue", "DetailFace", "DetailGreen",
-                                 "DetailRed", "ImageFolder", "SealInSkyBox", "TextureBlue",
+                                 "DetailRed", "ImageFolder", "SealInSkyBox", "Simplify",
+                                 "SimplifyMaxBrushes", "SimplifyMaxError", "TextureBlue",
                                  "TextureByColour", "TextureFace", "TextureGreen", "TextureRed",
                                  "TextureSide", "TextureSky"}));
     bool ok = false;
