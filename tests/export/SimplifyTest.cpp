@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <numbers>
 #include <random>
 
 namespace hw {
