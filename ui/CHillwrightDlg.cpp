@@ -713,9 +713,12 @@ void CHillwrightDlg::ShowFigures()
             const hw::TerrainInput in = hw::MakeTerrainInput(*m_hImage, *m_pPalette, options, grid);
             const hw::MapPrismsSummary summary = hw::ForEachMapPrism(
                 in, m_settings, m_pStylePage->CheckedStyle(), simplify, {});
-            figures.polyhedrons = summary.refused ? 0 : summary.brushes;
-            figures.faces = 5 * figures.polyhedrons;
-            figures.surFaces = figures.polyhedrons;
+            // What the map holds beside its terrain (a sky box) stays.
+            const std::uint64_t cells = figures.cellsAcross * figures.cellsDown;
+            const std::uint64_t brushes = summary.refused ? 0 : summary.brushes;
+            figures.polyhedrons = figures.polyhedrons - 2 * cells + brushes;
+            figures.faces = figures.faces - 10 * cells + 5 * brushes;
+            figures.surFaces = figures.surFaces - 2 * cells + brushes;
             errorNote = summary.refused
                             ? QStringLiteral(" (borders need %1)").arg(summary.bordersNeed)
                             : QStringLiteral(" (max error %1)").arg(summary.errorReached);
@@ -794,9 +797,10 @@ void CHillwrightDlg::OnDestroy()
     delete m_p3DView;
     if (m_pTexturesPage)
         m_pTexturesPage->ApplyToSettings();
-    if (m_pStylePage)
+    if (m_pStylePage) {
         m_pStylePage->ApplySealToSettings(m_settings);
         m_pStylePage->ApplySimplifyToSettings(m_settings);
+    }
     ReleaseImage();
     if (m_tabPages)
         m_tabPages->RemoveAllPages();
