@@ -19,6 +19,24 @@ for f in bmpsuite/g/pal8.bmp bmpsuite/g/pal8w125.bmp bmpsuite/g/pal8topdown.bmp 
          bmpsuite/g/pal8gs.bmp bmpsuite/g/pal8os2.bmp bmpsuite/g/pal8rle.bmp pillow/hopper.bmp; do
   if [ -f "$corpus/bmp/$f" ]; then images+=("$corpus/bmp/$f"); fi
 done
+# Binary greymaps, 8 and 16 bits a sample (big-endian), written here.
+make_pgm() { # FILE WIDTH HEIGHT MAXVAL
+  local file=$1 w=$2 h=$3 max=$4 x y v bytes=""
+  for ((y = 0; y < h; y++)); do
+    for ((x = 0; x < w; x++)); do
+      v=$(((x * 37 + y * 11 + x * y * 5) % (max + 1)))
+      if [ "$max" -gt 255 ]; then
+        printf -v bytes '%s\\0%03o\\0%03o' "$bytes" $((v >> 8)) $((v & 255))
+      else
+        printf -v bytes '%s\\0%03o' "$bytes" "$v"
+      fi
+    done
+  done
+  { printf 'P5\n%d %d\n%d\n' "$w" "$h" "$max"; printf '%b' "$bytes"; } >"$file"
+}
+make_pgm "$work/grey8.pgm" 41 29 255
+make_pgm "$work/grey16.pgm" 33 35 65535
+images+=("$work/grey8.pgm" "$work/grey16.pgm")
 # A name in other scripts, for the arguments' way into the .exe and the file's way out.
 cp "$samples/hills.bmp" "$work/Höhe 山.bmp"
 images+=("$work/Höhe 山.bmp")
