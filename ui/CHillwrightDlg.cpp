@@ -698,9 +698,8 @@ void CHillwrightDlg::ShowFigures()
         hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), gridSize,
                            m_pStylePage->m_nHFactor, m_pStylePage->m_nXSize,
                            m_pStylePage->m_nYSize, m_pStylePage->SealChecked());
-    // A simplified map's counts are those of its triangulation; the brush
-    // count carries the error it reaches.
-    QString errorNote;
+    // A simplified map's counts are those of its triangulation (the error it
+    // reaches follows the limits line).
     const hw::SimplifyOptions simplify = m_pStylePage->SimplifyOptions();
     if (simplify.Enabled() && m_pPalette) {
         hw::ExportOptions options;
@@ -719,15 +718,12 @@ void CHillwrightDlg::ShowFigures()
             figures.polyhedrons = figures.polyhedrons - 2 * cells + brushes;
             figures.faces = figures.faces - 10 * cells + 5 * brushes;
             figures.surFaces = figures.surFaces - 2 * cells + brushes;
-            errorNote = summary.refused
-                            ? QStringLiteral(" (borders need %1)").arg(summary.bordersNeed)
-                            : QStringLiteral(" (max error %1)").arg(summary.errorReached);
         } catch (const std::exception&) {
             // No usable pixels: the exact counts stand.
         }
     }
     const QString texts[] = {
-        QString::number(figures.polyhedrons) + errorNote, QString::number(figures.faces),
+        QString::number(figures.polyhedrons), QString::number(figures.faces),
         QString::fromStdString(hw::FormatMaxMapSize(figures)), QString::number(figures.surFaces)};
     QLabel* const labels[] = {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
                               m_pGeneralPage->m_stMaxMapSize, m_pGeneralPage->m_stSurFaces};
@@ -769,7 +765,8 @@ void CHillwrightDlg::RecountLimits()
         settings.ColourMethod = 0;
     if (hw::IsDlgButtonChecked(m_pTexturesPage, kBrightButton))
         settings.ColourMethod = 1;
-    m_pLimits->Count(m_limitsPixels, in, settings, m_pStylePage->CheckedStyle());
+    m_pLimits->Count(m_limitsPixels, in, settings, m_pStylePage->CheckedStyle(),
+                     m_pStylePage->SimplifyOptions());
 }
 
 void CHillwrightDlg::ClearFigures()

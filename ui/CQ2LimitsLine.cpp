@@ -74,8 +74,11 @@ void CQ2LimitsLine::Count(std::shared_ptr<const std::vector<std::uint8_t>> pixel
             // Out of memory, say: no figure rather than a wrong one.
             summary.refused = true;
         }
-        const QString line =
-            summary.refused ? QString() : QString::fromStdString(counter.Line());
+        // A simplified map: what it refuses, or the error it reaches after its limits.
+        QString line = summary.refused ? QString::fromStdString(summary.refusal)
+                                       : QString::fromStdString(counter.Line());
+        if (summary.simplified && !summary.refused)
+            line += QStringLiteral("\nMax error reached: %1").arg(summary.errorReached);
         // The destructor waits for this worker, so the object is still there;
         // the queued call is dropped if it is gone by the time it would run.
         QMetaObject::invokeMethod(

@@ -522,3 +522,79 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
 
 } // namespace
 } // namespace hw
+
+namespace hw {
+namespace {
+
+TEST_F(CliTest, SimplifiedFiguresAreThoseOfTheMapWrittenWithTheErrorLast) {
+    const std::string hills = (fs::path(HW_SAMPLES_DIR) / "hills.bmp").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::uint64_t most;
+        std::string limits, error;
+    };
+    const Case cases[] = {
+        {{"--max-error", "2", "--xsize", "16", "--ysize", "16"}, 4000,
+         "Quake 2 limits: within", "Max error reached: 2"},
+        {{"--max-brushes", "500"}, 500,
+         "Quake 2 limits: over (x reaches -4096; y reaches 4096)", ""},
+        {{"--max-error", "0", "--max-brushes", "100000", "-g", "4"}, 2048,
+         "Quake 2 limits: within", "Max error reached: 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> figures = c.args;
+        figures.insert(figures.end(), {"--figures", hills});
+        const CliRun counted = RunTool(figures);
+        ASSERT_EQ(counted.code, 0) << counted.err;
+        std::vector<std::string> write = c.args;
+        write.insert(write.end(), {"-o", map.string(), hills});
+        const CliRun written = RunTool(write);
+        ASSERT_EQ(written.code, 0) << written.err;
+        const std::string text = ReadText(map);
+        const std::size_t at = text.find("// Simplified terrain: max error ");
+        ASSERT_NE(at, std::string::npos);
+        const auto brushes = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '{') - 1);
+        EXPECT_LE(brushes, c.most);
+        const std::string lines = counted.out;
+        EXPECT_NE(lines.find("Polyhedrons: " + std::to_string(brushes) + "\n"), std::string::npos)
+            << lines;
+        EXPECT_NE(lines.find("Faces: " + std::to_string(5 * brushes) + "\n"), std::string::npos);
+        const std::size_t limits = lines.find(c.limits + "\n");
+        ASSERT_NE(limits, std::string::npos) << lines;
+        const std::size_t error = lines.find("Max error reached: ");
+        ASSERT_NE(error, std::string::npos);
+        EXPECT_GT(error, limits);
+        if (!c.error.empty()) {
+            EXPECT_EQ(lines.substr(error), c.error + "\n");
+        }
+        // The header line says the same as the figures.
+        const std::string reached = lines.substr(error + 19, lines.size() - error - 20);
+        EXPECT_EQ(text.substr(at, text.find("\r\n", at) - at),
+                  "// Simplified terrain: max error " + reached + ", " +
+                      std::to_string(brushes) + " brushes");
+    }
+}
+
+TEST_F(CliTest, SimplifyOptionsAreCheckedAndABudgetBelowTheBordersIsRefused) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--max-error", "-1"}, {"--max-error", "15301"},
+          {"--max-brushes", "1"}, {"--max-brushes", "x"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"-o", map.string(), bmp.string()});
+        EXPECT_EQ(RunTool(all).code, 2);
+        EXPECT_FALSE(fs::exists(map));
+    }
+    const std::string coloured = (fs::path(HW_SAMPLES_DIR) / "coloured.bmp").string();
+    test::WriteText(map, "the previous map\r\n");
+    const CliRun run = RunTool({"--textures-by-colour", "--max-brushes", "2", "-o",
+                                map.string(), coloured});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("The borders between textures need "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" brushes, more than the budget of 2."), std::string::npos);
+    EXPECT_EQ(ReadText(map), "the previous map\r\n");
+}
+
+} // namespace
+} // namespace hw

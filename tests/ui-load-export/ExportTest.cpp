@@ -5,6 +5,8 @@
 #include "cli/CliApp.h"
 #include "export/Figures.h"
 #include "ui/CSlider.h"
+#include "ui/CQ2LimitsLine.h"
+#include "ui/CGeneralPage.h"
 #include "ui/CTexturesPage.h"
 #include "platform/StopSignals.h"
 
@@ -706,7 +708,12 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
     ASSERT_NE(line, std::string::npos);
     const std::size_t count = std::stoul(map.substr(line + 36));
     EXPECT_LE(count, 4000u);
-    EXPECT_EQ(Figure(1017), QStringLiteral("%1 (max error 2)").arg(count));
+    EXPECT_EQ(Figure(1017), QString::number(count));
+    // The error reached follows the limits line, counted in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->m_pLimits->Busy(); }, 60000));
+    EXPECT_EQ(dlg->m_pGeneralPage->m_stQ2Limits->text(),
+              QStringLiteral("Quake 2 limits: over (x reaches -4096; y reaches 4096)\n"
+                             "Max error reached: 2"));
     EXPECT_EQ(Figure(1015), QString::number(5 * count));
 
     // The choice outlives the dialog.
