@@ -184,17 +184,19 @@ void C3DViewWidget::SetMeshes(hw::TerrainMesh full, hw::TerrainMesh coarse, QStr
                               bool resetCamera)
 {
     const hw::MapBounds b = full.bounds;
-    const bool sameBox = b.minX == m_bounds.minX && b.maxX == m_bounds.maxX
-        && b.minY == m_bounds.minY && b.maxY == m_bounds.maxY && b.maxZ == m_bounds.maxZ;
     m_bounds = b;
     m_bHasTerrain = !full.Empty();
     m_origin = QVector3D(0.5f * static_cast<float>(b.minX + b.maxX),
                          0.5f * static_cast<float>(b.minY + b.maxY), 0.0f);
-    m_camera.SetBounds(QVector3D(static_cast<float>(b.minX), static_cast<float>(b.minY), 0),
-                       QVector3D(static_cast<float>(b.maxX), static_cast<float>(b.maxY),
-                                 static_cast<float>(b.maxZ)));
-    if (resetCamera || !sameBox)
+    const QVector3D lo(static_cast<float>(b.minX), static_cast<float>(b.minY), 0);
+    const QVector3D hi(static_cast<float>(b.maxX), static_cast<float>(b.maxY),
+                       static_cast<float>(b.maxZ));
+    if (resetCamera) {
+        m_camera.SetBounds(lo, hi);
         m_camera.Home();
+    } else {
+        m_camera.Refit(lo, hi);
+    }
     m_full = std::move(full);
     m_coarse = std::move(coarse);
     m_legend = std::move(legend);

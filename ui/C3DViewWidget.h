@@ -8,7 +8,6 @@
 #include "ui/CViewCamera.h"
 #include "ui/view3d/TerrainMesh.h"
 
-#include <QElapsedTimer>
 #include <QOpenGLBuffer>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLShaderProgram>
@@ -38,8 +37,8 @@ public:
     explicit C3DViewWidget(QWidget* parent = nullptr);
     ~C3DViewWidget() override;
 
-    // The meshes to draw from now on (coarse may be empty); the camera goes
-    // home when resetCamera is set or the terrain's box changed.
+    // The meshes to draw from now on (coarse may be empty). The camera goes
+    // home for a new terrain (resetCamera), else keeps its view of this one.
     void SetMeshes(hw::TerrainMesh full, hw::TerrainMesh coarse, QStringList legend,
                    bool resetCamera);
     void SetWireframe(bool on);

@@ -34,6 +34,19 @@ void CViewCamera::SetBounds(const QVector3D& min, const QVector3D& max)
     Clamp();
 }
 
+void CViewCamera::Refit(const QVector3D& min, const QVector3D& max)
+{
+    const QVector3D oldMin = m_min, oldSize = m_max - m_min;
+    const QVector3D share(oldSize.x() > 0 ? (m_target.x() - oldMin.x()) / oldSize.x() : 0.5f,
+                          oldSize.y() > 0 ? (m_target.y() - oldMin.y()) / oldSize.y() : 0.5f,
+                          oldSize.z() > 0 ? (m_target.z() - oldMin.z()) / oldSize.z() : 0.0f);
+    const float oldRadius = m_fRadius;
+    SetBounds(min, max);
+    m_target = m_min + share * (m_max - m_min);
+    m_fDistance *= m_fRadius / oldRadius;
+    Clamp();
+}
+
 void CViewCamera::Home()
 {
     m_target = 0.5f * (m_min + m_max);

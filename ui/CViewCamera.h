@@ -15,6 +15,9 @@ public:
     // The box the camera keeps to, in map units; a box of no size is taken as
     // one unit around its centre.
     void SetBounds(const QVector3D& min, const QVector3D& max);
+    // A new box for the same terrain (other options): the camera keeps its
+    // angles, its target's place in the box and its distance in proportion.
+    void Refit(const QVector3D& min, const QVector3D& max);
     // The view of the whole terrain from its lower-left corner.
     void Home();
 

@@ -57,12 +57,17 @@ TEST_F(View3DDraw, DrawsEveryBrushOfTheMapAndFollowsTheGridSize)
     EXPECT_TRUE(view->Legend()[0].startsWith(QStringLiteral("Grid square: 32 x 32 units")));
 
     const int builds = window->BuildCount();
+    view->Camera().Orbit(50, 0);
+    const float yaw = view->Camera().Yaw();
+    ASSERT_NE(yaw, 225.0f);
     dlg->m_slider->SetValue(2);
     emit dlg->m_slider->MouseUp();
     Follow();
     EXPECT_EQ(window->BuildCount(), builds + 1);
     frame = view->grabFramebuffer();
     EXPECT_EQ(view->DrawnPrisms(), 2u * 16 * 12);
+    // The camera kept its angle through the change: no jump back home.
+    EXPECT_FLOAT_EQ(view->Camera().Yaw(), yaw);
     // The same options again build nothing.
     emit dlg->m_slider->MouseUp();
     Follow();

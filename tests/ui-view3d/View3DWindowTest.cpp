@@ -266,6 +266,23 @@ TEST(ViewCamera, KeepsTheTerrainInViewAfterExtremeInputs)
     }
 }
 
+TEST(ViewCamera, AnotherBoxForTheSameTerrainKeepsTheView)
+{
+    CViewCamera camera;
+    camera.SetBounds(QVector3D(-1000, 0, 0), QVector3D(0, 1000, 100));
+    camera.Home();
+    camera.Orbit(120, 40);
+    camera.Pan(80, 30, 600);
+    const CViewCamera before = camera;
+    // Twice the cell size: the same place on a box twice as large.
+    camera.Refit(QVector3D(-2000, 0, 0), QVector3D(0, 2000, 200));
+    EXPECT_FLOAT_EQ(camera.Yaw(), before.Yaw());
+    EXPECT_FLOAT_EQ(camera.Pitch(), before.Pitch());
+    EXPECT_NEAR(camera.Target().x(), 2 * before.Target().x(), 0.01);
+    EXPECT_NEAR(camera.Target().y(), 2 * before.Target().y(), 0.01);
+    EXPECT_NEAR(camera.Distance(), 2 * before.Distance(), 0.01);
+}
+
 TEST(ViewCamera, HomeShowsTheWholeTerrainWhateverCameBefore)
 {
     CViewCamera camera;
