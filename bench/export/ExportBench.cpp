@@ -106,12 +106,19 @@ bool PlainWrite(const fs::path& path, std::uint64_t bytes) {
     return ::close(fd) == 0 && ok;
 }
 
-struct Measured {
-    double seconds = 0; // median export time
-    double plain = 0;   // median plain write time
-    double ratio = 0;   // median over rounds of plain time / export time
+// One export and the plain write of as many bytes, in seconds.
+struct Round {
+    double exportSeconds = 0;
+    double plainSeconds = 0;
+};
+
+struct Summary {
+    double exportSeconds = 0; // medians
+    double plainSeconds = 0;
+    double ratio = 0; // median over the rounds of plain time / export time
     std::uint64_t bytes = 0;
     std::uint64_t brushes = 0;
+    int rounds = 0;
 };
 
 double Median(std::vector<double> v) {
@@ -119,10 +126,10 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Rounds of one export and the plain write of as many bytes, or nullopt after
-// saying why not.
-std::optional<Measured> Measure(const hw::LoadedImage& image, const hw::ExportOptions& options,
-                                const fs::path& folder, int rounds) {
+// One export, then the plain write of as many bytes to the same folder; each
+// file is removed before the next is written. nullopt after saying why not.
+std::optional<Round> MeasureRound(const hw::LoadedImage& image, const hw::ExportOptions& options,
+                                  const fs::path& folder, std::uint64_t& bytes) {
     const hw::AppSettings settings = hw::DefaultSettings();
     hw::ExportCallbacks callbacks;
     // 512 cells of 32 units exceed the size limit; the user said go on.
@@ -130,47 +137,81 @@ std::optional<Measured> Measure(const hw::LoadedImage& image, const hw::ExportOp
     const fs::path mapPath = folder / "bench-export.map";
     const fs::path plainPath = folder / "bench-plain.bin";
 
-    Measured m;
-    std::vector<double> exportTimes, plainTimes, ratios;
-    bool ok = true;
-    for (int round = 0; round < rounds && ok; ++round) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const hw::ExportResult result =
-            hw::RunExport(mapPath.string(), &image, options, settings, callbacks);
-        const auto t1 = std::chrono::steady_clock::now();
-        if (result.status != hw::ExportStatus::Written) {
-            std::fprintf(stderr, "export failed: %s\n",
-                         result.messages.empty() ? "not written" : result.messages[0].text.c_str());
-            ok = false;
-            break;
-        }
-        m.bytes = fs::file_size(mapPath);
-        // Only one big file at a time on the disk.
-        std::error_code ec;
-        fs::remove(mapPath, ec);
-        const auto t2 = std::chrono::steady_clock::now();
-        if (!PlainWrite(plainPath, m.bytes)) {
-            std::fprintf(stderr, "plain write failed\n");
-            ok = false;
-        }
-        const auto t3 = std::chrono::steady_clock::now();
-        fs::remove(plainPath, ec);
-        exportTimes.push_back(Seconds(t1 - t0));
-        plainTimes.push_back(Seconds(t3 - t2));
-        ratios.push_back(plainTimes.back() / exportTimes.back());
+    Round round;
+    const auto t0 = std::chrono::steady_clock::now();
+    const hw::ExportResult result =
+        hw::RunExport(mapPath.string(), &image, options, settings, callbacks);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (result.status != hw::ExportStatus::Written) {
+        std::fprintf(stderr, "export failed: %s\n",
+                     result.messages.empty() ? "not written" : result.messages[0].text.c_str());
+        return std::nullopt;
     }
+    round.exportSeconds = Seconds(t1 - t0);
+    bytes = fs::file_size(mapPath);
     std::error_code ec;
     fs::remove(mapPath, ec);
+
+    const auto t2 = std::chrono::steady_clock::now();
+    const bool written = PlainWrite(plainPath, bytes);
+    const auto t3 = std::chrono::steady_clock::now();
     fs::remove(plainPath, ec);
-    if (!ok)
+    if (!written) {
+        std::fprintf(stderr, "plain write failed\n");
         return std::nullopt;
-    std::vector<std::uint8_t> grid;
-    const hw::TerrainInput in = hw::MakeTerrainInput(image, options, grid);
-    m.brushes = 2 * hw::CellsAcross(in) * hw::CellsDown(in);
-    m.seconds = Median(exportTimes);
-    m.plain = Median(plainTimes);
-    m.ratio = Median(ratios);
-    return m;
+    }
+    round.plainSeconds = Seconds(t3 - t2);
+    return round;
+}
+
+class Series {
+  public:
+    Series(const hw::LoadedImage& image, const hw::ExportOptions& options)
+        : m_image(image), m_options(options) {}
+
+    bool Run(const fs::path& folder) {
+        const auto round = MeasureRound(m_image, m_options, folder, m_bytes);
+        if (round)
+            m_rounds.push_back(*round);
+        return round.has_value();
+    }
+
+    Summary Summarise() const {
+        Summary s;
+        std::vector<double> e, p, r;
+        for (const Round& round : m_rounds) {
+            e.push_back(round.exportSeconds);
+            p.push_back(round.plainSeconds);
+            r.push_back(round.plainSeconds / round.exportSeconds);
+        }
+        s.exportSeconds = Median(e);
+        s.plainSeconds = Median(p);
+        s.ratio = Median(r);
+        s.bytes = m_bytes;
+        std::vector<std::uint8_t> grid;
+        const hw::TerrainInput in = hw::MakeTerrainInput(m_image, m_options, grid);
+        s.brushes = 2 * hw::CellsAcross(in) * hw::CellsDown(in);
+        s.rounds = static_cast<int>(m_rounds.size());
+        return s;
+    }
+
+  private:
+    const hw::LoadedImage& m_image;
+    hw::ExportOptions m_options;
+    std::vector<Round> m_rounds;
+    std::uint64_t m_bytes = 0;
+};
+
+double NanosecondsPerBrush(const Summary& s) {
+    return s.exportSeconds * 1e9 / static_cast<double>(s.brushes);
+}
+
+void Print(const char* what, const Summary& s) {
+    const double mb = static_cast<double>(s.bytes) / 1e6;
+    std::printf("%-26s %7.1f MB/s  (median of %d, %.3f s, %.1f ns per brush)\n", what,
+                mb / s.exportSeconds, s.rounds, s.exportSeconds, NanosecondsPerBrush(s));
+    std::printf("%-26s %7.1f MB/s  ratio export / plain %.2f (median of the rounds' ratios)\n",
+                "  plain write, same bytes", mb / s.plainSeconds, s.ratio);
 }
 
 double TextAlone(const hw::LoadedImage& image, const hw::ExportOptions& options, int rounds) {
@@ -185,15 +226,6 @@ double TextAlone(const hw::LoadedImage& image, const hw::ExportOptions& options,
                          Seconds(std::chrono::steady_clock::now() - t0));
     }
     return Median(speeds);
-}
-
-void Print(const char* what, const Measured& m, int rounds) {
-    const double mb = static_cast<double>(m.bytes) / 1e6;
-    std::printf("%-24s %7.1f MB/s  (median of %d, %.3f s, %.1f ns per brush)\n", what,
-                mb / m.seconds, rounds, m.seconds,
-                m.seconds * 1e9 / static_cast<double>(m.brushes));
-    std::printf("%-24s %7.1f MB/s  ratio export / plain %.2f (median of the rounds' ratios)\n",
-                "  plain write, same bytes", mb / m.plain, m.ratio);
 }
 
 } // namespace
@@ -212,50 +244,25 @@ int main(int argc, char** argv) {
 
     const hw::LoadedImage image = MakeHills(513);
     // The two thread counts take turns, so that both see the same machine.
-    std::optional<Measured> many, one;
-    for (int round = 0; round < rounds; ++round) {
-        const auto m = Measure(image, options, folder, 1);
-        const auto s = Measure(image, single, folder, 1);
-        if (!m || !s)
+    Series many(image, options), one(image, single);
+    for (int round = 0; round < rounds; ++round)
+        if (!many.Run(folder) || !one.Run(folder))
             return 1;
-        if (!many) {
-            many = m;
-            one = s;
-        }
-        static std::vector<Measured> ms, ss;
-        ms.push_back(*m);
-        ss.push_back(*s);
-        if (round + 1 == rounds) {
-            const auto median = [](const std::vector<Measured>& v) {
-                std::vector<double> t, p, r;
-                for (const Measured& x : v) {
-                    t.push_back(x.seconds);
-                    p.push_back(x.plain);
-                    r.push_back(x.ratio);
-                }
-                Measured out = v.front();
-                out.seconds = Median(t);
-                out.plain = Median(p);
-                out.ratio = Median(r);
-                return out;
-            };
-            many = median(ms);
-            one = median(ss);
-        }
-    }
+    const Summary small = many.Summarise();
+    const Summary smallOne = one.Summarise();
     const long peakSmall = PeakRssKiB();
 
-    std::printf("513 x 513 map:           %llu brushes, %.1f MB, in %s\n",
-                static_cast<unsigned long long>(many->brushes),
-                static_cast<double>(many->bytes) / 1e6, folder.string().c_str());
+    std::printf("513 x 513 map:             %llu brushes, %.1f MB, in %s\n",
+                static_cast<unsigned long long>(small.brushes),
+                static_cast<double>(small.bytes) / 1e6, folder.string().c_str());
     char what[64];
     std::snprintf(what, sizeof what, "export, %u threads", machine);
-    Print(what, *many, rounds);
-    Print("export, 1 thread", *one, rounds);
-    std::printf("%-24s %7.1f MB/s with %u threads, %.1f MB/s with 1 (into a sink that drops it)\n",
+    Print(what, small);
+    Print("export, 1 thread", smallOne);
+    std::printf("%-26s %7.1f MB/s with %u threads, %.1f MB/s with 1 (into a sink that drops it)\n",
                 "text alone", TextAlone(image, options, rounds), machine,
                 TextAlone(image, single, rounds));
-    std::printf("%-24s %7.1f MB (goal < 64 MB)\n", "peak RSS",
+    std::printf("%-26s %7.1f MB (goal < 64 MB)\n", "peak RSS",
                 static_cast<double>(peakSmall) / 1024);
 
     if (bigRounds == 0)
@@ -265,22 +272,22 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const fs::space_info space = fs::space(folder, ec);
     if (ec || static_cast<double>(space.available) < 1.5 * bigBytes) {
-        std::printf("2049 x 2049 map:         skipped, %s has less than %.1f GB free\n",
+        std::printf("2049 x 2049 map:           skipped, %s has less than %.1f GB free\n",
                     folder.string().c_str(), 1.5 * bigBytes / 1e9);
         return 0;
     }
-    const auto large = Measure(big, options, folder, bigRounds);
-    if (!large)
-        return 1;
-    std::printf("2049 x 2049 map:         %llu brushes, %.1f MB\n",
-                static_cast<unsigned long long>(large->brushes),
-                static_cast<double>(large->bytes) / 1e6);
-    Print(what, *large, bigRounds);
-    const double perSmall = many->seconds / static_cast<double>(many->brushes);
-    const double perLarge = large->seconds / static_cast<double>(large->brushes);
-    std::printf("%-24s %7.2f (2049 x 2049 / 513 x 513; goal <= 1.2)\n", "time per brush",
-                perLarge / perSmall);
-    std::printf("%-24s %7.1f MB (goal < 64 MB)\n", "peak RSS",
+    Series large(big, options);
+    for (int round = 0; round < bigRounds; ++round)
+        if (!large.Run(folder))
+            return 1;
+    const Summary bigSummary = large.Summarise();
+    std::printf("2049 x 2049 map:           %llu brushes, %.1f MB\n",
+                static_cast<unsigned long long>(bigSummary.brushes),
+                static_cast<double>(bigSummary.bytes) / 1e6);
+    Print(what, bigSummary);
+    std::printf("%-26s %7.2f (2049 x 2049 / 513 x 513; goal <= 1.2)\n", "time per brush",
+                NanosecondsPerBrush(bigSummary) / NanosecondsPerBrush(small));
+    std::printf("%-26s %7.1f MB (goal < 64 MB)\n", "peak RSS",
                 static_cast<double>(PeakRssKiB()) / 1024);
     return 0;
 }
