@@ -5,6 +5,8 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -147,13 +149,13 @@ class BlockPool {
             // The slot is this worker's alone until it is marked ready.
             Slot& slot = SlotOf(k);
             slot.text.clear();
-            // Room for the largest block at once: growing by doubling would
-            // leave up to twice that in every slot.
-            if (slot.text.capacity() < m_blockBytes)
-                slot.text.reserve(m_blockBytes);
             worker.sink.target = &slot.text;
             std::exception_ptr error;
             try {
+                // Room for the largest block at once: growing by doubling
+                // would leave up to twice that in every slot.
+                if (slot.text.capacity() < m_blockBytes)
+                    slot.text.reserve(m_blockBytes);
                 m_job.FormatBlock(k, worker.out);
                 worker.out.Flush();
             } catch (...) {
@@ -210,10 +212,17 @@ void WriteBlocks(MapTextWriter& out, const IBlockTextJob& job, unsigned threads,
         std::clamp<std::size_t>(kBlocksInFlightBytes / blockBytes, 2, kBlocksInFlight);
     const auto workers =
         static_cast<unsigned>(std::min<std::uint64_t>({threads - 1u, blocks, slots}));
+    std::optional<BlockPool> pool;
+    try {
+        pool.emplace(job, workers, slots);
+    } catch (const std::system_error&) {
+        // No threads to be had: the map is the same made on this one.
+        WriteInline(out, job, progress);
+        return;
+    }
     ProgressReporter reporter(job, progress);
-    BlockPool pool(job, workers, slots);
     for (std::uint64_t k = 0; k < blocks; ++k) {
-        const std::vector<char>& text = pool.Wait(k);
+        const std::vector<char>& text = pool->Wait(k);
         // The head of the text waiting in out goes along with the first
         // block; after that the blocks go to the sink as they are.
         if (out.Pending() != 0) {
@@ -222,7 +231,7 @@ void WriteBlocks(MapTextWriter& out, const IBlockTextJob& job, unsigned threads,
         } else {
             out.WriteThrough(text.data(), text.size());
         }
-        pool.Release(k);
+        pool->Release(k);
         reporter.BlockWritten(k);
     }
 }
