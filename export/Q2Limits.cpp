@@ -34,12 +34,19 @@
 //    axis). A candidate becomes a side when the brush has no equal plane yet
 //    and no corner of the brush lies more than 0.1 in front of it.
 //
-// Here it is done in double precision, and the figure is the brush sides of
-// the BSP that a compiler working in double writes (checked side for side on
-// whole sample maps). The stock compiler works in single precision, and its
-// rounding often defeats its own equality test, so it adds near-copies of
-// planes the brush already has: on terrain it ends about a tenth above this
-// count, and a map within a tenth of the limit may still overflow there.
+// CountBrushSides does this in double precision: the brush sides of the BSP
+// that a compiler working in double writes (the same to the side on whole
+// sample maps of cells). The stock compiler works in single precision from
+// polygons cut out of squares a million units across; their corners are off
+// by some hundredths, which often defeats its equality test, so it adds
+// near-copies of planes the brush already has (a side re-found from one of
+// its own edges, a bevel found from both faces of an edge). That is a tenth
+// more on maps of cells and a third more on simplified ones, too much to
+// leave out, and it cannot be worked out without the rounding itself, so
+// CountBrushSidesInSinglePrecision repeats the steps rounding as the stock
+// compiler does. Its totals on the sample maps come within half a percent of
+// the stock compiler's own (which also reuses planes of earlier brushes that
+// are equal within the tolerances, a difference too small to chase).
 
 namespace hw {
 
@@ -278,10 +285,288 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism) {
     return count;
 }
 
+namespace {
+
+// The same steps in single precision, each rounding where the stock compiler
+// rounds: its windings start as squares a million units across, so their
+// corners carry errors of some hundredths, which is what lets near-copies of
+// planes through its equality test. Sums run left to right and nothing is
+// contracted into fused operations, so every step rounds as it does there.
+using FVec = std::array<float, 3>;
+
+constexpr float kHugeRange = 1 << 20;
+
+float FDot(const FVec& a, const FVec& b) {
+    float s = a[0] * b[0];
+    s = s + a[1] * b[1];
+    s = s + a[2] * b[2];
+    return s;
+}
+FVec FSub(const FVec& a, const FVec& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+FVec FCross(const FVec& a, const FVec& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+// Length in single precision, its square root and reciprocal taken in double.
+float FNormalise(FVec& v) {
+    const float squared = FDot(v, v);
+    const auto length = static_cast<float>(std::sqrt(static_cast<double>(squared)));
+    if (length == 0) {
+        v = {0, 0, 0};
+        return 0;
+    }
+    const auto scale = static_cast<float>(1.0 / static_cast<double>(length));
+    for (float& c : v)
+        c = c * scale;
+    return length;
+}
+void FSnapToAxis(FVec& v) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (const float sign : {1.0f, -1.0f}) {
+            if (std::fabs(static_cast<double>(v[i] - sign)) < kNormalEpsilon) {
+                v = {0, 0, 0};
+                v[i] = sign;
+                return;
+            }
+        }
+    }
+}
+bool FIsAxial(const FVec& v) {
+    return std::any_of(v.begin(), v.end(), [](float c) { return c == 1 || c == -1; });
+}
+
+struct FPlane {
+    FVec normal;
+    float dist = 0;
+};
+
+FPlane FSnapped(FPlane p) {
+    FSnapToAxis(p.normal);
+    const double whole = std::floor(static_cast<double>(p.dist) + 0.5);
+    if (std::fabs(static_cast<double>(p.dist) - whole) < kDistEpsilon)
+        p.dist = static_cast<float>(whole);
+    return p;
+}
+
+bool FSamePlane(const FPlane& a, const FVec& normal, float dist) {
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!(std::fabs(static_cast<double>(a.normal[i] - normal[i])) < kNormalEpsilon))
+            return false;
+    return std::fabs(static_cast<double>(a.dist - dist)) < kDistEpsilon;
+}
+
+using FPolygon = std::vector<FVec>;
+
+FPolygon FBaseSquare(const FPlane& p) {
+    std::size_t major = 0;
+    float largest = -kHugeRange;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const float v = std::fabs(p.normal[i]);
+        if (v > largest) {
+            major = i;
+            largest = v;
+        }
+    }
+    FVec up = {0, 0, 0};
+    up[major == 2 ? 0 : 2] = 1;
+    const float along = FDot(up, p.normal);
+    for (std::size_t i = 0; i < 3; ++i)
+        up[i] = up[i] + -along * p.normal[i];
+    FNormalise(up);
+    FVec centre;
+    for (std::size_t i = 0; i < 3; ++i)
+        centre[i] = p.dist * p.normal[i];
+    FVec right = FCross(up, p.normal);
+    for (std::size_t i = 0; i < 3; ++i) {
+        up[i] = kHugeRange * up[i];
+        right[i] = kHugeRange * right[i];
+    }
+    FPolygon square(4);
+    for (std::size_t i = 0; i < 3; ++i) {
+        square[0][i] = (centre[i] - right[i]) + up[i];
+        square[1][i] = (centre[i] + right[i]) + up[i];
+        square[2][i] = (centre[i] + right[i]) - up[i];
+        square[3][i] = (centre[i] - right[i]) - up[i];
+    }
+    return square;
+}
+
+// Keeps the part in front of the plane (on it counts as in front); a cut
+// point takes the plane's distance exactly along an axis of its normal.
+void FKeepFront(FPolygon& poly, const FPlane& p) {
+    const std::size_t n = poly.size();
+    std::vector<float> dists(n + 1);
+    std::vector<int> sides(n + 1);
+    int front = 0;
+    int back = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float d = FDot(poly[i], p.normal) - p.dist;
+        dists[i] = d;
+        sides[i] = d > 0 ? 1 : d < 0 ? -1 : 0;
+        front += sides[i] == 1;
+        back += sides[i] == -1;
+    }
+    dists[n] = dists[0];
+    sides[n] = sides[0];
+    if (front == 0) {
+        poly.clear();
+        return;
+    }
+    if (back == 0)
+        return;
+    FPolygon kept;
+    for (std::size_t i = 0; i < n; ++i) {
+        const FVec& a = poly[i];
+        if (sides[i] == 0) {
+            kept.push_back(a);
+            continue;
+        }
+        if (sides[i] == 1)
+            kept.push_back(a);
+        if (sides[i + 1] == 0 || sides[i + 1] == sides[i])
+            continue;
+        const FVec& b = poly[(i + 1) % n];
+        const float t = dists[i] / (dists[i] - dists[i + 1]);
+        FVec mid;
+        for (std::size_t j = 0; j < 3; ++j) {
+            if (p.normal[j] >= 1)
+                mid[j] = p.dist;
+            else if (p.normal[j] <= -1)
+                mid[j] = -p.dist;
+            else
+                mid[j] = a[j] + t * (b[j] - a[j]);
+        }
+        kept.push_back(mid);
+    }
+    poly = std::move(kept);
+}
+
+} // namespace
+
+BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
+    BrushSideCount count;
+    struct Side {
+        FPlane plane;
+        FPolygon polygon;
+        bool bevel = false;
+    };
+    std::vector<Side> sides;
+    for (const auto& face : PrismFaces(prism)) {
+        FVec p[3];
+        for (std::size_t i = 0; i < 3; ++i)
+            p[i] = {static_cast<float>(face[i].x), static_cast<float>(face[i].y),
+                    static_cast<float>(face[i].z)};
+        FPlane plane;
+        plane.normal = FCross(FSub(p[0], p[1]), FSub(p[2], p[1]));
+        FNormalise(plane.normal);
+        if (plane.normal == FVec{0, 0, 0})
+            continue;
+        plane.dist = FDot(p[0], plane.normal);
+        plane = FSnapped(plane);
+        const FVec flipped = {-plane.normal[0], -plane.normal[1], -plane.normal[2]};
+        const bool known = std::any_of(sides.begin(), sides.end(), [&](const Side& q) {
+            return FSamePlane(q.plane, plane.normal, plane.dist) ||
+                   FSamePlane(q.plane, flipped, -plane.dist);
+        });
+        if (!known)
+            sides.push_back({plane, {}, false});
+    }
+    count.faces = static_cast<unsigned>(sides.size());
+
+    FVec lowest = {kHugeRange, kHugeRange, kHugeRange};
+    FVec highest = {-kHugeRange, -kHugeRange, -kHugeRange};
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        FPolygon poly = FBaseSquare(sides[i].plane);
+        for (std::size_t j = 0; j < sides.size() && !poly.empty(); ++j) {
+            if (j == i)
+                continue;
+            const FPlane& q = sides[j].plane;
+            FKeepFront(poly, FPlane{{-q.normal[0], -q.normal[1], -q.normal[2]}, -q.dist});
+        }
+        for (const FVec& c : poly) {
+            for (std::size_t a = 0; a < 3; ++a) {
+                lowest[a] = std::min(lowest[a], c[a]);
+                highest[a] = std::max(highest[a], c[a]);
+            }
+        }
+        sides[i].polygon = std::move(poly);
+    }
+
+    // The axial sides take the first six places in the order -x, +x, -y, +y,
+    // -z, +z, the others keep theirs after them: the edge bevels are sought in
+    // that order, which decides which near-copies come first.
+    std::size_t order = 0;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        for (const float dir : {-1.0f, 1.0f}) {
+            std::size_t i = 0;
+            while (i < sides.size() && sides[i].plane.normal[axis] != dir)
+                ++i;
+            if (i == sides.size()) {
+                FPlane bevel;
+                bevel.normal = {0, 0, 0};
+                bevel.normal[axis] = dir;
+                bevel.dist = dir > 0 ? highest[axis] : -lowest[axis];
+                sides.push_back({FSnapped(bevel), {}, true});
+                ++count.axialBevels;
+            }
+            if (i != order)
+                std::swap(sides[order], sides[i]);
+            ++order;
+        }
+    }
+    if (sides.size() == 6)
+        return count;
+
+    for (std::size_t f = 6; f < sides.size(); ++f) {
+        if (sides[f].polygon.empty())
+            continue;
+        const FPolygon poly = sides[f].polygon; // sides grows below
+        for (std::size_t j = 0; j < poly.size(); ++j) {
+            FVec edge = FSub(poly[j], poly[(j + 1) % poly.size()]);
+            if (FNormalise(edge) < kMinEdgeLength)
+                continue;
+            FSnapToAxis(edge);
+            if (FIsAxial(edge))
+                continue;
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                for (const float dir : {-1.0f, 1.0f}) {
+                    FVec toward = {0, 0, 0};
+                    toward[axis] = dir;
+                    FVec normal = FCross(edge, toward);
+                    if (FNormalise(normal) < kMinBevelCross)
+                        continue;
+                    const float dist = FDot(poly[j], normal);
+                    bool taken = false;
+                    for (const Side& k : sides) {
+                        if (FSamePlane(k.plane, normal, dist)) {
+                            taken = true;
+                            break;
+                        }
+                        const bool outside =
+                            std::any_of(k.polygon.begin(), k.polygon.end(), [&](const FVec& c) {
+                                return FDot(c, normal) - dist > kFrontMargin;
+                            });
+                        if (outside) {
+                            taken = true;
+                            break;
+                        }
+                    }
+                    if (taken)
+                        continue;
+                    sides.push_back({FSnapped(FPlane{normal, dist}), {}, true});
+                    ++count.edgeBevels;
+                }
+            }
+        }
+    }
+    return count;
+}
+
 void Q2LimitsCounter::Add(const TerrainPrism& prism) {
     const bool first = m_brushes == 0;
     ++m_brushes;
-    m_brushSides += CountBrushSides(prism).Total();
+    m_brushSides += CountBrushSidesInSinglePrecision(prism).Total();
     if (first) {
         m_lowest = prism.top[0];
         m_highest = prism.top[0];

@@ -7,7 +7,8 @@
 // sides are not the faces in the map text: the compiler adds bevel planes to
 // every brush (so that boxes can be pushed against it) and stores them as
 // sides, which roughly doubles the count of a terrain prism and makes terrain
-// overflow the sides long before the brushes. And the world is the cube
+// overflow the sides long before the brushes; they are counted as the stock
+// compiler counts them, rounding and all. And the world is the cube
 // strictly inside +-4096: the compiler works out a brush's corners in floating
 // point from its planes, so a corner on 4096 can come out a hair beyond it and
 // the brush is dropped as out of range; a brush that touches +-4096 is
@@ -35,7 +36,15 @@ struct BrushSideCount {
     friend bool operator==(const BrushSideCount&, const BrushSideCount&) = default;
 };
 
+// The compiler's rule worked exactly (in double precision): the sides a
+// compiler that computes in double writes for the brush.
 BrushSideCount CountBrushSides(const TerrainPrism& prism);
+// The same rule as the stock compiler works it, in single precision: its
+// rounding lets near-copies of planes the brush already has through as further
+// bevels, so this is at least CountBrushSides and often a few sides more. It
+// is what the stock compiler's limit is checked against, and what the limits
+// below count.
+BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism);
 
 // Sums the figures of the limits over the prisms of a map, one Add per prism,
 // in any order; a caller that produces the prisms row by row never needs them

@@ -223,9 +223,9 @@ TEST_F(CliTest, FiguresSayWhichQuake2LimitsTheMapPasses) {
         std::string line;
     };
     const Case cases[] = {
-        {{}, "Quake 2 limits: over (32768 brushes > 8192; 317554 brush sides > 65536; "
+        {{}, "Quake 2 limits: over (32768 brushes > 8192; 352160 brush sides > 65536; "
              "x reaches -4096; y reaches 4096)"},
-        {{"-g", "2"}, "Quake 2 limits: over (80602 brush sides > 65536)"},
+        {{"-g", "2"}, "Quake 2 limits: over (88741 brush sides > 65536)"},
         {{"-g", "4"}, "Quake 2 limits: within"},
         // The header's 255 levels would reach 4846 and 5101; the highest pixel does not.
         {{"-g", "4", "--hfactor", "19"}, "Quake 2 limits: within"},

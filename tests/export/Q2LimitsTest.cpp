@@ -76,6 +76,43 @@ TEST(Q2Limits, AFlatTopWithoutAxialSidesGetsFourAxialBevels) {
     EXPECT_EQ(sides.edgeBevels, 0u);
 }
 
+TEST(Q2Limits, SinglePrecisionCountIsTheStockCompilers) {
+    // Each prism alone in a map, compiled by the stock compiler (vanilla
+    // limits, single precision), which printed these totals. Its rounding
+    // re-finds planes the brush has and stores them again, depending on where
+    // the brush stands: the same shape far from the origin gets other counts.
+    struct Case {
+        const char* what;
+        TerrainPrism prism;
+        unsigned sides;
+    };
+    const TerrainPrism diagonal = [] {
+        TerrainPrism p;
+        p.top = {MapPoint{0, 0, 5}, MapPoint{-30, 10, 5}, MapPoint{-10, 40, 5}};
+        return p;
+    }();
+    const Case cases[] = {
+        {"flat top", CellPrism(10, 10, 10), 7},
+        {"top falling toward -x", CellPrism(20, 20, 10), 8},
+        {"top rising toward -x", CellPrism(72, 72, 85), 12},
+        {"top rising toward -x and +y", CellPrism(40, 10, 70), 13},
+        {"flat top, far", Shifted(CellPrism(10, 10, 10), -100000, 70000), 10},
+        {"top falling toward -x, far", Shifted(CellPrism(20, 20, 10), -100000, 70000), 8},
+        {"top rising toward -x, far", Shifted(CellPrism(72, 72, 85), -100000, 70000), 13},
+        {"top rising toward -x and +y, far", Shifted(CellPrism(40, 10, 70), -100000, 70000), 12},
+        {"flat top without axial sides", diagonal, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BrushSideCount single = CountBrushSidesInSinglePrecision(c.prism);
+        EXPECT_EQ(single.Total(), c.sides);
+        // The rounding adds edge bevels only: faces and axial bevels are the rule's.
+        const BrushSideCount exact = CountBrushSides(c.prism);
+        EXPECT_EQ(single.faces, exact.faces);
+        EXPECT_EQ(single.axialBevels, exact.axialBevels);
+    }
+}
+
 std::filesystem::path Sample(const char* name) {
     return std::filesystem::path(HW_SAMPLES_DIR) / name;
 }
@@ -91,36 +128,59 @@ Q2LimitsCounter SampleLimits(const char* name, std::uint32_t grid) {
     return CountExactQ2Limits(in, AppSettings{}, options.style);
 }
 
-TEST(Q2Limits, SampleMapsHaveTheSidesACompilerWrote) {
-    // Brush sides in the BSP files that a Quake 2 compiler working in double
-    // precision wrote for these exports (default options).
+std::uint64_t SampleExactSides(const char* name, std::uint32_t grid) {
+    FileByteSource source(Sample(name).string());
+    LoadOutcome loaded = CheckLoadedImage(ReadBmpFile(source));
+    EXPECT_TRUE(loaded.image.has_value());
+    ExportOptions options;
+    options.gridSize = grid;
+    std::vector<std::uint8_t> pixels;
+    const TerrainInput in = MakeTerrainInput(*loaded.image, options, pixels);
+    std::uint64_t sides = 0;
+    ForEachExactPrism(in, AppSettings{}, options.style,
+                      [&](const TerrainPrism& p) { sides += CountBrushSides(p).Total(); });
+    return sides;
+}
+
+TEST(Q2Limits, SampleMapsHaveTheSidesTheCompilersWrote) {
+    // Brush sides of these exports (default options) as two real compilers
+    // counted them: one working in double precision, to the side, and the
+    // stock one in single precision, which the limits follow; it also shares
+    // planes between brushes, so its totals are matched within half a percent.
     struct Case {
         const char* image;
         std::uint32_t grid;
         std::uint64_t brushes;
-        std::uint64_t sides;
+        std::uint64_t doubleSides;
+        std::uint64_t stockSides;
     };
     const Case cases[] = {
-        {"crater.bmp", 4, 512, 4900},
-        {"hills.bmp", 4, 2048, 20337},
-        {"crater.bmp", 1, 8192, 76752},
+        {"crater.bmp", 4, 512, 4900, 5351},
+        {"hills.bmp", 4, 2048, 20337, 22324},
+        {"crater.bmp", 2, 2048, 19500, 21363},
+        {"crater.bmp", 1, 8192, 76752, 83865},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.image << " grid " << c.grid);
+        EXPECT_EQ(SampleExactSides(c.image, c.grid), c.doubleSides);
         const Q2LimitsCounter limits = SampleLimits(c.image, c.grid);
         EXPECT_EQ(limits.Brushes(), c.brushes);
-        EXPECT_EQ(limits.BrushSides(), c.sides);
+        EXPECT_NEAR(static_cast<double>(limits.BrushSides()), static_cast<double>(c.stockSides),
+                    0.005 * static_cast<double>(c.stockSides));
     }
 }
 
 TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
-    // Flat cell prisms have 7 sides, top falling toward -x 8, rising both ways 10.
+    // Sides as the stock compiler counts them (see above).
     const TerrainPrism seven = CellPrism(10, 10, 10);
     const TerrainPrism eight = CellPrism(20, 20, 10);
-    const TerrainPrism ten = CellPrism(40, 10, 70);
-    ASSERT_EQ(CountBrushSides(seven).Total(), 7u);
-    ASSERT_EQ(CountBrushSides(eight).Total(), 8u);
-    ASSERT_EQ(CountBrushSides(ten).Total(), 10u);
+    const TerrainPrism twelve = CellPrism(72, 72, 85);
+    TerrainPrism nine;
+    nine.top = {MapPoint{0, 0, 5}, MapPoint{-30, 10, 5}, MapPoint{-10, 40, 5}};
+    ASSERT_EQ(CountBrushSidesInSinglePrecision(seven).Total(), 7u);
+    ASSERT_EQ(CountBrushSidesInSinglePrecision(eight).Total(), 8u);
+    ASSERT_EQ(CountBrushSidesInSinglePrecision(nine).Total(), 9u);
+    ASSERT_EQ(CountBrushSidesInSinglePrecision(twelve).Total(), 12u);
 
     struct Case {
         const char* what;
@@ -135,10 +195,10 @@ TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
         {"no brushes", {}, "Quake 2 limits: within"},
         {"8192 brushes, 65536 sides", {{eight, 8192}}, "Quake 2 limits: within"},
         {"8193 brushes", {{seven, 8193}}, "Quake 2 limits: over (8193 brushes > 8192)"},
-        {"65537 sides", {{eight, 8191}, {CellPrism(72, 72, 85), 1}},
+        {"65537 sides", {{eight, 8191}, {nine, 1}},
          "Quake 2 limits: over (65537 brush sides > 65536)"},
-        {"both counts", {{ten, 8200}},
-         "Quake 2 limits: over (8200 brushes > 8192; 82000 brush sides > 65536)"},
+        {"both counts", {{twelve, 8200}},
+         "Quake 2 limits: over (8200 brushes > 8192; 98400 brush sides > 65536)"},
         // The prism spans x -32..0 and y 0..32 before it is moved.
         {"x up to 4095", {{at(4095, 0, 10), 1}}, "Quake 2 limits: within"},
         {"x up to 4096", {{at(4096, 0, 10), 1}}, "Quake 2 limits: over (x reaches 4096)"},
@@ -153,8 +213,8 @@ TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
          {{at(-4064, 0, 10), 1}, {at(5000, 9000, 10), 1}},
          "Quake 2 limits: over (x reaches -4096; x reaches 5000; y reaches 9032)"},
         {"every limit",
-         {{ten, 8199}, {at(4096, -4096, 4096), 1}},
-         "Quake 2 limits: over (8200 brushes > 8192; 81997 brush sides > 65536; x reaches "
+         {{twelve, 8199}, {at(4096, -4096, 4096), 1}},
+         "Quake 2 limits: over (8200 brushes > 8192; 98395 brush sides > 65536; x reaches "
          "4096; y reaches -4096; z reaches 4096)"},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,8 @@
 // thread with only the newest request shown.
 #include "DialogFixture.h"
 
+#include "export/ExportRun.h"
+#include "export/Q2Limits.h"
 #include "ui/CQ2LimitsLine.h"
 
 #include <QRadioButton>
@@ -45,19 +47,27 @@ TEST_F(Q2LimitsLineTest, EmptyUntilAnImageIsLoaded)
 
 TEST_F(Q2LimitsLineTest, FollowsTheOptionsOnBothSidesOfTheLimits)
 {
-    // A flat 65 x 65 picture: 64 x 64 cells, 8192 brushes of 7 sides, 2048
-    // units across at cells of 32.
-    Load(MakeImage(65, 65));
+    // A flat 33 x 33 picture: 32 x 32 cells, 2048 brushes, 1024 units across
+    // at cells of 32.
+    Load(MakeImage(33, 33));
     EXPECT_EQ(Counted(), "Quake 2 limits: within");
-
-    TakeStyle(kXSizeBox, QStringLiteral("64"));
+    TakeStyle(kXSizeBox, QStringLiteral("128"));
     EXPECT_EQ(Counted(), "Quake 2 limits: over (x reaches -4096)");
-    TakeStyle(kXSizeBox, QStringLiteral("63"));
+    TakeStyle(kXSizeBox, QStringLiteral("127"));
     EXPECT_EQ(Counted(), "Quake 2 limits: within");
 
-    // One more column of cells: 8320 brushes.
+    // 65 x 64 cells: 8320 brushes, and their sides as the core counts them.
     Load(MakeImage(66, 65));
-    EXPECT_EQ(Counted(), "Quake 2 limits: over (8320 brushes > 8192)");
+    std::vector<std::uint8_t> pixels;
+    hw::ExportOptions options;
+    options.xSize = 127;
+    const hw::LoadedImage same = MakeImage(66, 65);
+    const std::string line =
+        hw::CountExactQ2Limits(hw::MakeTerrainInput(same, options, pixels), settings,
+                               options.style)
+            .Line();
+    EXPECT_EQ(line.rfind("Quake 2 limits: over (8320 brushes > 8192", 0), 0u) << line;
+    EXPECT_EQ(Counted().toStdString(), line);
     // Grid size 2 halves the cells both ways.
     dlg->m_slider->SetValue(2);
     emit dlg->m_slider->MouseUp();
