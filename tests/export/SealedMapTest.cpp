@@ -417,8 +417,13 @@ TEST(SealedMap, FiguresAndLimitsCountTheBox) {
     const Q2LimitsCounter a = CountExactQ2Limits(t.In(), DefaultSettings(), SplitStyle::Cross);
     const Q2LimitsCounter b = CountExactQ2Limits(t.In(), Sealed(), SplitStyle::Cross);
     EXPECT_EQ(b.Brushes(), a.Brushes() + 6);
-    EXPECT_EQ(b.BrushSides(), a.BrushSides() + 36);
     const SealedMap s = MakeSealedMap(t.In(), 0);
+    // The terrain moves to the middle, where the stock compiler's rounding
+    // gives its brushes other side counts; the sky adds six boxes of six.
+    Q2LimitsCounter centred;
+    ForEachExactPrism(CentredInput(t.In(), s), Sealed(), SplitStyle::Cross,
+                      [&](const TerrainPrism& p) { centred.Add(p); });
+    EXPECT_EQ(b.BrushSides(), centred.BrushSides() + 36);
     EXPECT_EQ(b.Lowest(), (MapPoint{s.inside.lowest.x - 16, s.inside.lowest.y - 16, -16}));
     EXPECT_EQ(b.Highest(),
               (MapPoint{s.inside.highest.x + 16, s.inside.highest.y + 16, s.inside.highest.z + 16}));
