@@ -25,6 +25,8 @@
 namespace {
 
 constexpr int IDC_GRID_SIZE = 1036;
+// The "Style" page's "Simplify" check box.
+constexpr int kSimplifyCheck = 1070;
 // The Textures page's colour method buttons and name boxes.
 constexpr int kCrayscale = 1034;
 constexpr int kBright = 1035;
@@ -146,7 +148,8 @@ C3DViewWnd::C3DViewWnd(CHillwrightDlg& dialog) : QWidget(&dialog, Qt::Window), m
 void C3DViewWnd::StyleValuesTaken()
 {
     if (const CStylePage* page = m_dialog.m_pStylePage)
-        m_style = {page->m_nHFactor, page->m_nXSize, page->m_nYSize};
+        m_style = {page->m_nHFactor, page->m_nXSize, page->m_nYSize, page->m_nMaxError,
+                   page->m_nMaxBrushes};
     OptionsChanged();
 }
 
@@ -198,6 +201,11 @@ std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog,
         return std::nullopt;
     }
     source.style = options.style;
+    // "Simplify" as it stands, as Done takes it, with its limits as last taken in.
+    if (hw::IsDlgButtonChecked(dialog.m_pStylePage, kSimplifyCheck)) {
+        source.simplify.maxError = style.maxError;
+        source.simplify.maxBrushes = style.maxBrushes;
+    }
     source.settings = SettingsAsShown(*dialog.m_pTexturesPage, dialog.Settings());
     source.imageName = dialog.m_strImageName;
     return source;

@@ -62,6 +62,7 @@ public:
     // the slider's grid size. None without an image.
     struct StyleValues {
         unsigned hFactor = 1, xSize = 32, ySize = 32;
+        unsigned maxError = 2, maxBrushes = 8000; // the limits of "Simplify"
     };
     static std::optional<ViewSource> ReadSource(CHillwrightDlg& dialog, const StyleValues& style);
 

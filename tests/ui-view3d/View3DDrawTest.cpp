@@ -3,6 +3,7 @@
 #include "View3DSupport.h"
 
 #include "ui/CSlider.h"
+#include "ui/CStylePage.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -72,6 +73,27 @@ TEST_F(View3DDraw, DrawsEveryBrushOfTheMapAndFollowsTheGridSize)
     emit dlg->m_slider->MouseUp();
     Follow();
     EXPECT_EQ(window->BuildCount(), builds + 1);
+}
+
+TEST_F(View3DDraw, SimplifiedTerrainIsDrawnAsTheSimplifiedMap)
+{
+    Load(33, 25);
+    C3DViewWnd* window = nullptr;
+    C3DViewWidget* view = OpenDrawing(window);
+    ASSERT_NE(view, nullptr);
+    auto* simplify = ui_tests::Item<QCheckBox>(dlg->m_pStylePage, 1070);
+    ASSERT_NE(simplify, nullptr);
+    simplify->click();
+    Follow();
+    view->grabFramebuffer();
+    ASSERT_TRUE(window->Source().has_value());
+    std::uint64_t expected = 0;
+    const ViewSource& s = *window->Source();
+    hw::ForEachMapPrism(s.input, s.settings, s.style, s.simplify,
+                        [&](const hw::TerrainPrism&) { ++expected; });
+    EXPECT_EQ(view->DrawnPrisms(), expected);
+    EXPECT_LT(expected, 2u * 32 * 24);
+    EXPECT_TRUE(view->Legend().join('\n').contains(QStringLiteral("Simplified: within")));
 }
 
 TEST_F(View3DDraw, WireframeDrawsTheBrushEdges)

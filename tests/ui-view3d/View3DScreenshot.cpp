@@ -1,7 +1,8 @@
 // Pictures of the 3D view for the README and the help page; run under a
 // display with OpenGL (Xvfb and Mesa will do):
-//   hw_view3d_screenshot <out.png> <height map .bmp> [grid] [wireframe] [colour]
-// "colour" turns textures by colour on with the red detail flag.
+//   hw_view3d_screenshot <out.png> <height map .bmp> [grid] [wireframe] [colour] [simplify]
+// "colour" turns textures by colour on with the red detail flag; "simplify"
+// checks "Simplify" with its default limits.
 #include "image/BmpReader.h"
 #include "image/LoadChecks.h"
 #include "platform/DialogTemplate.h"
@@ -9,6 +10,7 @@
 #include "ui/C3DViewWnd.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CSlider.h"
+#include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
 
 #include <QApplication>
@@ -25,17 +27,19 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Hillwright"));
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <out.png> <height map .bmp> [grid] [wireframe] [colour]\n",
+        std::fprintf(stderr, "usage: %s <out.png> <height map .bmp> [grid] [wireframe] [colour] [simplify]\n",
                      argv[0]);
         return 2;
     }
-    bool wireframe = false, colour = false;
+    bool wireframe = false, colour = false, simplify = false;
     long grid = 4;
     for (int n = 3; n < argc; ++n) {
         if (!std::strcmp(argv[n], "wireframe"))
             wireframe = true;
         else if (!std::strcmp(argv[n], "colour"))
             colour = true;
+        else if (!std::strcmp(argv[n], "simplify"))
+            simplify = true;
         else
             grid = std::atol(argv[n]);
     }
@@ -57,6 +61,8 @@ int main(int argc, char** argv)
         dlg.m_pTexturesPage->m_chkTextureByColour->setChecked(true);
         dlg.m_pTexturesPage->m_chkDetailRed->setChecked(true);
     }
+    if (simplify)
+        hw::CheckDlgButton(dlg.m_pStylePage, 1070, true);
     dlg.On3DView();
     C3DViewWnd* view = dlg.m_p3DView;
     view->resize(800, 600);

@@ -160,6 +160,20 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid)
              SendUpdateFigures(style);
          },
          [&] { return source().input.xSize == 64; }},
+        {"simplify on", [&] { Item<QCheckBox>(style, 1070)->click(); },
+         [&] {
+             return source().simplify.Enabled()
+                 && source().simplify.maxError == style->m_nMaxError
+                 && source().simplify.maxBrushes == style->m_nMaxBrushes;
+         }},
+        {"simplify's error once taken in",
+         [&] {
+             Item<QLineEdit>(style, 1071)->setText("9");
+             SendUpdateFigures(style);
+         },
+         [&] { return source().simplify.maxError == 9u; }},
+        {"simplify off", [&] { Item<QCheckBox>(style, 1070)->click(); },
+         [&] { return !source().simplify.Enabled(); }},
         {"textures by colour", [&] { textures->m_chkTextureByColour->click(); },
          [&] { return source().settings.TextureByColour == 1; }},
         {"detail flag", [&] { textures->m_chkDetailRed->click(); },
