@@ -916,12 +916,19 @@ GreedyOutcome RunGreedy(GreedyMesh& mesh, double target, std::uint64_t budget,
         if ((out.steps & 255) == 0 && progress && !progress(mesh.Triangles(), 0))
             throw ExportCancelled{};
         const double top = mesh.TopPriority();
+        const bool seenOne = std::isfinite(out.bestError);
         if (top >= kNeedle && mesh.TopHasCandidate()) {
+            // Texture borders and needles are mended before anything else;
+            // past the budget, a sound surface seen before is the answer.
+            if (seenOne && mesh.Triangles() > budget)
+                break;
             if (mesh.Step())
                 ++out.steps;
             continue;
         }
         if (mesh.Triangles() > budget) {
+            if (seenOne)
+                break;
             out.overBudget = true;
             out.bordersNeed = mesh.Triangles();
             return out;

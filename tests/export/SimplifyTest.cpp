@@ -366,6 +366,37 @@ TEST(Simplify, BordersBeyondTheBudgetAreRefusedWithTheirCount) {
     ExpectSound(stripes.In(), settings, SplitStyle::Cross, options, ok);
     EXPECT_EQ(BordersNeedMessage(321, 10),
               "The borders between textures need 321 brushes, more than the budget of 10.");
+    // Any budget from there on gives a sound surface within it, also where a
+    // refinement crosses a border and would need more brushes to mend it.
+    // Red ground below index 128, blue above, heights rising with the index.
+    Palette shades(256);
+    for (std::size_t i = 0; i < 256; ++i)
+        shades[i] = i < 128 ? PaletteEntry{static_cast<std::uint8_t>(2 * i), 0, 0, 0}
+                            : PaletteEntry{0, 0, static_cast<std::uint8_t>(2 * (i - 128)), 0};
+    const auto blobs = test::MakeTerrain(28, 24, [&](std::uint32_t x, std::uint32_t r) {
+        const int h = 60 + static_cast<int>(50 * std::sin(0.4 * x) * std::cos(0.3 * r));
+        return static_cast<std::uint8_t>(((x / 6 + r / 8) % 2 == 0 ? 0 : 128) + h);
+    }, shades);
+    // A long narrow map: its rectangle alone is two needles.
+    const auto strip = test::MakeTerrain(120, 4, [&](std::uint32_t x, std::uint32_t r) {
+        return static_cast<std::uint8_t>(100 + 40 * std::sin(0.3 * x) + 9 * r);
+    });
+    for (const test::Terrain* t : {&stripes, &blobs, &strip}) {
+        settings.TextureByColour = t == &strip ? 0 : 1;
+        options.maxBrushes = 2;
+        const std::uint64_t need =
+            SimplifyTerrain(t->In(), settings, SplitStyle::Cross, options).bordersNeed;
+        ASSERT_GT(need, 2u);
+        for (std::uint64_t budget = need; budget < need + 30; ++budget) {
+            SCOPED_TRACE(budget);
+            options.maxBrushes = budget;
+            const SimplifiedTerrain within =
+                SimplifyTerrain(t->In(), settings, SplitStyle::Cross, options);
+            ExpectSound(t->In(), settings, SplitStyle::Cross, options, within);
+        }
+    }
+    EXPECT_EQ(TerrainNeedsMessage(40, 10),
+              "The terrain needs at least 40 brushes, more than the budget of 10.");
     // Without textures by colour, the colours do not matter.
     settings.TextureByColour = 0;
     options.maxBrushes = 10;
