@@ -55,6 +55,8 @@ option_sets=(
   "--threads 4 --style backslash"
   "--max-brushes 300 --style slash -g 2"
   "--max-error 0.5 --textures-by-colour --figures"
+  "--seal -g 4"
+  "--seal --sky-texture e1u1/sky1 --max-error 2 --figures"
   "-g 500"
 )
 
