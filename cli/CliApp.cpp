@@ -3,6 +3,7 @@
 #include "export/ExportRun.h"
 #include "export/Figures.h"
 #include "export/Q2Limits.h"
+#include "export/StreamedLimits.h"
 #include "image/BmpReader.h"
 #include "export/SealedMap.h"
 #include "image/FileError.h"
@@ -220,29 +221,6 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
 
     try {
-        std::optional<FileIdentity> heightMapFile;
-        std::optional<LoadedImage> image = Load(o.heightMap, err, heightMapFile);
-        if (!image)
-            return kExitRefused;
-
-        const DibView dib = image->dib.View();
-        const std::uint32_t width = ImageWidth(dib);
-        const std::uint32_t height = ImageHeight(dib);
-        const std::int64_t maxGrid = std::int64_t{std::min(width, height)} - 1;
-        if (o.grid > maxGrid) {
-            // The grid's range depends on the image, so it is checked once the image is in.
-            err << "--grid: ";
-            if (maxGrid < 1)
-                err << "no grid size fits";
-            else
-                err << "Value " << o.grid << " not in range 1 to "
-                    << std::min<std::int64_t>(maxGrid, 200);
-            err << " (at most min(width, height) - 1 for this " << width << "x" << height
-                << " image)\n";
-            // No grid size at all fits: the image is what is refused.
-            return maxGrid < 1 ? kExitRefused : kExitUsage;
-        }
-
         ExportOptions options;
         options.gridSize = static_cast<std::uint32_t>(o.grid);
         options.hFactor = static_cast<std::uint32_t>(o.hFactor);
@@ -252,7 +230,6 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         options.style = o.style == "backslash" ? SplitStyle::Backslash
                         : o.style == "slash"   ? SplitStyle::Slash
                                                : SplitStyle::Cross;
-        options.heightMapFile = heightMapFile;
 
         options.simplify.maxError = o.maxError;
         options.simplify.maxBrushes = o.maxBrushes;
@@ -265,6 +242,72 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         settings.DetailGreen = o.detailGreen ? 1 : 0;
         settings.DetailBlue = o.detailBlue ? 1 : 0;
         settings.SealInSkyBox = o.seal ? 1 : 0;
+
+        // The grid's range depends on the image, so it is checked once the image is in.
+        const auto gridRefused = [&](std::uint32_t width, std::uint32_t height) -> int {
+            const std::int64_t maxGrid = std::int64_t{std::min(width, height)} - 1;
+            if (o.grid <= maxGrid)
+                return 0;
+            err << "--grid: ";
+            if (maxGrid < 1)
+                err << "no grid size fits";
+            else
+                err << "Value " << o.grid << " not in range 1 to "
+                    << std::min<std::int64_t>(maxGrid, 200);
+            err << " (at most min(width, height) - 1 for this " << width << "x" << height
+                << " image)\n";
+            // No grid size at all fits: the image is what is refused.
+            return maxGrid < 1 ? kExitRefused : kExitUsage;
+        };
+        const auto printFigures = [&](std::uint32_t width, std::uint32_t height, const Figures& f) {
+            out << "Image size: " << width << "x" << height << '\n'
+                << "Polyhedrons: " << f.polyhedrons << '\n'
+                << "Faces: " << f.faces << '\n'
+                << "SurFaces: " << f.surFaces << '\n'
+                << "Max map size: " << FormatMaxMapSize(f) << '\n';
+        };
+
+        if (o.figures && !options.simplify.Enabled()) {
+            // The figures of a BMP need a few pixel rows at a time, not the image.
+            std::optional<FileByteSource> source;
+            try {
+                source.emplace(PathFromUtf8(o.heightMap));
+            } catch (const FileError&) {
+                err << "Can't open file:\n" << o.heightMap << '\n';
+                return kExitRefused;
+            }
+            std::optional<StreamedLimits> streamed;
+            try {
+                streamed = CountBmpLimitsStreamed(*source, options, settings);
+            } catch (const FileError& e) {
+                err << FileErrorMessage(e.Cause(), o.heightMap) << '\n';
+                return kExitRefused;
+            }
+            if (streamed) {
+                PrintMessages(streamed->checked.messages, err);
+                if (!streamed->checked.image)
+                    return kExitRefused;
+                if (const int refused = gridRefused(streamed->width, streamed->height))
+                    return refused;
+                printFigures(streamed->width, streamed->height,
+                             ComputeFigures(streamed->width, streamed->height, options.gridSize,
+                                            options.hFactor, options.xSize, options.ySize));
+                out << streamed->limits.Line() << '\n';
+                return FinishOutput(out, err);
+            }
+        }
+
+        std::optional<FileIdentity> heightMapFile;
+        std::optional<LoadedImage> image = Load(o.heightMap, err, heightMapFile);
+        if (!image)
+            return kExitRefused;
+        options.heightMapFile = heightMapFile;
+
+        const DibView dib = image->dib.View();
+        const std::uint32_t width = ImageWidth(dib);
+        const std::uint32_t height = ImageHeight(dib);
+        if (const int refused = gridRefused(width, height))
+            return refused;
 
         if (o.figures) {
             Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
@@ -294,11 +337,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 f.faces = 5 * simplified->brushes + 6 * sky;
                 f.surFaces = simplified->brushes + sky;
             }
-            out << "Image size: " << width << "x" << height << '\n'
-                << "Polyhedrons: " << f.polyhedrons << '\n'
-                << "Faces: " << f.faces << '\n'
-                << "SurFaces: " << f.surFaces << '\n'
-                << "Max map size: " << FormatMaxMapSize(f) << '\n';
+            printFigures(width, height, f);
             // The limits need the heights, so the brushes themselves are counted.
             if (simplified) {
                 out << simplifiedLimits.Line() << '\n';

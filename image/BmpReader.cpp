@@ -30,50 +30,61 @@ std::uint32_t Le32(const std::uint8_t* p) {
 }
 
 // Puts the pixel rows where the rest of the program looks for them, right
-// after the colour table, and makes sure they are really in the file.
-// offBits is the file header's bfOffBits: 0 leaves the rows after the colour
-// table; any other value says where they start in the file, which must be at
-// or after the colour table's end. dataLength is how many bytes of the block
-// came from the file (the rest is the zero tail).
-//
-// Only an image the load checks would take up to its layout is looked at: a
-// file they refuse for its size, depth or compression keeps its own message.
-// One whose rows are not where it says, or not all there, is cut back to its
-// headers and colour table, so that the checks refuse it with "Cannot load
-// Bitmap" alone.
+// after the colour table (see PixelRowsStart). A block whose rows are not
+// where the file says, or not all there, is cut back to its headers and colour
+// table, so that the checks refuse it with "Cannot load Bitmap" alone.
 void PlacePixelRows(PackedDib& dib, std::uint32_t offBits, std::uint64_t dataLength) {
     const DibView view = dib.View();
-    if (BitCount(view) != 8 || Compression(view) != 0 || ColourCount(view) == 0)
-        return;
-    const std::uint32_t width = ImageWidth(view);
-    const std::uint32_t heightField = ImageHeight(view);
-    std::uint32_t rows = heightField;
-    if (heightField > kMaxDimension) {
-        if (!HasInfoHeader(view) || heightField == 0x80000000u)
-            return;
-        rows = 0u - heightField; // top-down
-    }
-    if (width == 0 || width > kMaxDimension || rows == 0)
-        return;
-
+    const std::optional<std::uint64_t> start = PixelRowsStart(view, offBits, dataLength);
     const std::uint64_t tableEnd = ImageBitsOffset(view);
+    if (!start) {
+        dib.Truncate(static_cast<std::size_t>(std::min<std::uint64_t>(tableEnd, dib.Size())));
+        return;
+    }
+    if (*start > tableEnd) {
+        std::uint8_t* bytes = dib.Bytes().data();
+        std::memmove(bytes + tableEnd, bytes + *start,
+                     static_cast<std::size_t>(RowStride8(ImageWidth(view)) *
+                                              PixelRowCount(view)));
+    }
+}
+
+} // namespace
+
+std::uint32_t PixelRowCount(DibView dib) {
+    const std::uint32_t heightField = ImageHeight(dib);
+    if (heightField <= kMaxDimension)
+        return heightField;
+    if (!HasInfoHeader(dib) || heightField == 0x80000000u)
+        return 0;
+    return 0u - heightField; // top-down
+}
+
+std::optional<std::uint64_t> PixelRowsStart(DibView dib, std::uint32_t offBits,
+                                            std::uint64_t dataLength) {
+    const std::uint64_t tableEnd = ImageBitsOffset(dib);
+    // Only an image the load checks would take up to its layout is judged: a
+    // file they refuse for its size, depth or compression keeps its own message.
+    const std::uint32_t width = ImageWidth(dib);
+    const std::uint32_t rows = PixelRowCount(dib);
+    if (BitCount(dib) != 8 || Compression(dib) != 0 || ColourCount(dib) == 0 || width == 0 ||
+        width > kMaxDimension || rows == 0)
+        return tableEnd;
+
     const std::uint64_t pixelBytes = RowStride8(width) * rows;
     const bool intoHeaders =
         offBits != 0 && (offBits < kFileHeaderSize || offBits - kFileHeaderSize < tableEnd);
     const std::uint64_t start =
         offBits == 0 || intoHeaders ? tableEnd : offBits - std::uint64_t{kFileHeaderSize};
     if (intoHeaders || tableEnd > dataLength || start > dataLength ||
-        pixelBytes > dataLength - start) {
-        dib.Truncate(static_cast<std::size_t>(std::min<std::uint64_t>(tableEnd, dib.Size())));
-        return;
-    }
-    if (start > tableEnd) {
-        std::uint8_t* bytes = dib.Bytes().data();
-        std::memmove(bytes + tableEnd, bytes + start, static_cast<std::size_t>(pixelBytes));
-    }
+        pixelBytes > dataLength - start)
+        return std::nullopt;
+    return start;
 }
 
-} // namespace
+std::uint32_t FileHeaderOffBits(std::span<const std::uint8_t, 14> fileHeader) {
+    return Le32(fileHeader.data() + 10);
+}
 
 FileByteSource::FileByteSource(const std::filesystem::path& path) : m_path(path) {
     // Only a regular file: a pipe or a device given as the height map must
@@ -98,6 +109,25 @@ std::uint64_t FileByteSource::GetLength() {
 
 std::optional<FileIdentity> FileByteSource::Identity() const {
     return IdentityOfDescriptor(::fileno(AsFile(m_pFile)));
+}
+
+std::string FileByteSource::Name() const {
+    return Utf8FromPath(m_path);
+}
+
+std::size_t FileByteSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()) ||
+#ifdef _WIN32
+        ::_fseeki64(AsFile(m_pFile), static_cast<long long>(offset), SEEK_SET) != 0
+#else
+        ::fseeko(AsFile(m_pFile), static_cast<off_t>(offset), SEEK_SET) != 0
+#endif
+    ) {
+        const int err = errno;
+        throw FileError(err != 0 ? FileErrorCauseFromErrno(err) : FileErrorCause::BadSeek,
+                        Utf8FromPath(m_path), err);
+    }
+    return Read(buffer, count);
 }
 
 std::size_t FileByteSource::Read(void* buffer, std::size_t count) {

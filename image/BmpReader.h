@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <string>
 
 namespace hw {
 
@@ -32,6 +34,10 @@ public:
     FileByteSource& operator=(const FileByteSource&) = delete;
     std::uint64_t GetLength() override;
     std::size_t Read(void* buffer, std::size_t count) override;
+    // Reads from offset on (Read then goes on from where this stopped).
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
+    // The file's name, for messages (UTF-8).
+    std::string Name() const;
     // Which file was opened; nullopt where the system cannot tell.
     std::optional<FileIdentity> Identity() const;
 
@@ -44,5 +50,23 @@ private:
 // the file is shorter than 14 bytes, lacks "BM", is too big to hold, or ends early.
 // FileError from the source passes through.
 std::optional<PackedDib> ReadBmpFile(IByteSource& file);
+
+// How many pixel rows the header stores: the height, or its magnitude for
+// top-down rows; 0 where there is none to speak of.
+std::uint32_t PixelRowCount(DibView dib);
+
+// Where the pixel rows start in the block's layout (offsets from the end of
+// the 14-byte file header), by the file header's bfOffBits: 0 puts them right
+// after the colour table, any other value where it says, which must be at or
+// after the colour table's end. nullopt when they are not there: an offset
+// into the headers or the colour table, or a colour table or rows that end
+// past dataLength, the bytes of the layout that the file holds. An image that
+// the load checks refuse for what it is (its depth, compression, size) gets
+// the end of its colour table, so that it keeps its own message.
+std::optional<std::uint64_t> PixelRowsStart(DibView dib, std::uint32_t offBits,
+                                            std::uint64_t dataLength);
+
+// bfOffBits of a file header.
+std::uint32_t FileHeaderOffBits(std::span<const std::uint8_t, 14> fileHeader);
 
 } // namespace hw

@@ -37,7 +37,15 @@ void FlipToBottomUp(PackedDib& dib, std::uint64_t offset, std::uint64_t stride,
 
 } // namespace
 
-LoadOutcome CheckLoadedImage(std::optional<PackedDib> read) {
+namespace {
+
+// The checks of CheckLoadedImage. available is how many bytes of the block's
+// layout the file holds and rowsAt where the pixel rows start in it: the
+// block's own length and the end of the colour table for a whole block; the
+// file's for a block of headers and colour table alone, whose rows stay in
+// the file (then nothing is flipped).
+LoadOutcome Check(std::optional<PackedDib> read, std::optional<std::uint64_t> available,
+                  std::optional<std::uint64_t> rowsAt) {
     LoadOutcome outcome;
     const UserMessage cannotLoad{kMsgCannotLoad, MessageIcon::Information};
     if (!read) {
@@ -72,18 +80,33 @@ LoadOutcome CheckLoadedImage(std::optional<PackedDib> read) {
     }
     const std::uint32_t rows = topDown ? 0u - heightField : heightField;
     const std::uint64_t stride = RowStride8(width);
-    const std::uint64_t offset = ImageBitsOffset(view);
+    const std::uint64_t offset = rowsAt.value_or(ImageBitsOffset(view));
+    const std::uint64_t size = available.value_or(view.size());
     const std::uint64_t pixelBytes = stride * rows; // below 2^62: both factors below 2^31 + 4
-    if (offset > view.size() || pixelBytes > view.size() - offset) {
+    if (offset > size || pixelBytes > size - offset) {
         outcome.messages = {cannotLoad};
         return outcome;
     }
 
-    if (topDown) {
+    if (topDown && !rowsAt) {
         FlipToBottomUp(dib, offset, stride, rows);
     }
     outcome.image = LoadedImage{std::move(dib), std::move(palette)};
     return outcome;
+}
+
+} // namespace
+
+LoadOutcome CheckLoadedImage(std::optional<PackedDib> read) {
+    return Check(std::move(read), std::nullopt, std::nullopt);
+}
+
+LoadOutcome CheckImageHeaders(PackedDib head, std::uint64_t available, std::uint64_t rowsAt) {
+    return Check(std::move(head), available, rowsAt);
+}
+
+bool HasTopDownRows(DibView dib) {
+    return IsTopDown(dib);
 }
 
 } // namespace hw

@@ -45,4 +45,13 @@ struct LoadOutcome {
 // may be more than 256.
 LoadOutcome CheckLoadedImage(std::optional<PackedDib> read);
 
+// The same checks, with the same messages, for a block that holds the headers
+// and the colour table alone while the rows stay in the file: available is
+// how many bytes of the block's layout the file holds (its length less the
+// 14-byte file header) and rowsAt where the rows start in that layout.
+// Nothing is flipped: the head keeps its height field as the file has it, and
+// HasTopDownRows tells how its rows are stored.
+LoadOutcome CheckImageHeaders(PackedDib head, std::uint64_t available, std::uint64_t rowsAt);
+bool HasTopDownRows(DibView dib);
+
 } // namespace hw

@@ -3,6 +3,7 @@
 
 #include "cli/CliApp.h"
 #include "export/ExportRun.h"
+#include "export/Q2Limits.h"
 #include "image/BmpReader.h"
 #include "image/HeightMapFile.h"
 #include "tests/export/ExportTestUtil.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #ifndef _WIN32
@@ -184,6 +186,97 @@ TEST_F(CliTest, NumbersAreWholeDecimalNumbers) {
 
 // A texture name that would break the map is refused, naming the option,
 // before anything is read or written.
+// The figures of a BMP are counted a few rows at a time: the same figures and
+// limits as from the whole image, for any layout, grid size and style, and
+// the same refusals.
+TEST_F(CliTest, FiguresFromRowsReadAsNeededAreTheWholeImagesFigures) {
+    struct Case {
+        const char* what;
+        std::uint32_t width, height;
+        std::function<void(test::Bmp8&)> edit;
+        std::function<void(std::vector<std::uint8_t>&)> patch;
+    };
+    const auto noEdit = [](test::Bmp8&) {};
+    const auto noPatch = [](std::vector<std::uint8_t>&) {};
+    const Case cases[] = {
+        {"plain", 9, 7, noEdit, noPatch},
+        {"width a multiple of 4", 12, 5, noEdit, noPatch},
+        {"top-down", 10, 9, [](test::Bmp8& b) { b.topDown = true; }, noPatch},
+        {"core header", 7, 8, [](test::Bmp8& b) { b.headerSize = 12; }, noPatch},
+        {"124-byte header, 16 colours", 6, 6,
+         [](test::Bmp8& b) {
+             b.headerSize = 124;
+             b.clrUsed = 16;
+             for (auto& r : b.rows)
+                 for (auto& p : r)
+                     p &= 15;
+         },
+         noPatch},
+        {"rows after a gap", 8, 6, noEdit,
+         [](std::vector<std::uint8_t>& f) {
+             const std::size_t rows = 8 * 6;
+             f.insert(f.end() - static_cast<std::ptrdiff_t>(rows), 32, 0xEE);
+             test::PutLE32(f, 10, static_cast<std::uint32_t>(f.size() - rows));
+         }},
+        {"one byte short", 9, 7, noEdit, [](std::vector<std::uint8_t>& f) { f.pop_back(); }},
+        {"offset into the table", 9, 7, noEdit,
+         [](std::vector<std::uint8_t>& f) { test::PutLE32(f, 10, 100); }},
+        {"24 bits", 9, 7, [](test::Bmp8& b) { b.bitCount = 24; }, noPatch},
+        {"1 x 5", 1, 5, noEdit, noPatch},
+    };
+    for (const Case& c : cases) {
+        test::Bmp8 bmp = Slopes(c.width, c.height);
+        c.edit(bmp);
+        std::vector<std::uint8_t> bytes = test::MakeBmp(bmp);
+        c.patch(bytes);
+        const fs::path file = dir / "case.bmp";
+        test::WriteFileBytes(file, bytes);
+        for (const char* style : {"x", "slash", "backslash"}) {
+            for (const char* grid : {"1", "2", "3"}) {
+                SCOPED_TRACE(testing::Message() << c.what << ", " << style << ", -g " << grid);
+                const CliRun run = RunTool({"--figures", "--style", style, "-g", grid, "--hfactor",
+                                            "20", "--colour-method", "bright", file.string()});
+                // What the whole image gives, loaded as the export loads it.
+                FileByteSource source(file);
+                LoadOutcome loaded = LoadHeightMap(source);
+                std::string err;
+                for (const UserMessage& m : loaded.messages)
+                    err += m.text + "\n";
+                if (!loaded.image) {
+                    EXPECT_EQ(run.code, 1);
+                    EXPECT_EQ(run.err, err);
+                    continue;
+                }
+                const DibView view = loaded.image->dib.View();
+                if (std::min(ImageWidth(view), ImageHeight(view)) <= std::stoul(grid)) {
+                    EXPECT_NE(run.code, 0);
+                    continue;
+                }
+                ASSERT_EQ(run.code, 0) << run.err;
+                ExportOptions options;
+                options.gridSize = static_cast<std::uint32_t>(std::stoul(grid));
+                options.hFactor = 20;
+                options.style = std::string(style) == "x"       ? SplitStyle::Cross
+                                : std::string(style) == "slash" ? SplitStyle::Slash
+                                                                : SplitStyle::Backslash;
+                AppSettings settings = DefaultSettings();
+                settings.ColourMethod = 1;
+                std::vector<std::uint8_t> grid8;
+                const std::string limits =
+                    CountExactQ2Limits(MakeTerrainInput(*loaded.image, options, grid8), settings,
+                                       options.style)
+                        .Line();
+                EXPECT_NE(run.out.find("\n" + limits + "\n"), std::string::npos)
+                    << run.out << "expected " << limits;
+                EXPECT_NE(run.out.find("Image size: " + std::to_string(ImageWidth(view)) + "x" +
+                                       std::to_string(ImageHeight(view)) + "\n"),
+                          std::string::npos)
+                    << run.out;
+            }
+        }
+    }
+}
+
 TEST_F(CliTest, TextureNamesThatWouldBreakTheMapAreRefused) {
     test::WriteText(map, "previous map");
     for (const char* option :

@@ -1,0 +1,26 @@
+#pragma once
+// The Quake 2 limits of a BMP height map's exact map, read from the file a few
+// pixel rows at a time: memory stays at a few rows, whatever the image's size.
+// The file is checked as the load command checks it, with the same messages.
+
+#include "export/ExportRun.h"
+#include "export/Q2Limits.h"
+#include "image/BmpReader.h"
+
+#include <optional>
+
+namespace hw {
+
+struct StreamedLimits {
+    LoadOutcome checked;  // the messages of a refusal; an adopted image holds headers only
+    std::uint32_t width = 0, height = 0;
+    Q2LimitsCounter limits;
+};
+
+// nullopt when the file is not one to stream (not a BMP, or headers too big
+// to be worth it): the caller loads it whole. FileError passes through.
+std::optional<StreamedLimits> CountBmpLimitsStreamed(FileByteSource& file,
+                                                     const ExportOptions& options,
+                                                     const AppSettings& settings);
+
+} // namespace hw
