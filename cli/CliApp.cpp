@@ -267,8 +267,9 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 << "Max map size: " << FormatMaxMapSize(f) << '\n';
         };
 
-        if (o.figures && !options.simplify.Enabled()) {
-            // The figures of a BMP need a few pixel rows at a time, not the image.
+        if (o.figures && !options.simplify.Enabled() && !o.seal) {
+            // The figures of a BMP need a few pixel rows at a time, not the image
+            // (a simplified or sealed map needs the whole terrain).
             std::optional<FileByteSource> source;
             try {
                 source.emplace(PathFromUtf8(o.heightMap));
