@@ -45,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.ColourMethod = (data[3] & 0x40) != 0 ? 1 : 0;
     settings.TextureByColour = (data[3] & 0x80) != 0 ? 1 : 0;
     settings.DetailRed = settings.DetailBlue = settings.TextureByColour;
+    // The grid size takes the low bits of its byte; the top one seals the map.
+    settings.SealInSkyBox = (data[1] & 0x80) != 0 ? 1 : 0;
 
     const hw::LoadOutcome outcome = hw::fuzz::LoadChecked(data + kOptionBytes, size - kOptionBytes);
     if (!outcome.image) {
@@ -53,10 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const hw::DibView view = outcome.image->dib.View();
     const std::uint32_t width = hw::ImageWidth(view);
     const std::uint32_t height = hw::ImageHeight(view);
+    const bool sealed = settings.SealInSkyBox != 0;
     const hw::Figures figures = hw::ComputeFigures(width, height, options.gridSize, options.hFactor,
-                                                   options.xSize, options.ySize);
+                                                   options.xSize, options.ySize, sealed);
     (void)hw::ExceedsMapLimit(width, height, options.gridSize, options.hFactor, options.xSize,
-                              options.ySize);
+                              options.ySize, sealed);
     // The export refuses more than 256 colours; large maps only cost time.
     if (outcome.image->palette.size() > 256 ||
         (figures.cellsAcross + 1) * (figures.cellsDown + 1) > kMaxCells) {
