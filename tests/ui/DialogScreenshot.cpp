@@ -5,6 +5,7 @@
 //   hw_ui_screenshot <folder> [height map] [large height map]
 // Without a large height map, rolling hills of 1024 x 768 pixels are made up.
 #include "image/BmpReader.h"
+#include "image/HeightMapFile.h"
 #include "image/LoadChecks.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
@@ -42,9 +43,9 @@ public:
 std::optional<hw::LoadedImage> ReadImage(const char* path)
 {
     hw::FileByteSource file(path);
-    hw::LoadOutcome outcome = hw::CheckLoadedImage(hw::ReadBmpFile(file));
+    hw::LoadOutcome outcome = hw::LoadHeightMap(file);
     if (!outcome.image) {
-        std::fprintf(stderr, "%s: no 8-bit height map\n", path);
+        std::fprintf(stderr, "%s: no usable height map\n", path);
         return std::nullopt;
     }
     return std::move(*outcome.image);
