@@ -765,6 +765,7 @@ void CHillwrightDlg::RecountLimits()
         settings.ColourMethod = 0;
     if (hw::IsDlgButtonChecked(m_pTexturesPage, kBrightButton))
         settings.ColourMethod = 1;
+    settings.SealInSkyBox = m_pStylePage->SealChecked() ? 1 : 0;
     m_pLimits->Count(m_limitsPixels, in, settings, m_pStylePage->CheckedStyle(),
                      m_pStylePage->SimplifyOptions());
 }

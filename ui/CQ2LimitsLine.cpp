@@ -1,11 +1,13 @@
 #include "ui/CQ2LimitsLine.h"
 
 #include "export/Q2Limits.h"
+#include "export/SealedMap.h"
 
 #include <QLabel>
 #include <QMetaObject>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -58,14 +60,20 @@ void CQ2LimitsLine::Count(std::shared_ptr<const std::vector<std::uint8_t>> pixel
         hw::Q2LimitsCounter counter;
         hw::MapPrismsSummary summary;
         try {
+            // A sealed map's terrain is centred in its sky box, which counts too.
+            std::optional<hw::SealedMap> sealed;
+            if (settings.SealInSkyBox != 0)
+                sealed = hw::MakeSealedMap(in, settings.ColourMethod);
             summary = hw::ForEachMapPrism(
                 in, settings, style, simplify,
                 [&](const hw::TerrainPrism& prism) {
                     if (!wanted())
                         throw Superseded{};
-                    counter.Add(prism);
+                    counter.Add(sealed ? hw::Centred(prism, *sealed) : prism);
                 },
                 [&](std::uint64_t, std::uint64_t) { return wanted(); });
+            if (sealed)
+                hw::AddSkyBrushes(counter, *sealed);
         } catch (const Superseded&) {
             return;
         } catch (const hw::ExportCancelled&) {

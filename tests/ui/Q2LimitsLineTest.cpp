@@ -75,6 +75,21 @@ TEST_F(Q2LimitsLineTest, FollowsTheOptionsOnBothSidesOfTheLimits)
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
 }
 
+// "Seal in a sky box" counts at once: the centred terrain fits where the
+// plain one reaches -4096, and the six sky brushes join the brushes.
+TEST_F(Q2LimitsLineTest, TheSkyBoxCountsAsSoonAsItIsChecked)
+{
+    Load(MakeImage(65, 65));
+    TakeStyle(kXSizeBox, QStringLiteral("64"));
+    EXPECT_EQ(Counted(), "Quake 2 limits: over (x reaches -4096)");
+    auto* seal = hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, 1060);
+    ASSERT_NE(seal, nullptr);
+    seal->setChecked(true);
+    EXPECT_EQ(Counted(), "Quake 2 limits: over (8198 brushes > 8192)");
+    seal->setChecked(false);
+    EXPECT_EQ(Counted(), "Quake 2 limits: over (x reaches -4096)");
+}
+
 TEST_F(Q2LimitsLineTest, TheColourMethodAsShownCounts)
 {
     // Pure red: level 85 as greyscale, 255 as bright; at H factor 20 the
