@@ -54,6 +54,7 @@ TerrainInput InputWithoutPixels(const PackedDib& block, const Palette& palette,
     TerrainInput in;
     in.heights16 = planes.heights16;
     in.rgb = planes.rgb;
+    in.planesOwner = block.SharedPlanes();
     in.width = width;
     in.height = height;
     in.colours = ColourTable(palette);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ struct TerrainInput {
     // the pixels' own colours (red, green, blue), used in place of the palette.
     std::span<const std::uint16_t> heights16;
     std::span<const std::uint8_t> rgb;
+    // Holds what heights16 and rgb point into, so a copy of the input handed
+    // to another thread keeps them whatever becomes of the image.
+    std::shared_ptr<const void> planesOwner;
     std::uint32_t gridSize = 1;              // G; 0 is taken as 1
     std::uint32_t hFactor = 1;
     std::uint32_t xSize = 32;

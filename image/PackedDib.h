@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -39,12 +40,27 @@ class PackedDib {
     }
 
     // Empty for a block read from a BMP file.
-    const PixelPlanes& Planes() const { return m_planes; }
-    PixelPlanes& Planes() { return m_planes; }
+    const PixelPlanes& Planes() const { return m_pPlanes ? *m_pPlanes : NoPlanes(); }
+    PixelPlanes& Planes() {
+        // Copies share the planes until one of them changes its own.
+        if (!m_pPlanes)
+            m_pPlanes = std::make_shared<PixelPlanes>();
+        else if (m_pPlanes.use_count() > 1)
+            m_pPlanes = std::make_shared<PixelPlanes>(*m_pPlanes);
+        return *m_pPlanes;
+    }
+    // Keeps the planes alive for a reader that may outlive the block (a count
+    // running on another thread while a new image replaces this one).
+    std::shared_ptr<const PixelPlanes> SharedPlanes() const { return m_pPlanes; }
 
   private:
+    static const PixelPlanes& NoPlanes() {
+        static const PixelPlanes none;
+        return none;
+    }
+
     std::vector<std::uint8_t> m_bytes;
-    PixelPlanes m_planes;
+    std::shared_ptr<PixelPlanes> m_pPlanes;
 };
 
 // The header's size field is 40 or more: BITMAPINFOHEADER fields at their offsets.
