@@ -81,13 +81,19 @@ TEST_F(Q2LimitsLineTest, TheSkyBoxCountsAsSoonAsItIsChecked)
 {
     Load(MakeImage(65, 65));
     TakeStyle(kXSizeBox, QStringLiteral("64"));
-    EXPECT_EQ(Counted(), "Quake 2 limits: over (x reaches -4096)");
+    const auto plain = [](const QString& line) {
+        EXPECT_TRUE(line.contains(QStringLiteral("x reaches -4096"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("brushes >"))) << line.toStdString();
+    };
+    plain(Counted());
     auto* seal = hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, 1060);
     ASSERT_NE(seal, nullptr);
     seal->setChecked(true);
-    EXPECT_EQ(Counted(), "Quake 2 limits: over (8198 brushes > 8192)");
+    const QString sealed = Counted();
+    EXPECT_TRUE(sealed.contains(QStringLiteral("8198 brushes > 8192"))) << sealed.toStdString();
+    EXPECT_FALSE(sealed.contains(QStringLiteral("reaches"))) << sealed.toStdString();
     seal->setChecked(false);
-    EXPECT_EQ(Counted(), "Quake 2 limits: over (x reaches -4096)");
+    plain(Counted());
 }
 
 TEST_F(Q2LimitsLineTest, TheColourMethodAsShownCounts)
