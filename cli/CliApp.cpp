@@ -153,30 +153,6 @@ void PrintMessages(const std::vector<UserMessage>& messages, std::ostream& err) 
         err << m.text << '\n';
 }
 
-// Reads and checks the height map as the load command does; nullopt after
-// the messages have been printed.
-std::optional<LoadedImage> Load(const std::string& path, std::ostream& err,
-                                std::optional<FileIdentity>& identity) {
-    std::optional<FileByteSource> source;
-    try {
-        source.emplace(PathFromUtf8(path));
-    } catch (const FileError&) {
-        err << "Can't open file:\n" << path << '\n';
-        return std::nullopt;
-    }
-    identity = source->Identity();
-    LoadOutcome outcome;
-    try {
-        outcome = LoadHeightMap(*source);
-    } catch (const FileError& e) {
-        // A failed read is reported with the standard text for its cause.
-        err << FileErrorMessage(e.Cause(), path) << '\n';
-        return std::nullopt;
-    }
-    PrintMessages(outcome.messages, err);
-    return std::move(outcome.image);
-}
-
 // Standard output is a file like any other: a failure to write it (a full
 // disk, a closed pipe) is reported, not taken for success.
 int FinishOutput(std::ostream& out, std::ostream& err) {
@@ -298,11 +274,12 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             }
         }
 
-        std::optional<FileIdentity> heightMapFile;
-        std::optional<LoadedImage> image = Load(o.heightMap, err, heightMapFile);
-        if (!image)
+        HeightMapLoad load = LoadHeightMapFile(PathFromUtf8(o.heightMap), o.heightMap);
+        PrintMessages(load.messages, err);
+        if (!load.image)
             return kExitRefused;
-        options.heightMapFile = heightMapFile;
+        std::optional<LoadedImage> image = std::move(load.image);
+        options.heightMapFile = load.identity;
 
         const DibView dib = image->dib.View();
         const std::uint32_t width = ImageWidth(dib);

@@ -1,5 +1,6 @@
 #include "image/HeightMapFile.h"
 
+#include "image/FileError.h"
 #include "image/PgmReader.h"
 #if HW_WITH_PNG
 #include "image/PngReader.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace hw {
@@ -127,6 +129,34 @@ LoadOutcome LoadHeightMap(IByteSource& file, const ReadLimits& limits) {
 LoadOutcome LoadHeightMap(std::span<const std::uint8_t> bytes, const ReadLimits& limits) {
     SpanSource source(bytes);
     return LoadHeightMap(source, limits);
+}
+
+HeightMapLoad LoadHeightMapFile(const std::filesystem::path& path, const std::string& shownName,
+                                const std::function<void()>& opened, const ReadLimits& limits) {
+    HeightMapLoad load;
+    std::optional<FileByteSource> file;
+    try {
+        file.emplace(path);
+    } catch (const FileError&) {
+        load.messages = {{"Can't open file:\n" + shownName, MessageIcon::None}};
+        return load;
+    }
+    if (opened)
+        opened();
+    LoadOutcome outcome;
+    try {
+        outcome = LoadHeightMap(*file, limits);
+    } catch (const FileError& e) {
+        // A failed read is reported with the standard text for its cause.
+        load.status = HeightMapLoadStatus::ReadFailed;
+        load.messages = {{FileErrorMessage(e.Cause(), shownName), MessageIcon::Exclamation}};
+        return load;
+    }
+    load.status = HeightMapLoadStatus::Checked;
+    load.identity = file->Identity();
+    load.image = std::move(outcome.image);
+    load.messages = std::move(outcome.messages);
+    return load;
 }
 
 } // namespace hw

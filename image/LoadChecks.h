@@ -2,6 +2,7 @@
 // The checks a freshly read image goes through before the program adopts it.
 // The dialog and the command line show the same messages in the same order.
 
+#include "base/UserMessage.h"
 #include "image/PackedDib.h"
 #include "image/Palette.h"
 
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace hw {
-
-enum class MessageIcon { None, Information, Exclamation, Question };
-
-struct UserMessage {
-    std::string text;
-    MessageIcon icon = MessageIcon::None;
-    friend bool operator==(const UserMessage&, const UserMessage&) = default;
-};
 
 inline constexpr const char* kMsgTooLarge = "Bitmap is too large";
 inline constexpr const char* kMsgCannotLoad = "Cannot load Bitmap";

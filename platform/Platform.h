@@ -3,7 +3,7 @@
 // dialogs, the wait cursor, the beep and opening documents. Everything modal
 // goes through these interfaces so tests can replace them and never block.
 
-#include "image/LoadChecks.h" // MessageIcon
+#include "base/UserMessage.h"
 
 #include <QString>
 #include <QPair>

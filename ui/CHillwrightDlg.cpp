@@ -2,9 +2,7 @@
 
 #include "export/ExportRun.h"
 #include "export/Figures.h"
-#include "image/BmpReader.h"
 #include "image/HeightMapFile.h"
-#include "image/FileError.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
 #include "platform/Progress.h"
@@ -401,44 +399,29 @@ void CHillwrightDlg::OnLoadBitmap()
         return;
     }
 
-    std::optional<hw::FileByteSource> file;
-    try {
-        file.emplace(std::filesystem::path(QFile::encodeName(path).toStdString()));
-    } catch (const hw::FileError&) {
-        hw::AfxMessageBox(this, QStringLiteral("Can't open file:\n") + path);
-        return;
-    }
-
-    hw::LoadOutcome outcome;
-    std::optional<std::string> readError;
+    hw::HeightMapLoad load;
     {
-        const hw::CWaitCursor wait;
-        try {
-            outcome = hw::LoadHeightMap(*file);
-        } catch (const hw::FileError& e) {
-            readError = hw::FileErrorMessage(e.Cause(), path.toStdString());
-        }
-        const std::optional<hw::FileIdentity> identity = file->Identity();
-        file.reset();
-        if (!readError) {
+        // From the open file's reading to the adoption of what it gave.
+        std::optional<hw::CWaitCursor> wait;
+        load = hw::LoadHeightMapFile(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                                     path.toStdString(), [&wait] { wait.emplace(); });
+        if (load.status == hw::HeightMapLoadStatus::Checked) {
             // The new block takes the old one's place, whatever the checks find.
             ReleaseImage();
-            if (outcome.image) {
-                AdoptImage(std::move(*outcome.image));
+            if (load.image) {
+                AdoptImage(std::move(*load.image));
                 m_settings.ImageFolder = QFileInfo(path).absolutePath().toStdString();
-                m_heightMapFile = identity;
+                m_heightMapFile = load.identity;
                 m_strImageName = QFileInfo(path).fileName();
             }
         }
     }
-    if (readError) {
-        // A read that broke off keeps the image held before, in the preview
-        // too, and the controls as they were.
-        hw::AfxMessageBox(this, QString::fromStdString(*readError), hw::MessageIcon::Exclamation);
-        return;
-    }
-    for (const hw::UserMessage& message : outcome.messages)
+    // A file that cannot be opened, or a read that broke off, keeps the image
+    // held before, in the preview too, and the controls as they were.
+    for (const hw::UserMessage& message : load.messages)
         hw::AfxMessageBox(this, QString::fromStdString(message.text), message.icon);
+    if (load.status != hw::HeightMapLoadStatus::Checked)
+        return;
     ResetAfterLoad();
     if (!GridFits())
         hw::AfxMessageBox(this, QString::fromLatin1(kMsgNoGridFits), hw::MessageIcon::Exclamation);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace hw::test {
@@ -101,6 +103,55 @@ TEST(HeightMapFile, BmpFilesLoadExactlyAsTheBmpReaderLoadsThem) {
             EXPECT_TRUE(got.image->dib.Planes().Empty());
         }
     }
+}
+
+// The load command's one call: a file that cannot be opened says so with the
+// name as given, a file read through gives the checks' messages, the image
+// when it is adopted, and which file it was.
+TEST(HeightMapFile, LoadingAFileOpensReadsAndChecksIt) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "hw_load_height_map_file";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream out(dir / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        return dir / name;
+    };
+    Bmp8 bits24 = Numbered(4, 2);
+    bits24.bitCount = 24;
+    const struct {
+        fs::path file;
+        HeightMapLoadStatus status;
+        std::vector<UserMessage> messages;
+        bool adopted;
+    } cases[] = {
+        {dir / "missing.bmp", HeightMapLoadStatus::NotOpened,
+         {{"Can't open file:\nshown name", MessageIcon::None}}, false},
+        {dir, HeightMapLoadStatus::NotOpened,
+         {{"Can't open file:\nshown name", MessageIcon::None}}, false},
+        {write("good.bmp", MakeBmp(Numbered(5, 3))), HeightMapLoadStatus::Checked, {}, true},
+        {write("deep.bmp", MakeBmp(bits24)), HeightMapLoadStatus::Checked,
+         LoadBytes(MakeBmp(bits24)).messages, false},
+        {write("cut.pgm", Bytes("P5\n4 4\n255\n12")), HeightMapLoadStatus::Checked,
+         LoadHeightMap(Bytes("P5\n4 4\n255\n12")).messages, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const HeightMapLoad load = LoadHeightMapFile(c.file, "shown name");
+        EXPECT_EQ(load.status, c.status);
+        EXPECT_EQ(load.messages, c.messages);
+        EXPECT_EQ(load.image.has_value(), c.adopted);
+        if (c.status != HeightMapLoadStatus::Checked) {
+            EXPECT_FALSE(load.identity.has_value());
+        }
+        if (c.adopted) {
+            EXPECT_TRUE(std::ranges::equal(load.image->dib.View(),
+                                           LoadBytes(MakeBmp(Numbered(5, 3))).image->dib.View()));
+        }
+    }
+    fs::remove_all(dir);
 }
 
 TEST(PgmReader, SamplesAreScaledByTheLargestValue) {
