@@ -130,6 +130,30 @@ TEST(ThreadedMapText, SameBytesAsOneThreadForEveryCount) {
     }
 }
 
+TEST(ThreadedMapText, SealedMapIsTheSameForEveryCount) {
+    // The sky box's brushes and entities follow the terrain's blocks.
+    const auto t = MakeTerrain(120, 90, Hills, Colourful());
+    AppSettings settings = DefaultSettings();
+    settings.SealInSkyBox = 1;
+    StringSink one;
+    WriteMapText(one, t.In(), settings, SplitStyle::Cross, {}, 1);
+    ASSERT_NE(one.text.find("info_player_start"), std::string::npos);
+    SimplifiedTerrain exact;
+    ForEachExactPrism(t.In(), settings, SplitStyle::Cross,
+                      [&](const TerrainPrism& p) { exact.prisms.push_back(p); });
+    StringSink prismsOne;
+    WritePrismMapText(prismsOne, t.In(), settings, SplitStyle::Cross, exact, {}, 1);
+    for (unsigned threads : kThreadCounts) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        StringSink sink;
+        WriteMapText(sink, t.In(), settings, SplitStyle::Cross, {}, threads);
+        EXPECT_TRUE(sink.text == one.text);
+        StringSink prisms;
+        WritePrismMapText(prisms, t.In(), settings, SplitStyle::Cross, exact, {}, threads);
+        EXPECT_TRUE(prisms.text == prismsOne.text);
+    }
+}
+
 TEST(ThreadedMapText, ProgressCountsEveryRowInOrderOnTheCallingThread) {
     struct Case {
         std::uint32_t width, height;
