@@ -12,6 +12,7 @@
 #include "image/PackedDib.h"
 #include "image/SystemPath.h"
 #include "settings/AppSettings.h"
+#include "settings/OptionLimits.h"
 #include "settings/TextureName.h"
 #include "settings/WholeNumber.h"
 
@@ -82,30 +83,39 @@ const CLI::Validator kWholeNumber(
     },
     "", "WHOLE NUMBER");
 
+CLI::Range RangeOf(const OptionRange& range) {
+    return CLI::Range(range.min, range.max);
+}
+
+std::string RangeText(const OptionRange& range) {
+    return std::to_string(range.min) + ".." + std::to_string(range.max);
+}
+
 void AddOptions(CLI::App& app, CliOptions& o) {
     app.add_option("HEIGHTMAP", o.heightMap,
                    "height map: 8-bit palettized BMP, PNG (grey, palette or RGB) or binary PGM")
         ->required();
     app.add_option("-o,--output", o.output, "map file to write")->capture_default_str();
     app.add_option("-g,--grid", o.grid,
-                   "grid size in pixels; 1..200 and at most min(width, height) - 1")
+                   "grid size in pixels; " + RangeText(kGridSizeRange) +
+                       " and at most min(width, height) - 1")
         ->transform(kWholeNumber)
-        ->check(CLI::Range(1, 200))
+        ->check(RangeOf(kGridSizeRange))
         ->capture_default_str();
     app.add_option("--style", o.style, "how cells are split")
         ->check(CLI::IsMember({"x", "backslash", "slash"}))
         ->capture_default_str();
     app.add_option("--hfactor", o.hFactor, "height multiplier")
         ->transform(kWholeNumber)
-        ->check(CLI::Range(1, 60))
+        ->check(RangeOf(kHFactorRange))
         ->capture_default_str();
     app.add_option("--xsize", o.xSize, "cell size along map X, in map units")
         ->transform(kWholeNumber)
-        ->check(CLI::Range(4, 8000))
+        ->check(RangeOf(kCellSizeRange))
         ->capture_default_str();
     app.add_option("--ysize", o.ySize, "cell size along map Y, in map units")
         ->transform(kWholeNumber)
-        ->check(CLI::Range(4, 8000))
+        ->check(RangeOf(kCellSizeRange))
         ->capture_default_str();
     app.add_option("--colour-method", o.colourMethod,
                    "colour to height: mean of the components, or the largest")
@@ -139,7 +149,7 @@ void AddOptions(CLI::App& app, CliOptions& o) {
                    "threads that make the map text; the map is the same whatever the count "
                    "(default: one per hardware thread)")
         ->transform(kWholeNumber)
-        ->check(CLI::Range(1, 256));
+        ->check(RangeOf(kThreadsRange));
     app.add_flag("--seal", o.seal,
                  "seal in a sky box: a whole level with sky, player start and light");
     app.add_option("--sky-texture", o.settings.TextureSky, "texture of the sky box")
@@ -221,15 +231,15 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
         // The grid's range depends on the image, so it is checked once the image is in.
         const auto gridRefused = [&](std::uint32_t width, std::uint32_t height) -> int {
-            const std::int64_t maxGrid = std::int64_t{std::min(width, height)} - 1;
+            const std::int64_t maxGrid = GridSizeLimit(width, height);
             if (o.grid <= maxGrid)
                 return 0;
             err << "--grid: ";
             if (maxGrid < 1)
                 err << "no grid size fits";
             else
-                err << "Value " << o.grid << " not in range 1 to "
-                    << std::min<std::int64_t>(maxGrid, 200);
+                err << "Value " << o.grid << " not in range " << kGridSizeRange.min << " to "
+                    << std::min<std::int64_t>(maxGrid, kGridSizeRange.max);
             err << " (at most min(width, height) - 1 for this " << width << "x" << height
                 << " image)\n";
             // No grid size at all fits: the image is what is refused.

@@ -34,12 +34,6 @@ struct AppSettings {
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 
-// The ranges of the two simplify boxes; a stored value outside them is
-// read as the default.
-inline constexpr std::int32_t kSimplifyMaxErrorLimit = 15300; // 255 levels times H factor 60
-inline constexpr std::int32_t kSimplifyMinBrushes = 2;        // the map's rectangle
-inline constexpr std::int32_t kSimplifyMaxBrushesLimit = 1000000;
-
 inline constexpr const char* kDefaultTextureSide = "e2u1/rocks24_2";
 inline constexpr const char* kDefaultTextureFace = "e3u1/grass1_2";
 inline constexpr const char* kDefaultTextureRed = "e3u3/grass1_6";

@@ -2,6 +2,7 @@
 
 #include "export/ExportRun.h"
 #include "platform/DialogTemplate.h"
+#include "settings/OptionLimits.h"
 #include "ui/C3DViewWidget.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CSlider.h"
@@ -31,7 +32,6 @@ constexpr int kSimplifyCheck = 1070;
 constexpr int kCrayscale = 1034;
 constexpr int kBright = 1035;
 constexpr int kNameBoxes[] = {1036, 1040, 1041, 1042, 1043};
-constexpr int kMaxTextureName = 255;
 
 // The Textures page as it stands, over the settings it started from: what the
 // export would take if "Done" were pressed now.
@@ -51,7 +51,7 @@ hw::AppSettings SettingsAsShown(const CTexturesPage& page, hw::AppSettings setti
     for (std::size_t n = 0; n < std::size(kNameBoxes); ++n) {
         const QString text = hw::GetDlgItemText(&page, kNameBoxes[n]);
         // A name over the limit counts as the one taken before, as in the export.
-        if (text.size() <= kMaxTextureName)
+        if (text.size() <= static_cast<int>(hw::kMaxTextureNameLength))
             *names[n] = text.toStdString();
     }
     return settings;

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/StringTable.h"
+#include "settings/OptionLimits.h"
 #include "ui/CHillwrightDlg.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <climits>
 
 CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent)
 {
@@ -25,16 +25,6 @@ CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent)
     OnInitDialog();
 }
 
-namespace {
-
-#ifdef PATH_MAX
-constexpr int kMaxPathChars = PATH_MAX - 1; // PATH_MAX counts the closing zero
-#else
-constexpr int kMaxPathChars = 4095;
-#endif
-
-} // namespace
-
 bool CGeneralPage::OnInitDialog()
 {
     UpdateData(false);
@@ -47,7 +37,7 @@ void CGeneralPage::DoDataExchange(hw::CDataExchange& dx)
     hw::DDX_Text(dx, 1007, m_strMapFile);
     // A path may be as long as the system allows; cutting it would write the
     // map under another name without a word.
-    hw::DDV_MaxChars(dx, m_strMapFile, kMaxPathChars);
+    hw::DDV_MaxChars(dx, m_strMapFile, hw::kMaxPathLength);
 }
 
 void CGeneralPage::OnBrowse()

@@ -8,6 +8,7 @@
 #include "platform/Progress.h"
 #include "platform/StopSignals.h"
 #include "platform/StringTable.h"
+#include "settings/OptionLimits.h"
 #include "ui/C3DViewWnd.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CGeneralPage.h"
@@ -355,8 +356,8 @@ void CHillwrightDlg::OnSysCommand(int id)
 void CHillwrightDlg::DoDataExchange(hw::CDataExchange& dx)
 {
     hw::DDX_Text(dx, IDC_GRID_SIZE, m_nGridSize);
-    hw::DDV_MinMaxUInt(dx, m_nGridSize, 1, 200);
-    hw::DDV_MinMaxUInt(dx, m_nGridSize, 1, GridSizeLimit());
+    hw::DDV_MinMaxUInt(dx, m_nGridSize, hw::kGridSizeRange.min, hw::kGridSizeRange.max);
+    hw::DDV_MinMaxUInt(dx, m_nGridSize, hw::kGridSizeRange.min, GridSizeLimit());
 }
 
 unsigned CHillwrightDlg::GridSizeLimit() const
@@ -551,7 +552,7 @@ void CHillwrightDlg::ResetAfterLoad()
         hw::SetDlgItemText(this, IDC_IMAGE_SIZE,
                            QStringLiteral("%1x%2").arg(static_cast<qint64>(width))
                                .arg(static_cast<qint64>(height)));
-        m_slider->SetMax(static_cast<long>(std::min(width, height)) - 1);
+        m_slider->SetMax(static_cast<long>(hw::GridSizeLimit(width, height)));
         m_slider->SetValue(1);
         m_nGridSize = 1;
         // Through the exchange, so the box's change notification stays quiet:

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/StringTable.h"
+#include "settings/OptionLimits.h"
 #include "settings/TextureName.h"
 #include "ui/CHillwrightDlg.h"
 
@@ -91,11 +92,11 @@ bool CStylePage::OnInitDialog()
 void CStylePage::DoDataExchange(hw::CDataExchange& dx)
 {
     hw::DDX_Text(dx, 1003, m_nHFactor);
-    hw::DDV_MinMaxUInt(dx, m_nHFactor, 1, 60);
+    hw::DDV_MinMaxUInt(dx, m_nHFactor, hw::kHFactorRange.min, hw::kHFactorRange.max);
     hw::DDX_Text(dx, kXSizeBox, m_nXSize);
-    hw::DDV_MinMaxUInt(dx, m_nXSize, 4, 8000);
+    hw::DDV_MinMaxUInt(dx, m_nXSize, hw::kCellSizeRange.min, hw::kCellSizeRange.max);
     hw::DDX_Text(dx, kYSizeBox, m_nYSize);
-    hw::DDV_MinMaxUInt(dx, m_nYSize, 4, 8000);
+    hw::DDV_MinMaxUInt(dx, m_nYSize, hw::kCellSizeRange.min, hw::kCellSizeRange.max);
     hw::DDX_Text(dx, kSkyTextureBox, m_strSkyTexture);
     hw::DDV_MaxChars(dx, m_strSkyTexture, kMaxTextureChars);
     if (dx.m_bSaveAndValidate)

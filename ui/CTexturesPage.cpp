@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/StringTable.h"
+#include "settings/OptionLimits.h"
 #include "settings/TextureName.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kCrayscale = 1034;
 constexpr int kBright = 1035;
-constexpr int kMaxTextureName = 255;
 
 } // namespace
 
@@ -53,15 +53,15 @@ bool CTexturesPage::OnInitDialog()
 void CTexturesPage::DoDataExchange(hw::CDataExchange& dx)
 {
     hw::DDX_Text(dx, 1036, m_strFaceTexture);
-    hw::DDV_MaxChars(dx, m_strFaceTexture, kMaxTextureName);
+    hw::DDV_MaxChars(dx, m_strFaceTexture, static_cast<int>(hw::kMaxTextureNameLength));
     hw::DDX_Text(dx, 1040, m_strSideTexture);
-    hw::DDV_MaxChars(dx, m_strSideTexture, kMaxTextureName);
+    hw::DDV_MaxChars(dx, m_strSideTexture, static_cast<int>(hw::kMaxTextureNameLength));
     hw::DDX_Text(dx, 1041, m_strRedTexture);
-    hw::DDV_MaxChars(dx, m_strRedTexture, kMaxTextureName);
+    hw::DDV_MaxChars(dx, m_strRedTexture, static_cast<int>(hw::kMaxTextureNameLength));
     hw::DDX_Text(dx, 1042, m_strGreenTexture);
-    hw::DDV_MaxChars(dx, m_strGreenTexture, kMaxTextureName);
+    hw::DDV_MaxChars(dx, m_strGreenTexture, static_cast<int>(hw::kMaxTextureNameLength));
     hw::DDX_Text(dx, 1043, m_strBlueTexture);
-    hw::DDV_MaxChars(dx, m_strBlueTexture, kMaxTextureName);
+    hw::DDV_MaxChars(dx, m_strBlueTexture, static_cast<int>(hw::kMaxTextureNameLength));
 }
 
 void CTexturesPage::ApplyToSettings()
@@ -72,7 +72,7 @@ void CTexturesPage::ApplyToSettings()
     };
     for (const auto& [id, member] : boxes) {
         const QString text = hw::GetDlgItemText(this, id);
-        if (text.size() <= kMaxTextureName)
+        if (text.size() <= static_cast<int>(hw::kMaxTextureNameLength))
             *member = text;
     }
     PublishToSettings();
