@@ -538,7 +538,7 @@ void CHillwrightDlg::ReleaseImage()
     m_strImageName.clear();
     m_pPalette.reset();
     m_hImage.reset();
-    m_limitsPixels.reset();
+    m_limitsTerrain.reset();
     m_heightMapFile.reset();
 }
 
@@ -727,18 +727,18 @@ void CHillwrightDlg::RecountLimits()
     if (!m_pLimits || !m_hImage || !m_pPalette || !m_pStylePage || !m_pTexturesPage
         || m_bDestroyed)
         return;
-    if (!m_limitsPixels) {
-        auto pixels = std::make_shared<std::vector<std::uint8_t>>();
+    if (!m_limitsTerrain) {
         try {
-            m_limitsInput = hw::MakeTerrainInput(*m_hImage, *m_pPalette, {}, *pixels);
+            std::vector<std::uint8_t> pixels;
+            m_limitsTerrain =
+                CTerrainCopy::Of(hw::MakeTerrainInput(*m_hImage, *m_pPalette, {}, pixels));
         } catch (const std::exception&) {
             // An image whose rows are not all there gives no count.
             m_pLimits->Clear();
             return;
         }
-        m_limitsPixels = std::move(pixels);
     }
-    hw::TerrainInput in = m_limitsInput;
+    hw::TerrainInput in = m_limitsTerrain->in;
     in.gridSize = static_cast<std::uint32_t>(std::max(1L, m_slider->GetValue()));
     in.hFactor = m_pStylePage->m_nHFactor;
     in.xSize = m_pStylePage->m_nXSize;
@@ -750,7 +750,7 @@ void CHillwrightDlg::RecountLimits()
     if (hw::IsDlgButtonChecked(m_pTexturesPage, kBrightButton))
         settings.ColourMethod = 1;
     settings.SealInSkyBox = m_pStylePage->SealChecked() ? 1 : 0;
-    m_pLimits->Count(m_limitsPixels, in, settings, m_pStylePage->CheckedStyle(),
+    m_pLimits->Count(m_limitsTerrain, in, settings, m_pStylePage->CheckedStyle(),
                      m_pStylePage->SimplifyOptions());
 }
 

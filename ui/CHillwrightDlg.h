@@ -25,6 +25,7 @@
 
 class C3DViewWnd;
 class CQ2LimitsLine;
+struct CTerrainCopy;
 class CGeneralPage;
 class CHeightMapView;
 class CPageTabCtrl;
@@ -166,7 +167,6 @@ private:
     // nor another export may start under it.
     bool m_bExporting = false;
     bool m_bDestroyed = false;
-    // The pixel grid of the image held, copied once for the limit counts.
-    std::shared_ptr<const std::vector<std::uint8_t>> m_limitsPixels;
-    hw::TerrainInput m_limitsInput;
+    // The terrain of the image held, copied once for the limit counts.
+    std::shared_ptr<const CTerrainCopy> m_limitsTerrain;
 };

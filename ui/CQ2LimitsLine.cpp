@@ -44,15 +44,30 @@ void CQ2LimitsLine::SetLabel(QLabel* label)
     m_label = label;
 }
 
-void CQ2LimitsLine::Count(std::shared_ptr<const std::vector<std::uint8_t>> pixels,
-                          hw::TerrainInput in, const hw::AppSettings& settings,
-                          hw::SplitStyle style, const hw::SimplifyOptions& simplify)
+std::shared_ptr<const CTerrainCopy> CTerrainCopy::Of(const hw::TerrainInput& from)
+{
+    auto copy = std::make_shared<CTerrainCopy>();
+    copy->pixels.assign(from.pixels.begin(), from.pixels.end());
+    copy->heights16.assign(from.heights16.begin(), from.heights16.end());
+    copy->rgb.assign(from.rgb.begin(), from.rgb.end());
+    copy->in = from;
+    copy->in.pixels = copy->pixels;
+    copy->in.heights16 = copy->heights16;
+    copy->in.rgb = copy->rgb;
+    return copy;
+}
+
+void CQ2LimitsLine::Count(std::shared_ptr<const CTerrainCopy> terrain, hw::TerrainInput in,
+                          const hw::AppSettings& settings, hw::SplitStyle style,
+                          const hw::SimplifyOptions& simplify)
 {
     const std::uint64_t generation = ++*m_generation;
     m_busy = true;
     m_slowTimer.start();
-    in.pixels = *pixels;
-    m_pool.start([this, generation, latest = m_generation, pixels, in, settings, style,
+    in.pixels = terrain->in.pixels;
+    in.heights16 = terrain->in.heights16;
+    in.rgb = terrain->in.rgb;
+    m_pool.start([this, generation, latest = m_generation, terrain, in, settings, style,
                   simplify] {
         const auto wanted = [&] { return latest->load(std::memory_order_relaxed) == generation; };
         if (!wanted())
@@ -60,7 +75,7 @@ void CQ2LimitsLine::Count(std::shared_ptr<const std::vector<std::uint8_t>> pixel
         hw::Q2LimitsCounter counter;
         hw::MapPrismsSummary summary;
         try {
-            // A sealed map's terrain is centred in its sky box, which counts too.
+            // A sealed map stands centred in its sky box, whose six brushes count too.
             std::optional<hw::SealedMap> sealed;
             if (settings.SealInSkyBox != 0)
                 sealed = hw::MakeSealedMap(in, settings.ColourMethod);

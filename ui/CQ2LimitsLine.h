@@ -22,6 +22,18 @@
 
 class QLabel;
 
+// A terrain input with its own copies of everything its spans show (pixel
+// indices, 16-bit heights, the pixels' colours), so that a count can go on
+// while the dialog lets go of the image the input was made from.
+struct CTerrainCopy {
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint16_t> heights16;
+    std::vector<std::uint8_t> rgb;
+    hw::TerrainInput in;
+
+    static std::shared_ptr<const CTerrainCopy> Of(const hw::TerrainInput& from);
+};
+
 class CQ2LimitsLine : public QObject {
     Q_OBJECT
 public:
@@ -31,12 +43,12 @@ public:
 
     void SetLabel(QLabel* label);
 
-    // Starts counting the map Done would write from this input, exact or
-    // simplified: pixels is a copy of the pixel grid that nothing changes any
-    // more (in.pixels is pointed at it), shared by the counts of one image.
-    // The label keeps its text until the result is in, or says it is counting
-    // when that takes a while; a simplification that is refused leaves it empty.
-    void Count(std::shared_ptr<const std::vector<std::uint8_t>> pixels, hw::TerrainInput in,
+    // Starts counting the map Done would write, exact or simplified, from the
+    // terrain's copy with in's sizes (in's spans are pointed at the copy's
+    // own data), shared by the counts of one image. The label keeps its text
+    // until the result is in, or says it is counting when that takes a while;
+    // a simplification that is refused leaves it empty.
+    void Count(std::shared_ptr<const CTerrainCopy> terrain, hw::TerrainInput in,
                const hw::AppSettings& settings, hw::SplitStyle style,
                const hw::SimplifyOptions& simplify = {});
     // Empties the label and drops any count in progress.

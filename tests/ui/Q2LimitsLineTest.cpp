@@ -7,6 +7,7 @@
 #include "export/Q2Limits.h"
 #include "ui/CQ2LimitsLine.h"
 
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 
@@ -18,6 +19,7 @@ constexpr int kLimitsLine = CGeneralPage::kQ2LimitsLine;
 constexpr int kXSizeBox = 1005;
 constexpr int kHFactorBox = 1003;
 constexpr int kBrightButton = 1035;
+constexpr int kSealBox = 1060;
 
 class Q2LimitsLineTest : public DialogFixture {
 protected:
@@ -108,6 +110,33 @@ TEST_F(Q2LimitsLineTest, TheColourMethodAsShownCounts)
     dlg->m_tabPages->SelectPage(2);
     Item<QRadioButton>(dlg->m_pTexturesPage, kBrightButton)->click();
     EXPECT_EQ(Counted(), "Quake 2 limits: over (z reaches 5101)");
+}
+
+TEST_F(Q2LimitsLineTest, ASealedMapCountsItsSkyBoxAndStandsCentred)
+{
+    // 129 x 2 pixels of cells of 64 reach x -8192 where they are written;
+    // centred in the box they stand within -4096 ... 4096 but the walls do not.
+    Load(MakeImage(2, 129, [](std::uint32_t, std::uint32_t y) { return static_cast<int>(y); }));
+    TakeStyle(kXSizeBox, QStringLiteral("64"));
+    const QString plain = Counted();
+    EXPECT_EQ(plain.toStdString().rfind("Quake 2 limits: over (x reaches -8192", 0), 0u)
+        << plain.toStdString();
+    dlg->m_tabPages->SelectPage(1);
+    Item<QCheckBox>(dlg->m_pStylePage, kSealBox)->click();
+    dlg->m_tabPages->SelectPage(0);
+
+    std::vector<std::uint8_t> pixels;
+    hw::ExportOptions options;
+    options.xSize = 64;
+    const hw::LoadedImage same =
+        MakeImage(2, 129, [](std::uint32_t, std::uint32_t y) { return static_cast<int>(y); });
+    hw::AppSettings sealed = settings;
+    sealed.SealInSkyBox = 1;
+    const std::string line =
+        hw::CountExactQ2Limits(hw::MakeTerrainInput(same, options, pixels), sealed, options.style)
+            .Line();
+    EXPECT_EQ(Counted().toStdString(), line);
+    EXPECT_NE(Counted(), plain);
 }
 
 TEST_F(Q2LimitsLineTest, CountsOffTheUserInterfaceThreadAndShowsOnlyTheNewest)
