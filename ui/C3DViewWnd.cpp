@@ -9,6 +9,7 @@
 #include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
 #include "ui/view3d/TerrainMesh.h"
+#include "ui/Resource.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -25,21 +26,18 @@
 
 namespace {
 
-constexpr int IDC_GRID_SIZE = 1036;
 // The "Style" page's "Simplify" check box.
-constexpr int kSimplifyCheck = 1070;
 // The Textures page's colour method buttons and name boxes.
-constexpr int kCrayscale = 1034;
-constexpr int kBright = 1035;
-constexpr int kNameBoxes[] = {1036, 1040, 1041, 1042, 1043};
+constexpr int kNameBoxes[] = {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE,
+                                hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE};
 
 // The Textures page as it stands, over the settings it started from: what the
 // export would take if "Done" were pressed now.
 hw::AppSettings SettingsAsShown(const CTexturesPage& page, hw::AppSettings settings)
 {
-    if (hw::IsDlgButtonChecked(&page, kCrayscale))
+    if (hw::IsDlgButtonChecked(&page, hw::IDC_CRAYSCALE))
         settings.ColourMethod = 0;
-    if (hw::IsDlgButtonChecked(&page, kBright))
+    if (hw::IsDlgButtonChecked(&page, hw::IDC_BRIGHT))
         settings.ColourMethod = 1;
     settings.TextureByColour = page.m_chkTextureByColour->isChecked() ? 1 : 0;
     settings.DetailFace = page.m_chkDetailFace->isChecked() ? 1 : 0;
@@ -172,7 +170,7 @@ void C3DViewWnd::FollowControls()
         for (QLineEdit* box : m_dialog.m_pTexturesPage->findChildren<QLineEdit*>())
             connect(box, &QLineEdit::textChanged, this, &C3DViewWnd::OptionsChanged);
     }
-    if (auto* gridBox = qobject_cast<QLineEdit*>(hw::GetDlgItem(&m_dialog, IDC_GRID_SIZE)))
+    if (auto* gridBox = qobject_cast<QLineEdit*>(hw::GetDlgItem(&m_dialog, hw::IDC_GRID_SIZE)))
         connect(gridBox, &QLineEdit::textChanged, this, &C3DViewWnd::OptionsChanged);
 }
 
@@ -202,7 +200,7 @@ std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog,
     }
     source.style = options.style;
     // "Simplify" as it stands, as Done takes it, with its limits as last taken in.
-    if (hw::IsDlgButtonChecked(dialog.m_pStylePage, kSimplifyCheck)) {
+    if (hw::IsDlgButtonChecked(dialog.m_pStylePage, hw::IDC_SIMPLIFY)) {
         source.simplify.maxError = style.maxError;
         source.simplify.maxBrushes = style.maxBrushes;
     }

@@ -50,7 +50,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), CDialogData(this) {
     DialogTemplate dialog = LoadDialogTemplate(IDD_ABOUTBOX);
     FillAboutTexts(dialog);
     BuildDialog(this, dialog);
-    if (auto* ok = GetDlgItemAs<QPushButton>(this, 1))
+    if (auto* ok = GetDlgItemAs<QPushButton>(this, IDOK))
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     UpdateData(false);

@@ -4,17 +4,11 @@
 
 #include "platform/DataExchange.h"
 #include "ui/CLinkStatic.h"
+#include "ui/Resource.h"
 
 #include <QDialog>
 
 namespace hw {
-
-inline constexpr int IDD_ABOUTBOX = 100;
-// The "&About Hillwright..." entry: its string and its command id.
-inline constexpr int IDS_ABOUTBOX = 101;
-inline constexpr int IDM_ABOUTBOX = 0x0010;
-inline constexpr int IDC_WEBSITE = 1031;
-inline constexpr int IDC_AUTHOR = 1032;
 
 class CAboutDlg : public QDialog, public CDialogData {
     Q_OBJECT

@@ -14,13 +14,13 @@
 
 CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent)
 {
-    m_stSurFaces = hw::GetDlgItemAs<QLabel>(this, 1019);
-    m_stMaxMapSize = hw::GetDlgItemAs<QLabel>(this, 1016);
-    m_stFaces = hw::GetDlgItemAs<QLabel>(this, 1015);
-    m_stPolyhedrons = hw::GetDlgItemAs<QLabel>(this, 1017);
+    m_stSurFaces = hw::GetDlgItemAs<QLabel>(this, hw::IDC_SURFACES);
+    m_stMaxMapSize = hw::GetDlgItemAs<QLabel>(this, hw::IDC_MAX_MAP_SIZE);
+    m_stFaces = hw::GetDlgItemAs<QLabel>(this, hw::IDC_FACES);
+    m_stPolyhedrons = hw::GetDlgItemAs<QLabel>(this, hw::IDC_POLYHEDRONS);
     m_stLastExport = hw::GetDlgItemAs<QLabel>(this, kLastExportLine);
     m_stQ2Limits = hw::GetDlgItemAs<QLabel>(this, kQ2LimitsLine);
-    if (auto* browse = hw::GetDlgItemAs<QPushButton>(this, 1044))
+    if (auto* browse = hw::GetDlgItemAs<QPushButton>(this, hw::IDC_BROWSE))
         connect(browse, &QPushButton::clicked, this, &CGeneralPage::OnBrowse);
     OnInitDialog();
 }
@@ -34,7 +34,7 @@ bool CGeneralPage::OnInitDialog()
 
 void CGeneralPage::DoDataExchange(hw::CDataExchange& dx)
 {
-    hw::DDX_Text(dx, 1007, m_strMapFile);
+    hw::DDX_Text(dx, hw::IDC_MAP_FILE, m_strMapFile);
     // A path may be as long as the system allows; cutting it would write the
     // map under another name without a word.
     hw::DDV_MaxChars(dx, m_strMapFile, hw::kMaxPathLength);
@@ -50,7 +50,7 @@ void CGeneralPage::OnBrowse()
     request.overwritePrompt = true;
     request.createPrompt = true;
     // The folder of the name in the box, where the map would be written now.
-    const QString current = hw::GetDlgItemText(this, 1007).trimmed();
+    const QString current = hw::GetDlgItemText(this, hw::IDC_MAP_FILE).trimmed();
     if (!current.isEmpty()) {
         const QFileInfo info(current);
         if (info.absoluteDir().exists())
@@ -60,7 +60,7 @@ void CGeneralPage::OnBrowse()
     if (path.isEmpty())
         return;
     m_strMapFile = path;
-    hw::SetDlgItemText(this, 1007, m_strMapFile);
+    hw::SetDlgItemText(this, hw::IDC_MAP_FILE, m_strMapFile);
 }
 
 void CGeneralPage::hideEvent(QHideEvent* event)

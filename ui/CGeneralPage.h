@@ -3,6 +3,7 @@
 // the map that would be written now.
 
 #include "platform/CChildDialog.h"
+#include "ui/Resource.h"
 
 #include <QString>
 
@@ -11,7 +12,7 @@ class QLabel;
 class CGeneralPage : public hw::CChildDialog {
     Q_OBJECT
 public:
-    static constexpr int IDD = 138;
+    static constexpr int IDD = hw::IDD_GENERAL_PAGE;
 
     explicit CGeneralPage(QWidget* parent = nullptr);
 
@@ -24,11 +25,11 @@ public:
     QLabel* m_stPolyhedrons = nullptr;
     // What the last export wrote, until the next change; written by the main dialog.
     QLabel* m_stLastExport = nullptr;
-    static constexpr int kLastExportLine = 1050;
+    static constexpr int kLastExportLine = hw::IDC_LAST_EXPORT;
     // Whether the map fits Quake 2's limits; counted off the user-interface
     // thread and written by the main dialog's figures. Long lines wrap.
     QLabel* m_stQ2Limits = nullptr;
-    static constexpr int kQ2LimitsLine = 1051;
+    static constexpr int kQ2LimitsLine = hw::IDC_Q2_LIMITS;
     QString m_strMapFile = QStringLiteral("terrain.map");
 
 protected:

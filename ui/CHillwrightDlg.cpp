@@ -49,20 +49,9 @@
 
 namespace {
 
-constexpr int IDC_LOAD = 1000;
-constexpr int IDC_SLIDER = 1001;
-constexpr int IDC_IMAGE_SIZE = 1018;
-constexpr int IDC_PREVIEW = 1027;
-constexpr int IDC_SHOW_GRID = 1028;
-constexpr int IDC_PREVIEW_FRAME = 1030;
-constexpr int IDC_GRID_SIZE = 1036;
-constexpr int IDC_TABS = 1039;
-constexpr int ID_HELP = 57670;
 constexpr int kStylePageIndex = 1;
 constexpr int kTexturesPageIndex = 2;
 // The Textures page's colour method buttons.
-constexpr int kCrayscaleButton = 1034;
-constexpr int kBrightButton = 1035;
 
 // COLORREF 0x00FF0000.
 constexpr QRgb kSelectedTabColour = qRgb(0, 0, 255);
@@ -71,9 +60,9 @@ constexpr QRgb kSelectedTabColour = qRgb(0, 0, 255);
 QWidget* CreateMainDialogControl(const hw::ControlTemplate& control, QWidget* parent)
 {
     switch (control.id) {
-    case IDC_TABS: return new CPageTabCtrl(parent);
-    case IDC_PREVIEW: return new CHeightMapView(parent);
-    case IDC_SLIDER: return new CSlider(parent);
+    case hw::IDC_TABS: return new CPageTabCtrl(parent);
+    case hw::IDC_PREVIEW: return new CHeightMapView(parent);
+    case hw::IDC_SLIDER: return new CSlider(parent);
     default: return nullptr;
     }
 }
@@ -91,26 +80,26 @@ CHillwrightDlg::CHillwrightDlg(hw::AppSettings& settings, QWidget* parent)
       m_settings(settings)
 {
     hw::BuildDialog(this, hw::LoadDialogTemplate(IDD), CreateMainDialogControl);
-    m_tabPages = hw::GetDlgItemAs<CPageTabCtrl>(this, IDC_TABS);
-    m_previewFrame = hw::GetDlgItemAs<QFrame>(this, IDC_PREVIEW_FRAME);
-    m_preview = hw::GetDlgItemAs<CHeightMapView>(this, IDC_PREVIEW);
-    m_slider = hw::GetDlgItemAs<CSlider>(this, IDC_SLIDER);
+    m_tabPages = hw::GetDlgItemAs<CPageTabCtrl>(this, hw::IDC_TABS);
+    m_previewFrame = hw::GetDlgItemAs<QFrame>(this, hw::IDC_PREVIEW_FRAME);
+    m_preview = hw::GetDlgItemAs<CHeightMapView>(this, hw::IDC_PREVIEW);
+    m_slider = hw::GetDlgItemAs<CSlider>(this, hw::IDC_SLIDER);
 
-    if (auto* done = hw::GetDlgItemAs<QPushButton>(this, 1)) {
+    if (auto* done = hw::GetDlgItemAs<QPushButton>(this, hw::IDOK)) {
         done->setProperty(kNoLeaveCheckProperty, true);
         connect(done, &QPushButton::clicked, this, &CHillwrightDlg::OnDone);
     }
-    if (auto* close = hw::GetDlgItemAs<QPushButton>(this, 2)) {
+    if (auto* close = hw::GetDlgItemAs<QPushButton>(this, hw::IDCANCEL)) {
         close->setProperty(kNoLeaveCheckProperty, true);
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
     }
-    connect(hw::GetDlgItemAs<QPushButton>(this, IDC_LOAD), &QPushButton::clicked, this,
+    connect(hw::GetDlgItemAs<QPushButton>(this, hw::IDC_LOAD), &QPushButton::clicked, this,
             &CHillwrightDlg::OnLoadBitmap);
-    connect(hw::GetDlgItemAs<QPushButton>(this, IDC_SHOW_GRID), &QPushButton::clicked, this,
+    connect(hw::GetDlgItemAs<QPushButton>(this, hw::IDC_SHOW_GRID), &QPushButton::clicked, this,
             &CHillwrightDlg::OnShowGrid);
-    connect(hw::GetDlgItemAs<QLineEdit>(this, IDC_GRID_SIZE), &QLineEdit::textChanged, this,
+    connect(hw::GetDlgItemAs<QLineEdit>(this, hw::IDC_GRID_SIZE), &QLineEdit::textChanged, this,
             &CHillwrightDlg::OnGridSizeChange);
-    connect(hw::GetDlgItemAs<QPushButton>(this, ID_HELP), &QPushButton::clicked, this,
+    connect(hw::GetDlgItemAs<QPushButton>(this, hw::ID_HELP), &QPushButton::clicked, this,
             [this] { hw::OnOpenHelp(this); });
     connect(m_slider, &CSlider::MouseUp, this, &CHillwrightDlg::OnSliderMouseUp);
     connect(m_slider, &CSlider::KeyUp, this, &CHillwrightDlg::OnSliderKeyUp);
@@ -355,7 +344,7 @@ void CHillwrightDlg::OnSysCommand(int id)
 
 void CHillwrightDlg::DoDataExchange(hw::CDataExchange& dx)
 {
-    hw::DDX_Text(dx, IDC_GRID_SIZE, m_nGridSize);
+    hw::DDX_Text(dx, hw::IDC_GRID_SIZE, m_nGridSize);
     hw::DDV_MinMaxUInt(dx, m_nGridSize, hw::kGridSizeRange.min, hw::kGridSizeRange.max);
     hw::DDV_MinMaxUInt(dx, m_nGridSize, hw::kGridSizeRange.min, GridSizeLimit());
 }
@@ -549,7 +538,7 @@ void CHillwrightDlg::ResetAfterLoad()
         const hw::DibView dib = m_hImage->View();
         const std::uint32_t width = hw::ImageWidth(dib);
         const std::uint32_t height = hw::ImageHeight(dib);
-        hw::SetDlgItemText(this, IDC_IMAGE_SIZE,
+        hw::SetDlgItemText(this, hw::IDC_IMAGE_SIZE,
                            QStringLiteral("%1x%2").arg(static_cast<qint64>(width))
                                .arg(static_cast<qint64>(height)));
         m_slider->SetMax(static_cast<long>(hw::GridSizeLimit(width, height)));
@@ -560,10 +549,10 @@ void CHillwrightDlg::ResetAfterLoad()
         UpdateData(false);
     } else {
         // No image, nothing of one: whatever the last image showed goes too.
-        hw::SetDlgItemText(this, IDC_IMAGE_SIZE, QString());
+        hw::SetDlgItemText(this, hw::IDC_IMAGE_SIZE, QString());
         ClearFigures();
     }
-    hw::SetDlgItemText(this, IDC_SHOW_GRID, QStringLiteral("Show Grid"));
+    hw::SetDlgItemText(this, hw::IDC_SHOW_GRID, QStringLiteral("Show Grid"));
     m_bGridShown = 0;
     // Also after a cancelled file dialog, which adopted nothing: the caption
     // says the grid is off, so the preview shows none.
@@ -585,7 +574,7 @@ void CHillwrightDlg::EnableGridControls()
     // An image that no grid size fits has nothing to set: the controls stay
     // off rather than refuse every value with a range of 1 to 0.
     const bool fits = GridFits();
-    for (int id : {IDC_GRID_SIZE, IDC_SHOW_GRID})
+    for (int id : {hw::IDC_GRID_SIZE, hw::IDC_SHOW_GRID})
         if (QWidget* control = hw::GetDlgItem(this, id))
             control->setEnabled(fits);
     m_slider->setEnabled(fits);
@@ -619,8 +608,8 @@ void CHillwrightDlg::OnSliderMouseUp()
     // Writing the box re-checks it even when its text stays the same (a
     // QLineEdit only signals a real change).
     const QString text = QString::number(value);
-    const bool same = hw::GetDlgItemText(this, IDC_GRID_SIZE) == text;
-    hw::SetDlgItemText(this, IDC_GRID_SIZE, text);
+    const bool same = hw::GetDlgItemText(this, hw::IDC_GRID_SIZE) == text;
+    hw::SetDlgItemText(this, hw::IDC_GRID_SIZE, text);
     if (same)
         OnGridSizeChange();
     UpdateFigures();
@@ -642,11 +631,11 @@ void CHillwrightDlg::OnShowGrid()
     const int size = static_cast<int>(m_slider->GetValue());
     if (!m_bGridShown) {
         m_preview->SetGrid(size, true);
-        hw::SetDlgItemText(this, IDC_SHOW_GRID, QStringLiteral("Hide Grid"));
+        hw::SetDlgItemText(this, hw::IDC_SHOW_GRID, QStringLiteral("Hide Grid"));
         m_bGridShown = 1;
     } else {
         m_preview->SetGrid(size, false);
-        hw::SetDlgItemText(this, IDC_SHOW_GRID, QStringLiteral("Show Grid"));
+        hw::SetDlgItemText(this, hw::IDC_SHOW_GRID, QStringLiteral("Show Grid"));
         m_bGridShown = 0;
     }
     UpdateFigures();
@@ -745,9 +734,9 @@ void CHillwrightDlg::RecountLimits()
     in.ySize = m_pStylePage->m_nYSize;
     hw::AppSettings settings = m_settings;
     // The colour method as the Textures page shows it, as Done would take it.
-    if (hw::IsDlgButtonChecked(m_pTexturesPage, kCrayscaleButton))
+    if (hw::IsDlgButtonChecked(m_pTexturesPage, hw::IDC_CRAYSCALE))
         settings.ColourMethod = 0;
-    if (hw::IsDlgButtonChecked(m_pTexturesPage, kBrightButton))
+    if (hw::IsDlgButtonChecked(m_pTexturesPage, hw::IDC_BRIGHT))
         settings.ColourMethod = 1;
     settings.SealInSkyBox = m_pStylePage->SealChecked() ? 1 : 0;
     m_pLimits->Count(m_limitsTerrain, in, settings, m_pStylePage->CheckedStyle(),

@@ -11,6 +11,7 @@
 #include "export/ExportRun.h"
 #include "platform/DataExchange.h"
 #include "settings/AppSettings.h"
+#include "ui/Resource.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -55,7 +56,7 @@ void SendUpdateFigures(QWidget* page);
 class CHillwrightDlg : public QDialog, public hw::CDialogData {
     Q_OBJECT
 public:
-    static constexpr int IDD = 102;
+    static constexpr int IDD = hw::IDD_HILLWRIGHT_DIALOG;
 
     explicit CHillwrightDlg(hw::AppSettings& settings, QWidget* parent = nullptr);
     ~CHillwrightDlg() override;

@@ -14,43 +14,34 @@
 
 namespace {
 
-constexpr int kBackslashStyle = 1011;
-constexpr int kCrossStyle = 1012;
-constexpr int kXSizeBox = 1005;
-constexpr int kYSizeBox = 1006;
-constexpr int kSealBox = 1060;
-constexpr int kSkyTextureBox = 1061;
 constexpr int kMaxTextureChars = 255;
-constexpr int kSimplifyCheck = 1070;
-constexpr int kMaxErrorBox = 1071;
-constexpr int kMaxBrushesBox = 1072;
 
 } // namespace
 
 CStylePage::CStylePage(QWidget* parent) : hw::CChildDialog(IDD, parent)
 {
-    for (int id : {kXSizeBox, kYSizeBox}) {
+    for (int id : {hw::IDC_X_SIZE, hw::IDC_Y_SIZE}) {
         if (QWidget* box = hw::GetDlgItem(this, id))
             box->installEventFilter(this);
     }
     // Sealing changes the brush count and the map's size.
-    if (auto* seal = hw::GetDlgItemAs<QCheckBox>(this, kSealBox))
+    if (auto* seal = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_SEAL))
         connect(seal, &QCheckBox::toggled, this, [this] { SendUpdateFigures(this); });
-    if (auto* check = hw::GetDlgItemAs<QAbstractButton>(this, kSimplifyCheck))
+    if (auto* check = hw::GetDlgItemAs<QAbstractButton>(this, hw::IDC_SIMPLIFY))
         connect(check, &QAbstractButton::toggled, this, [this] { OnSimplifyClicked(); });
     OnInitDialog();
 }
 
 void CStylePage::ShowSealSettings(const hw::AppSettings& settings)
 {
-    hw::CheckDlgButton(this, kSealBox, settings.SealInSkyBox != 0);
+    hw::CheckDlgButton(this, hw::IDC_SEAL, settings.SealInSkyBox != 0);
     m_strSkyTexture = QString::fromStdString(settings.TextureSky);
-    hw::SetDlgItemText(this, kSkyTextureBox, m_strSkyTexture);
+    hw::SetDlgItemText(this, hw::IDC_SKY_TEXTURE, m_strSkyTexture);
 }
 
 void CStylePage::ApplySealToSettings(hw::AppSettings& settings)
 {
-    const QString typed = hw::GetDlgItemText(this, kSkyTextureBox);
+    const QString typed = hw::GetDlgItemText(this, hw::IDC_SKY_TEXTURE);
     if (typed.size() <= kMaxTextureChars)
         m_strSkyTexture = typed;
     settings.SealInSkyBox = SealChecked() ? 1 : 0;
@@ -59,12 +50,12 @@ void CStylePage::ApplySealToSettings(hw::AppSettings& settings)
 
 bool CStylePage::SealChecked() const
 {
-    return hw::IsDlgButtonChecked(this, kSealBox);
+    return hw::IsDlgButtonChecked(this, hw::IDC_SEAL);
 }
 
 bool CStylePage::CheckSkyTexture(const std::function<void()>& showPage)
 {
-    const char* problem = hw::TextureNameProblem(hw::GetDlgItemText(this, kSkyTextureBox).toStdString());
+    const char* problem = hw::TextureNameProblem(hw::GetDlgItemText(this, hw::IDC_SKY_TEXTURE).toStdString());
     if (problem == nullptr)
         return true;
     if (showPage)
@@ -74,7 +65,7 @@ bool CStylePage::CheckSkyTexture(const std::function<void()>& showPage)
                                      "\"%1\": this one %2.")
                           .arg(QStringLiteral("Sky:"), QString::fromLatin1(problem)),
                       hw::MessageIcon::Exclamation);
-    if (auto* edit = hw::GetDlgItemAs<QLineEdit>(this, kSkyTextureBox)) {
+    if (auto* edit = hw::GetDlgItemAs<QLineEdit>(this, hw::IDC_SKY_TEXTURE)) {
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
     }
@@ -84,29 +75,29 @@ bool CStylePage::CheckSkyTexture(const std::function<void()>& showPage)
 bool CStylePage::OnInitDialog()
 {
     UpdateData(false);
-    hw::CheckDlgButton(this, kCrossStyle, true);
+    hw::CheckDlgButton(this, hw::IDC_CROSS_STYLE, true);
     hw::EnableToolTips(this);
     return true;
 }
 
 void CStylePage::DoDataExchange(hw::CDataExchange& dx)
 {
-    hw::DDX_Text(dx, 1003, m_nHFactor);
+    hw::DDX_Text(dx, hw::IDC_H_FACTOR, m_nHFactor);
     hw::DDV_MinMaxUInt(dx, m_nHFactor, hw::kHFactorRange.min, hw::kHFactorRange.max);
-    hw::DDX_Text(dx, kXSizeBox, m_nXSize);
+    hw::DDX_Text(dx, hw::IDC_X_SIZE, m_nXSize);
     hw::DDV_MinMaxUInt(dx, m_nXSize, hw::kCellSizeRange.min, hw::kCellSizeRange.max);
-    hw::DDX_Text(dx, kYSizeBox, m_nYSize);
+    hw::DDX_Text(dx, hw::IDC_Y_SIZE, m_nYSize);
     hw::DDV_MinMaxUInt(dx, m_nYSize, hw::kCellSizeRange.min, hw::kCellSizeRange.max);
-    hw::DDX_Text(dx, kSkyTextureBox, m_strSkyTexture);
+    hw::DDX_Text(dx, hw::IDC_SKY_TEXTURE, m_strSkyTexture);
     hw::DDV_MaxChars(dx, m_strSkyTexture, kMaxTextureChars);
     if (dx.m_bSaveAndValidate)
-        m_bSimplify = hw::IsDlgButtonChecked(this, kSimplifyCheck) ? 1 : 0;
+        m_bSimplify = hw::IsDlgButtonChecked(this, hw::IDC_SIMPLIFY) ? 1 : 0;
     else
-        hw::CheckDlgButton(this, kSimplifyCheck, m_bSimplify != 0);
+        hw::CheckDlgButton(this, hw::IDC_SIMPLIFY, m_bSimplify != 0);
     // The boxes are greyed while "Simplify" is off; their values wait for it.
-    hw::DDX_Text(dx, kMaxErrorBox, m_nMaxError);
+    hw::DDX_Text(dx, hw::IDC_MAX_ERROR, m_nMaxError);
     hw::DDV_MinMaxUInt(dx, m_nMaxError, 0, hw::kSimplifyMaxErrorLimit);
-    hw::DDX_Text(dx, kMaxBrushesBox, m_nMaxBrushes);
+    hw::DDX_Text(dx, hw::IDC_MAX_BRUSHES, m_nMaxBrushes);
     hw::DDV_MinMaxUInt(dx, m_nMaxBrushes, hw::kSimplifyMinBrushes, hw::kSimplifyMaxBrushesLimit);
     if (!dx.m_bSaveAndValidate)
         OnSimplifyClicked();
@@ -114,8 +105,8 @@ void CStylePage::DoDataExchange(hw::CDataExchange& dx)
 
 void CStylePage::OnSimplifyClicked()
 {
-    const bool on = hw::IsDlgButtonChecked(this, kSimplifyCheck);
-    for (int id : {kMaxErrorBox, kMaxBrushesBox})
+    const bool on = hw::IsDlgButtonChecked(this, hw::IDC_SIMPLIFY);
+    for (int id : {hw::IDC_MAX_ERROR, hw::IDC_MAX_BRUSHES})
         if (QWidget* box = hw::GetDlgItem(this, id))
             box->setEnabled(on);
 }
@@ -148,9 +139,9 @@ hw::SimplifyOptions CStylePage::SimplifyOptions() const
 hw::SplitStyle CStylePage::CheckedStyle() const
 {
     // In the export's order: "X style", then "\\ style", else "// style".
-    if (hw::IsDlgButtonChecked(this, kCrossStyle))
+    if (hw::IsDlgButtonChecked(this, hw::IDC_CROSS_STYLE))
         return hw::SplitStyle::Cross;
-    if (hw::IsDlgButtonChecked(this, kBackslashStyle))
+    if (hw::IsDlgButtonChecked(this, hw::IDC_BACKSLASH_STYLE))
         return hw::SplitStyle::Backslash;
     return hw::SplitStyle::Slash;
 }

@@ -6,6 +6,7 @@
 #include "export/TerrainBrushes.h"
 #include "platform/CChildDialog.h"
 #include "settings/AppSettings.h"
+#include "ui/Resource.h"
 
 #include <QString>
 
@@ -14,7 +15,7 @@
 class CStylePage : public hw::CChildDialog {
     Q_OBJECT
 public:
-    static constexpr int IDD = 139;
+    static constexpr int IDD = hw::IDD_STYLE_PAGE;
 
     explicit CStylePage(QWidget* parent = nullptr);
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kCrayscale = 1034;
-constexpr int kBright = 1035;
 
 } // namespace
 
@@ -26,11 +24,11 @@ CTexturesPage::CTexturesPage(hw::AppSettings& settings, QWidget* parent)
     m_strGreenTexture = QString::fromStdString(m_settings.TextureGreen);
     m_strBlueTexture = QString::fromStdString(m_settings.TextureBlue);
 
-    m_chkDetailRed = hw::GetDlgItemAs<QCheckBox>(this, 1047);
-    m_chkDetailGreen = hw::GetDlgItemAs<QCheckBox>(this, 1048);
-    m_chkDetailFace = hw::GetDlgItemAs<QCheckBox>(this, 1045);
-    m_chkDetailBlue = hw::GetDlgItemAs<QCheckBox>(this, 1049);
-    m_chkTextureByColour = hw::GetDlgItemAs<QCheckBox>(this, 1038);
+    m_chkDetailRed = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_DETAIL_RED);
+    m_chkDetailGreen = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_DETAIL_GREEN);
+    m_chkDetailFace = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_DETAIL_FACE);
+    m_chkDetailBlue = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_DETAIL_BLUE);
+    m_chkTextureByColour = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_TEXTURES_BY_COLOUR);
     OnInitDialog();
 }
 
@@ -38,10 +36,10 @@ bool CTexturesPage::OnInitDialog()
 {
     UpdateData(false);
     hw::EnableToolTips(this);
-    hw::CheckDlgButton(this, kCrayscale, false);
-    hw::CheckDlgButton(this, kBright, false);
+    hw::CheckDlgButton(this, hw::IDC_CRAYSCALE, false);
+    hw::CheckDlgButton(this, hw::IDC_BRIGHT, false);
     // Any stored method but 1 stands for "Crayscale".
-    hw::CheckDlgButton(this, m_settings.ColourMethod == 1 ? kBright : kCrayscale, true);
+    hw::CheckDlgButton(this, m_settings.ColourMethod == 1 ? hw::IDC_BRIGHT : hw::IDC_CRAYSCALE, true);
     m_chkTextureByColour->setChecked(m_settings.TextureByColour != 0);
     m_chkDetailFace->setChecked(m_settings.DetailFace != 0);
     m_chkDetailRed->setChecked(m_settings.DetailRed != 0);
@@ -52,23 +50,23 @@ bool CTexturesPage::OnInitDialog()
 
 void CTexturesPage::DoDataExchange(hw::CDataExchange& dx)
 {
-    hw::DDX_Text(dx, 1036, m_strFaceTexture);
+    hw::DDX_Text(dx, hw::IDC_FACE_TEXTURE, m_strFaceTexture);
     hw::DDV_MaxChars(dx, m_strFaceTexture, static_cast<int>(hw::kMaxTextureNameLength));
-    hw::DDX_Text(dx, 1040, m_strSideTexture);
+    hw::DDX_Text(dx, hw::IDC_SIDE_TEXTURE, m_strSideTexture);
     hw::DDV_MaxChars(dx, m_strSideTexture, static_cast<int>(hw::kMaxTextureNameLength));
-    hw::DDX_Text(dx, 1041, m_strRedTexture);
+    hw::DDX_Text(dx, hw::IDC_RED_TEXTURE, m_strRedTexture);
     hw::DDV_MaxChars(dx, m_strRedTexture, static_cast<int>(hw::kMaxTextureNameLength));
-    hw::DDX_Text(dx, 1042, m_strGreenTexture);
+    hw::DDX_Text(dx, hw::IDC_GREEN_TEXTURE, m_strGreenTexture);
     hw::DDV_MaxChars(dx, m_strGreenTexture, static_cast<int>(hw::kMaxTextureNameLength));
-    hw::DDX_Text(dx, 1043, m_strBlueTexture);
+    hw::DDX_Text(dx, hw::IDC_BLUE_TEXTURE, m_strBlueTexture);
     hw::DDV_MaxChars(dx, m_strBlueTexture, static_cast<int>(hw::kMaxTextureNameLength));
 }
 
 void CTexturesPage::ApplyToSettings()
 {
     const std::pair<int, QString*> boxes[] = {
-        {1036, &m_strFaceTexture}, {1040, &m_strSideTexture}, {1041, &m_strRedTexture},
-        {1042, &m_strGreenTexture}, {1043, &m_strBlueTexture},
+        {hw::IDC_FACE_TEXTURE, &m_strFaceTexture}, {hw::IDC_SIDE_TEXTURE, &m_strSideTexture}, {hw::IDC_RED_TEXTURE, &m_strRedTexture},
+        {hw::IDC_GREEN_TEXTURE, &m_strGreenTexture}, {hw::IDC_BLUE_TEXTURE, &m_strBlueTexture},
     };
     for (const auto& [id, member] : boxes) {
         const QString text = hw::GetDlgItemText(this, id);
@@ -81,8 +79,8 @@ void CTexturesPage::ApplyToSettings()
 bool CTexturesPage::CheckTextureNames(const std::function<void()>& showPage)
 {
     const std::pair<int, const char*> boxes[] = {
-        {1036, "Face texture:"}, {1040, "Side texture:"}, {1041, "Red:"},
-        {1042, "Green:"},        {1043, "Blue:"},
+        {hw::IDC_FACE_TEXTURE, "Face texture:"}, {hw::IDC_SIDE_TEXTURE, "Side texture:"}, {hw::IDC_RED_TEXTURE, "Red:"},
+        {hw::IDC_GREEN_TEXTURE, "Green:"},        {hw::IDC_BLUE_TEXTURE, "Blue:"},
     };
     for (const auto& [id, label] : boxes) {
         const std::string name = hw::GetDlgItemText(this, id).toStdString();
@@ -107,9 +105,9 @@ bool CTexturesPage::CheckTextureNames(const std::function<void()>& showPage)
 
 void CTexturesPage::PublishToSettings()
 {
-    if (hw::IsDlgButtonChecked(this, kCrayscale))
+    if (hw::IsDlgButtonChecked(this, hw::IDC_CRAYSCALE))
         m_settings.ColourMethod = 0;
-    if (hw::IsDlgButtonChecked(this, kBright))
+    if (hw::IsDlgButtonChecked(this, hw::IDC_BRIGHT))
         m_settings.ColourMethod = 1;
     m_settings.TextureByColour = m_chkTextureByColour->isChecked() ? 1 : 0;
     m_settings.DetailFace = m_chkDetailFace->isChecked() ? 1 : 0;

@@ -7,6 +7,7 @@
 
 #include "platform/CChildDialog.h"
 #include "settings/AppSettings.h"
+#include "ui/Resource.h"
 
 #include <QString>
 
@@ -15,7 +16,7 @@ class QCheckBox;
 class CTexturesPage : public hw::CChildDialog {
     Q_OBJECT
 public:
-    static constexpr int IDD = 140;
+    static constexpr int IDD = hw::IDD_TEXTURES_PAGE;
 
     explicit CTexturesPage(hw::AppSettings& settings, QWidget* parent = nullptr);
 
