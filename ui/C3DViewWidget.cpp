@@ -250,6 +250,10 @@ void C3DViewWidget::initializeGL()
         gpu->buffer.create();
         gpu->buffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
     }
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const QByteArray name = QByteArray(renderer ? renderer : "").toLower();
+    m_bSoftwareRenderer = name.contains("llvmpipe") || name.contains("softpipe")
+        || name.contains("software") || name.contains("swiftshader");
     m_bReady = true;
     m_bUploadPending = true;
     // A context that goes (the widget moved to another screen) takes the
@@ -314,12 +318,22 @@ void C3DViewWidget::paintGL()
         m_pProgram->setUniformValueArray("uTints", kTints, 4);
         m_pProgram->setUniformValue("uWireframe", m_bWireframe ? 1 : 0);
         gpu->vao.bind();
-        // In slices, each handed on at once: a software renderer keeps every
-        // triangle of a batch until it draws it, so one batch of the whole
-        // terrain would hold hundreds of bytes per brush at a time.
-        for (int first = 0; first < gpu->vertexCount; first += kVerticesPerBatch) {
-            glDrawArrays(GL_TRIANGLES, first, std::min(kVerticesPerBatch, gpu->vertexCount - first));
-            glFlush();
+        if (m_bSoftwareRenderer) {
+            // In slices, each handed on at once, and no more than two of them
+            // under way: a software renderer keeps every triangle of a batch
+            // until it has drawn it, some hundreds of bytes each, so the whole
+            // terrain in one batch would hold a hundred megabytes at a time.
+            int batch = 0;
+            for (int first = 0; first < gpu->vertexCount; first += kVerticesPerBatch) {
+                glDrawArrays(GL_TRIANGLES, first,
+                             std::min(kVerticesPerBatch, gpu->vertexCount - first));
+                if (++batch % 2 == 0)
+                    glFinish();
+                else
+                    glFlush();
+            }
+        } else {
+            glDrawArrays(GL_TRIANGLES, 0, gpu->vertexCount);
         }
         gpu->vao.release();
         m_pProgram->release();

@@ -91,6 +91,7 @@ private:
     QStringList m_legend;
     bool m_bWireframe = false;
     bool m_bReady = false;
+    bool m_bSoftwareRenderer = false; // drawn by the processor (Mesa's llvmpipe and the like)
     bool m_bHasTerrain = false;
     bool m_bMoving = false;
     QTimer m_stillTimer;

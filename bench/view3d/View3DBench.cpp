@@ -97,6 +97,12 @@ int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
     const double startMb = MemoryMb("VmRSS:");
+    // The program as it stands before any 3D view: Qt, and the OpenGL driver
+    // loaded by the probe, which the program runs before it makes a view.
+    QApplication app(argc, argv);
+    QString reason;
+    const bool gl = Probe3DView(&reason);
+    const double baseMb = MemoryMb("VmRSS:");
     Terrain terrain = MakeTerrain();
     hw::AppSettings settings = hw::DefaultSettings();
     settings.TextureByColour = 1;
@@ -121,13 +127,10 @@ int main(int argc, char** argv)
     std::printf("  coarse mesh while moving: grid %u, %llu brushes\n", coarseIn.gridSize,
                 static_cast<unsigned long long>(coarse.prismCount));
 
-    QApplication app(argc, argv);
-    QString reason;
-    if (!Probe3DView(&reason)) {
+    if (!gl) {
         std::printf("frames per second: no OpenGL 3.3 here (%s)\n", qPrintable(reason));
         return 0;
     }
-    const double beforeViewMb = MemoryMb("VmRSS:");
     {
         C3DViewWidget view;
         view.resize(800, 600);
@@ -145,10 +148,12 @@ int main(int argc, char** argv)
                         reinterpret_cast<const char*>(view.context()->functions()->glGetString(GL_RENDERER)))));
         std::printf("  full detail %.1f, with wireframe %.1f; moving %.1f, with wireframe %.1f\n",
                     still, wire, moving, movingWire);
-        std::printf("memory: %.1f MB before the view, %.1f MB with it drawn (the view %.1f MB); "
-                    "peak %.1f MB, at start %.1f MB\n",
-                    beforeViewMb, MemoryMb("VmRSS:"), MemoryMb("VmRSS:") - beforeViewMb,
-                    MemoryMb("VmHWM:"), startMb);
+        // The view: its vertex data (built, handed over, freed once on the
+        // card) and all the driver needs to draw them.
+        const double nowMb = MemoryMb("VmRSS:");
+        std::printf("memory: %.1f MB at start, %.1f MB with Qt and the driver, %.1f MB with the "
+                    "view drawn: the view %.1f MB; peak %.1f MB\n",
+                    startMb, baseMb, nowMb, nowMb - baseMb, MemoryMb("VmHWM:"));
     }
     return 0;
 }

@@ -113,9 +113,12 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
     }
 
     const std::uint64_t cells = CellsAcross(in) * CellsDown(in);
-    // The exact map has two brushes a cell; a simplified one far fewer.
+    // The exact map has two brushes a cell, and a side for every cell edge
+    // along the border; a simplified one far fewer. Room for all of it at
+    // once, so the largest block is never copied to grow.
     if (!simplify.Enabled())
-        mesh.vertices.reserve(static_cast<std::size_t>(cells * 6));
+        mesh.vertices.reserve(static_cast<std::size_t>(
+            cells * 6 + (CellsAcross(in) + CellsDown(in)) * 2 * 6 + 6));
     std::vector<ViewVertex> sides;
     std::int64_t maxZ = 0;
     mesh.summary = ForEachViewPrism(in, settings, style, simplify, [&](const TerrainPrism& prism) {
