@@ -4,6 +4,7 @@
 
 #include "settings/AppSettings.h"
 #include "ui/CHillwrightDlg.h"
+#include "ui/Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST(MainDialogEntries, HelpButtonOpensTheHelpPageBelowTheWorkingDirectory)
     test::CShellRecorder shell;
     AppSettings settings = DefaultSettings();
     CHillwrightDlg dlg(settings);
-    auto* help = dlg.findChild<QPushButton*>(QStringLiteral("57670"));
+    auto* help = dlg.findChild<QPushButton*>(QString::number(hw::ID_HELP));
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->text(), QStringLiteral("&Help"));
     help->click();

@@ -9,6 +9,7 @@
 #include "ui/CGeneralPage.h"
 #include "ui/CTexturesPage.h"
 #include "platform/StopSignals.h"
+#include "ui/Resource.h"
 
 #include <csignal>
 
@@ -81,7 +82,7 @@ TEST_F(ExportTest, ARunThatDoesNotWriteSaysWhyAndLeavesTheFileAsItWas) {
         SetMapFile(c.mapFile(dir));
         SetGridSize(1);
         if (std::string(c.gridSize) != "1")
-            Retype(dlg.get(), 1036, QString::fromLatin1(c.gridSize));
+            Retype(dlg.get(), hw::IDC_GRID_SIZE, QString::fromLatin1(c.gridSize));
         boxes.shown.clear();
         log.clear();
 
@@ -137,15 +138,15 @@ TEST_F(ExportTest, DonePublishesTheTexturesPageAsItStandsEvenWhenItStopsLater) {
     LoadPicture(9, 9);
     SetMapFile(dir / "t.map");
     ClickTab(2);
-    Retype(dlg->m_pTexturesPage, 1040, QStringLiteral("rock/typed"));
+    Retype(dlg->m_pTexturesPage, hw::IDC_SIDE_TEXTURE, QStringLiteral("rock/typed"));
     Done(); // the page is still in front: nothing hid it
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 2);
     EXPECT_NE(Slurp(dir / "t.map").find(" rock/typed  0 0 0 1 1\r\n"), std::string::npos);
 
     // A run that stops at its first check has published all the same.
-    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pTexturesPage, 1038));
-    Retype(dlg.get(), 1036, QString());
+    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pTexturesPage, hw::IDC_TEXTURES_BY_COLOUR));
+    Retype(dlg.get(), hw::IDC_GRID_SIZE, QString());
     boxes.shown.clear();
     Done();
     EXPECT_EQ(boxes.Texts(), QStringList{"Please enter a positive integer."});
@@ -171,9 +172,9 @@ TEST_F(ExportTest, DoneWritesTheStylePageAsItStandsInFront) {
         const char* typed;
     };
     const Case cases[] = {
-        {"H factor", 1003, "5"},
-        {"X size", 1005, "48"},
-        {"Y size", 1006, "20"},
+        {"H factor", hw::IDC_H_FACTOR, "5"},
+        {"X size", hw::IDC_X_SIZE, "48"},
+        {"Y size", hw::IDC_Y_SIZE, "20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,14 +193,14 @@ TEST_F(ExportTest, DoneWritesTheStylePageAsItStandsInFront) {
         Done();
         EXPECT_EQ(Slurp(dir / "typed.map"), Slurp(dir / "taken.map"));
         // And the figures shown are those of the map written.
-        EXPECT_EQ(Figure(1016).toStdString(),
+        EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE).toStdString(),
                   hw::FormatMaxMapSize(hw::ComputeFigures(9, 9, 4, dlg->m_pStylePage->m_nHFactor,
                                                           dlg->m_pStylePage->m_nXSize,
                                                           dlg->m_pStylePage->m_nYSize)));
     }
     // A radio button is read as it stands, too.
     ClickTab(1);
-    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, 1011));
+    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, hw::IDC_BACKSLASH_STYLE));
     SetMapFile(dir / "typed.map");
     Done();
     ClickTab(0);
@@ -213,7 +214,7 @@ TEST_F(ExportTest, ATypedHeightFactorPastTheLimitAsksBeforeWriting) {
     SetMapFile(dir / "t.map");
     WriteText(dir / "t.map", kOld);
     ClickTab(1);
-    Retype(dlg->m_pStylePage, 1003, QStringLiteral("32")); // 255 x 32 + 1 = 8161
+    Retype(dlg->m_pStylePage, hw::IDC_H_FACTOR, QStringLiteral("32")); // 255 x 32 + 1 = 8161
     boxes.answer = hw::MessageResult::Cancel;
     Done();
     EXPECT_EQ(boxes.Texts(), QStringList{"Map size exceede Quake2 limits. Continue?"});
@@ -228,21 +229,21 @@ TEST_F(ExportTest, ABadValueInFrontStopsDoneOnItsPageWithItsMessage) {
     for (const int start : {1, 0}) {
         SCOPED_TRACE(start);
         ClickTab(1);
-        Retype(dlg->m_pStylePage, 1005, QStringLiteral("3"));
+        Retype(dlg->m_pStylePage, hw::IDC_X_SIZE, QStringLiteral("3"));
         // Also when another page is in front by then (the check on leaving the
         // page has been put right meanwhile behind the dialog's back).
         if (start == 0) {
-            hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, 1005)->setText(QStringLiteral("8"));
+            hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, hw::IDC_X_SIZE)->setText(QStringLiteral("8"));
             ClickTab(0);
-            hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, 1005)->setText(QStringLiteral("3"));
+            hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, hw::IDC_X_SIZE)->setText(QStringLiteral("3"));
         }
         boxes.shown.clear();
         Done();
         EXPECT_EQ(boxes.Texts(), QStringList{"Please enter an integer between 4 and 8000."});
         EXPECT_EQ(Slurp(dir / "t.map"), kOld);
         EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
-        EXPECT_EQ(QApplication::focusWidget(), hw::GetDlgItem(dlg->m_pStylePage, 1005));
-        Retype(dlg->m_pStylePage, 1005, QStringLiteral("32"));
+        EXPECT_EQ(QApplication::focusWidget(), hw::GetDlgItem(dlg->m_pStylePage, hw::IDC_X_SIZE));
+        Retype(dlg->m_pStylePage, hw::IDC_X_SIZE, QStringLiteral("32"));
         ClickTab(0);
     }
 }
@@ -265,10 +266,10 @@ TEST_F(ExportTest, AWrittenMapIsDescribedOnTheGeneralPageUntilTheNextChange) {
         {"H factor", [&] { SetStyle(2, 32, 32); }},
         {"split style", [&] {
              ClickTab(1);
-             ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, 1014));
+             ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, hw::IDC_SLASH_STYLE));
          }},
-        {"texture", [&] { Retype(dlg->m_pTexturesPage, 1040, QStringLiteral("other/side")); }},
-        {"detail flag", [&] { ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pTexturesPage, 1047)); }},
+        {"texture", [&] { Retype(dlg->m_pTexturesPage, hw::IDC_SIDE_TEXTURE, QStringLiteral("other/side")); }},
+        {"detail flag", [&] { ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pTexturesPage, hw::IDC_DETAIL_RED)); }},
         {"map file", [&] { SetMapFile(dir / "other.map"); }},
         {"image", [&] { LoadPicture(12, 10); }},
     };
@@ -328,10 +329,10 @@ TEST_F(ExportTest, ARunThatWritesNothingLeavesNoLineOnTheGeneralPage) {
     Done();
     ASSERT_FALSE(line->text().isEmpty());
     boxes.shown.clear();
-    hw::GetDlgItemAs<QLineEdit>(dlg->m_pGeneralPage, 1007)->blockSignals(true);
-    hw::SetDlgItemText(dlg->m_pGeneralPage, 1007,
+    hw::GetDlgItemAs<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE)->blockSignals(true);
+    hw::SetDlgItemText(dlg->m_pGeneralPage, hw::IDC_MAP_FILE,
                        QString::fromStdString((dir / "missing" / "t.map").string()));
-    hw::GetDlgItemAs<QLineEdit>(dlg->m_pGeneralPage, 1007)->blockSignals(false);
+    hw::GetDlgItemAs<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE)->blockSignals(false);
     Done();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.startsWith("Can't open file")) << boxes.shown[0].text.toStdString();
@@ -439,11 +440,11 @@ TEST_P(SameAsCliTest, TheDialogsMapIsTheCommandLinesByteForByte) {
             ClickBox(box);
         EXPECT_EQ(box->isChecked(), on) << id;
     };
-    check(p.bright ? 1035 : 1034, true);
-    check(1038, p.byColour);
-    check(1045, p.detailFace);
-    check(1047, p.detailRed);
-    Retype(dlg->m_pTexturesPage, 1040, QStringLiteral("rock/side"));
+    check(p.bright ? hw::IDC_BRIGHT : hw::IDC_CRAYSCALE, true);
+    check(hw::IDC_TEXTURES_BY_COLOUR, p.byColour);
+    check(hw::IDC_DETAIL_FACE, p.detailFace);
+    check(hw::IDC_DETAIL_RED, p.detailRed);
+    Retype(dlg->m_pTexturesPage, hw::IDC_SIDE_TEXTURE, QStringLiteral("rock/side"));
     ClickTab(0);
     SetMapFile(dir / "dialog.map");
     Done();
@@ -488,9 +489,9 @@ TEST_P(SameAsCliTest, TheDialogsMapIsTheCommandLinesByteForByte) {
 INSTANTIATE_TEST_SUITE_P(
     EveryStyle, SameAsCliTest,
     testing::Values(
-        SameAsCli{"hills.bmp", 1012, "x", 8, 2, 64, 48, false, false, false, false},
-        SameAsCli{"crater.bmp", 1011, "backslash", 4, 3, 32, 32, true, false, true, false},
-        SameAsCli{"coloured.bmp", 1014, "slash", 5, 1, 40, 40, false, true, false, true}),
+        SameAsCli{"hills.bmp", hw::IDC_CROSS_STYLE, "x", 8, 2, 64, 48, false, false, false, false},
+        SameAsCli{"crater.bmp", hw::IDC_BACKSLASH_STYLE, "backslash", 4, 3, 32, 32, true, false, true, false},
+        SameAsCli{"coloured.bmp", hw::IDC_SLASH_STYLE, "slash", 5, 1, 40, 40, false, true, false, true}),
     [](const testing::TestParamInfo<SameAsCli>& info) { return std::string(info.param.cliStyle); });
 
 TEST_F(ExportTest, TheProgressIsBegunWithTheWritingAndItsCancelKeepsTheFile) {
@@ -607,8 +608,8 @@ TEST_F(ExportTest, TextureNameThatWouldBreakTheMapNamesItsBox) {
     WriteText(dir / "t.map", kOld);
     SetMapFile(dir / "t.map");
     const std::pair<int, const char*> fields[] = {
-        {1036, "Face texture:"}, {1040, "Side texture:"}, {1041, "Red:"},
-        {1042, "Green:"},        {1043, "Blue:"},
+        {hw::IDC_FACE_TEXTURE, "Face texture:"}, {hw::IDC_SIDE_TEXTURE, "Side texture:"}, {hw::IDC_RED_TEXTURE, "Red:"},
+        {hw::IDC_GREEN_TEXTURE, "Green:"},        {hw::IDC_BLUE_TEXTURE, "Blue:"},
     };
     for (const auto& [id, label] : fields) {
         for (const char* name : {"two words", "{x}", "//x", ""}) {
@@ -660,22 +661,22 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
     ASSERT_NE(dlg->m_hImage, nullptr);
     SetGridSize(1);
     ClickTab(1);
-    auto* check = hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, 1070);
+    auto* check = hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, hw::IDC_SIMPLIFY);
     ASSERT_NE(check, nullptr);
     // Off, the boxes wait greyed.
     EXPECT_FALSE(check->isChecked());
-    EXPECT_FALSE(hw::GetDlgItem(dlg->m_pStylePage, 1071)->isEnabled());
+    EXPECT_FALSE(hw::GetDlgItem(dlg->m_pStylePage, hw::IDC_MAX_ERROR)->isEnabled());
     ClickBox(check);
-    EXPECT_TRUE(hw::GetDlgItem(dlg->m_pStylePage, 1071)->isEnabled());
+    EXPECT_TRUE(hw::GetDlgItem(dlg->m_pStylePage, hw::IDC_MAX_ERROR)->isEnabled());
 
     // The range checks speak the house style and bring the page forward.
     for (const auto& [box, typed, message] :
-         {std::tuple{1071, "15301", "Please enter an integer between 0 and 15300."},
-          std::tuple{1072, "1", "Please enter an integer between 2 and 1000000."},
-          std::tuple{1072, "", "Please enter a positive integer."}}) {
+         {std::tuple{hw::IDC_MAX_ERROR, "15301", "Please enter an integer between 0 and 15300."},
+          std::tuple{hw::IDC_MAX_BRUSHES, "1", "Please enter an integer between 2 and 1000000."},
+          std::tuple{hw::IDC_MAX_BRUSHES, "", "Please enter a positive integer."}}) {
         SCOPED_TRACE(typed);
-        Retype(dlg->m_pStylePage, 1071, QStringLiteral("2"));
-        Retype(dlg->m_pStylePage, 1072, QStringLiteral("8000"));
+        Retype(dlg->m_pStylePage, hw::IDC_MAX_ERROR, QStringLiteral("2"));
+        Retype(dlg->m_pStylePage, hw::IDC_MAX_BRUSHES, QStringLiteral("8000"));
         Retype(dlg->m_pStylePage, box, QString::fromLatin1(typed));
         SetMapFile(dir / "bad.map");
         boxes.shown.clear();
@@ -684,8 +685,8 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
         EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
         EXPECT_FALSE(fs::exists(dir / "bad.map"));
     }
-    Retype(dlg->m_pStylePage, 1071, QStringLiteral("2"));
-    Retype(dlg->m_pStylePage, 1072, QStringLiteral("8000"));
+    Retype(dlg->m_pStylePage, hw::IDC_MAX_ERROR, QStringLiteral("2"));
+    Retype(dlg->m_pStylePage, hw::IDC_MAX_BRUSHES, QStringLiteral("8000"));
     ClickTab(0);
     SetMapFile(dir / "simple.map");
     boxes.shown.clear();
@@ -708,13 +709,13 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
     ASSERT_NE(line, std::string::npos);
     const std::size_t count = std::stoul(map.substr(line + 36));
     EXPECT_LE(count, 4000u);
-    EXPECT_EQ(Figure(1017), QString::number(count));
+    EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS), QString::number(count));
     // The error reached follows the limits line, counted in the background.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->m_pLimits->Busy(); }, 60000));
     EXPECT_EQ(dlg->m_pGeneralPage->m_stQ2Limits->text(),
               QStringLiteral("Quake 2 limits: over (x reaches -4096; y reaches 4096)\n"
                              "Max error reached: 2"));
-    EXPECT_EQ(Figure(1015), QString::number(5 * count));
+    EXPECT_EQ(Figure(hw::IDC_FACES), QString::number(5 * count));
 
     // The choice outlives the dialog.
     dlg.reset();
@@ -746,7 +747,7 @@ TEST_F(ExportTest, LongPathsAreWrittenUnderTheirWholeName) {
     EXPECT_TRUE(fs::exists(typed));
 
     files.path = QString::fromStdString(chosen.string());
-    auto* browse = hw::GetDlgItemAs<QPushButton>(dlg->m_pGeneralPage, 1044);
+    auto* browse = hw::GetDlgItemAs<QPushButton>(dlg->m_pGeneralPage, hw::IDC_BROWSE);
     ASSERT_NE(browse, nullptr);
     QTest::mouseClick(browse, Qt::LeftButton);
     Done();

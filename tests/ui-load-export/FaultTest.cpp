@@ -9,6 +9,7 @@
 #include "ui/CHillwrightApp.h"
 #include "ui/CSlider.h"
 #include "ui/CTexturesPage.h"
+#include "ui/Resource.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -116,7 +117,7 @@ TEST_F(FaultTest, AReadThatFailsKeepsTheImageAndThePreviewPaintsIt) {
 
     LoadFile(WriteBmp("held.bmp", Picture(40, 30, Ramp)));
     SetGridSize(4);
-    Click(1028);
+    Click(hw::IDC_SHOW_GRID);
     const hw::PackedDib* held = dlg->m_hImage.get();
     const hw::Palette* palette = dlg->m_pPalette.get();
     const QImage before = Preview();
@@ -133,7 +134,7 @@ TEST_F(FaultTest, AReadThatFailsKeepsTheImageAndThePreviewPaintsIt) {
     EXPECT_EQ(dlg->m_pPalette.get(), palette);
     EXPECT_EQ(ImageSizeText(), "40x30");
     EXPECT_EQ(GridButtonText(), "Hide Grid");
-    EXPECT_EQ(hw::GetDlgItemText(dlg.get(), 1036), "4");
+    EXPECT_EQ(hw::GetDlgItemText(dlg.get(), hw::IDC_GRID_SIZE), "4");
     dlg->m_preview->repaint();
     EXPECT_EQ(Preview(), before);
 
@@ -194,17 +195,17 @@ TEST(StoreTrouble, TheDialogStartsOnDefaultsWithoutAMessage) {
             CTexturesPage* page = dlg->m_pTexturesPage;
             EXPECT_EQ(page->m_strFaceTexture.toStdString(), defaults.TextureFace);
             EXPECT_EQ(page->m_strSideTexture.toStdString(), defaults.TextureSide);
-            EXPECT_TRUE(hw::IsDlgButtonChecked(page, 1034)) << "Crayscale";
+            EXPECT_TRUE(hw::IsDlgButtonChecked(page, hw::IDC_CRAYSCALE)) << "Crayscale";
             EXPECT_EQ(page->m_chkDetailFace->isChecked(), defaults.DetailFace != 0);
             EXPECT_EQ(page->m_chkDetailRed->isChecked(), defaults.DetailRed != 0);
             EXPECT_EQ(page->m_chkTextureByColour->isChecked(), defaults.TextureByColour != 0);
             // And it works.
             files.path = QString::fromStdString(SamplePath("crater.bmp").string());
-            QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(dlg, 1000), Qt::LeftButton);
-            hw::SetDlgItemText(dlg->m_pGeneralPage, 1007, folder.filePath("out.map"));
-            QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(dlg, 1), Qt::LeftButton);
+            QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(dlg, hw::IDC_LOAD), Qt::LeftButton);
+            hw::SetDlgItemText(dlg->m_pGeneralPage, hw::IDC_MAP_FILE, folder.filePath("out.map"));
+            QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(dlg, hw::IDOK), Qt::LeftButton);
             EXPECT_TRUE(QFile::exists(folder.filePath("out.map")));
-            QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(dlg, 2), Qt::LeftButton);
+            QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(dlg, hw::IDCANCEL), Qt::LeftButton);
         });
         hw::CSettingsStore store(c.path);
         EXPECT_FALSE(app.InitInstance(store));

@@ -15,6 +15,7 @@
 #include "ui/CHillwrightDlg.h"
 #include "ui/CPageTabCtrl.h"
 #include "ui/CStylePage.h"
+#include "ui/Resource.h"
 
 #include <QApplication>
 #include <QDir>
@@ -238,16 +239,16 @@ class DialogTest : public ::testing::Test {
     // "..." with the file dialog answering path (empty: cancelled).
     void LoadFile(const fs::path& path) {
         files.path = QString::fromStdString(path.string());
-        Click(1000);
+        Click(hw::IDC_LOAD);
     }
     void CancelLoad() {
         files.path.clear();
-        Click(1000);
+        Click(hw::IDC_LOAD);
     }
     void Done() const { Click(1); }
 
-    QString ImageSizeText() const { return hw::GetDlgItemText(dlg.get(), 1018); }
-    QString GridButtonText() const { return hw::GetDlgItemText(dlg.get(), 1028); }
+    QString ImageSizeText() const { return hw::GetDlgItemText(dlg.get(), hw::IDC_IMAGE_SIZE); }
+    QString GridButtonText() const { return hw::GetDlgItemText(dlg.get(), hw::IDC_SHOW_GRID); }
     QString Figure(int id) const { return hw::GetDlgItemText(dlg->m_pGeneralPage, id); }
 
     static void Retype(QWidget* host, int id, const QString& text) {
@@ -260,7 +261,7 @@ class DialogTest : public ::testing::Test {
         else
             QTest::keyClicks(box, text);
     }
-    void SetMapFile(const QString& name) const { Retype(dlg->m_pGeneralPage, 1007, name); }
+    void SetMapFile(const QString& name) const { Retype(dlg->m_pGeneralPage, hw::IDC_MAP_FILE, name); }
     void SetMapFile(const fs::path& path) const {
         SetMapFile(QString::fromStdString(path.string()));
     }
@@ -270,11 +271,11 @@ class DialogTest : public ::testing::Test {
     }
     // The "Style" page's boxes, typed in as the user does; the page takes them
     // in when the user goes back to the "General" page.
-    void SetStyle(int hFactor, int xSize, int ySize, int styleButton = 1012) const {
+    void SetStyle(int hFactor, int xSize, int ySize, int styleButton = hw::IDC_CROSS_STYLE) const {
         ClickTab(1);
-        Retype(dlg->m_pStylePage, 1003, QString::number(hFactor));
-        Retype(dlg->m_pStylePage, 1005, QString::number(xSize));
-        Retype(dlg->m_pStylePage, 1006, QString::number(ySize));
+        Retype(dlg->m_pStylePage, hw::IDC_H_FACTOR, QString::number(hFactor));
+        Retype(dlg->m_pStylePage, hw::IDC_X_SIZE, QString::number(xSize));
+        Retype(dlg->m_pStylePage, hw::IDC_Y_SIZE, QString::number(ySize));
         auto* radio = hw::GetDlgItemAs<QRadioButton>(dlg->m_pStylePage, styleButton);
         EXPECT_NE(radio, nullptr);
         if (radio)
@@ -287,7 +288,7 @@ class DialogTest : public ::testing::Test {
     static void ClickBox(QAbstractButton* box) {
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     }
-    void SetGridSize(int size) const { Retype(dlg.get(), 1036, QString::number(size)); }
+    void SetGridSize(int size) const { Retype(dlg.get(), hw::IDC_GRID_SIZE, QString::number(size)); }
 
     // The preview as it is painted now.
     QImage Preview() const { return dlg->m_preview->grab().toImage(); }

@@ -10,6 +10,7 @@
 #endif
 #include "ui/C3DViewWnd.h"
 #include "ui/CSlider.h"
+#include "ui/Resource.h"
 
 using namespace load_export_tests;
 
@@ -29,14 +30,14 @@ class LoadTest : public DialogTest {
         LoadFile(WriteBmp("held.bmp", Picture(40, 30, Ramp)));
         ASSERT_NE(dlg->m_hImage, nullptr);
         SetGridSize(3);
-        Click(1028);
+        Click(hw::IDC_SHOW_GRID);
         ASSERT_EQ(GridButtonText(), "Hide Grid");
         ASSERT_GT(GridPixels(Preview()), 0);
         log.clear();
     }
 
     QStringList AllFigures() const {
-        return {Figure(1017), Figure(1015), Figure(1016), Figure(1019)};
+        return {Figure(hw::IDC_POLYHEDRONS), Figure(hw::IDC_FACES), Figure(hw::IDC_MAX_MAP_SIZE), Figure(hw::IDC_SURFACES)};
     }
     static QStringList FiguresOf(std::uint32_t w, std::uint32_t h, std::uint32_t grid) {
         const hw::Figures f = hw::ComputeFigures(w, h, grid, 1, 32, 32);
@@ -64,7 +65,7 @@ TEST_F(LoadTest, AnImageLoadsUnderTheWaitCursorAndStartsTheControlsOver) {
     EXPECT_EQ(ImageSizeText(), "25x19");
     EXPECT_EQ(dlg->m_slider->GetMax(), 18);
     EXPECT_EQ(dlg->m_slider->GetValue(), 1);
-    EXPECT_EQ(hw::GetDlgItemText(dlg.get(), 1036), "1");
+    EXPECT_EQ(hw::GetDlgItemText(dlg.get(), hw::IDC_GRID_SIZE), "1");
     EXPECT_EQ(GridButtonText(), "Show Grid");
     EXPECT_EQ(dlg->m_bGridShown, 0);
     EXPECT_EQ(GridPixels(Preview()), 0);
@@ -183,7 +184,7 @@ TEST_F(LoadTest, CancellingKeepsTheImageAndHidesItsGrid) {
     EXPECT_EQ(dlg->m_hImage.get(), held);
     EXPECT_EQ(ImageSizeText(), "40x30");
     EXPECT_EQ(GridButtonText(), "Show Grid");
-    EXPECT_EQ(hw::GetDlgItemText(dlg.get(), 1036), "1");
+    EXPECT_EQ(hw::GetDlgItemText(dlg.get(), hw::IDC_GRID_SIZE), "1");
     EXPECT_EQ(dlg->m_slider->GetValue(), 1);
     EXPECT_EQ(AllFigures(), FiguresOf(40, 30, 1));
     const QImage after = Preview();
@@ -196,7 +197,7 @@ TEST_F(LoadTest, CancellingKeepsTheImageAndHidesItsGrid) {
     EXPECT_GT(same, after.width() * after.height() / 2);
 
     // Showing the grid again needs one press, as the caption says.
-    Click(1028);
+    Click(hw::IDC_SHOW_GRID);
     EXPECT_EQ(GridButtonText(), "Hide Grid");
     EXPECT_GT(GridPixels(Preview()), 0);
 }
@@ -213,7 +214,7 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedDoesNotRefreshTheFigures) {
     // A bad value waits on the "Style" page: a refresh would report it and
     // bring the page forward. Only the open failure may speak.
     ClickTab(1);
-    Retype(dlg->m_pStylePage, 1003, QStringLiteral("99"));
+    Retype(dlg->m_pStylePage, hw::IDC_H_FACTOR, QStringLiteral("99"));
     boxes.shown.clear();
     const fs::path missing = dir / "missing.bmp";
     LoadFile(missing);
@@ -240,7 +241,7 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedChangesNothing) {
         EXPECT_EQ(dlg->m_hImage.get(), held);
         EXPECT_EQ(GridButtonText(), "Hide Grid");
         EXPECT_GT(GridPixels(Preview()), 0);
-        EXPECT_EQ(hw::GetDlgItemText(dlg.get(), 1036), "3");
+        EXPECT_EQ(hw::GetDlgItemText(dlg.get(), hw::IDC_GRID_SIZE), "3");
         EXPECT_EQ(AllFigures(), figures);
     }
 }
@@ -258,7 +259,7 @@ TEST_F(LoadTest, AnImageNoGridFitsIsSaidOnceAtTheLoad) {
         EXPECT_EQ(GridPixels(Preview()), 0);
         // Nothing more to say until the user asks for a map.
         boxes.shown.clear();
-        Click(1028);
+        Click(hw::IDC_SHOW_GRID);
         emit dlg->m_slider->KeyUp();
         EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
     }

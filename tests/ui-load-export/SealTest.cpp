@@ -5,6 +5,7 @@
 
 #include "cli/CliApp.h"
 #include "export/Figures.h"
+#include "ui/Resource.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -13,8 +14,8 @@ using namespace load_export_tests;
 
 namespace {
 
-constexpr int kSealBox = 1060;
-constexpr int kSkyBox = 1061;
+constexpr int kSealBox = hw::IDC_SEAL;
+constexpr int kSkyBox = hw::IDC_SKY_TEXTURE;
 
 class SealTest : public DialogTest {
   protected:
@@ -65,7 +66,7 @@ TEST_F(SealTest, ThePageShowsAndPublishesTheSettings) {
 TEST_F(SealTest, TheFiguresCountTheBoxAsSoonAsItIsChecked) {
     LoadFile(WriteBmp("picture.bmp", Picture(9, 7, Ramp)));
     ASSERT_NE(dlg->m_hImage, nullptr);
-    const auto shown = [this] { return QStringList{Figure(1017), Figure(1015), Figure(1016)}; };
+    const auto shown = [this] { return QStringList{Figure(hw::IDC_POLYHEDRONS), Figure(hw::IDC_FACES), Figure(hw::IDC_MAX_MAP_SIZE)}; };
     const auto of = [](bool sealed) {
         const hw::Figures f = hw::ComputeFigures(9, 7, 1, 1, 32, 32, sealed);
         return QStringList{QString::number(f.polyhedrons), QString::number(f.faces),

@@ -4,6 +4,7 @@
 
 #include "ui/CSlider.h"
 #include "ui/CStylePage.h"
+#include "ui/Resource.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -81,7 +82,7 @@ TEST_F(View3DDraw, SimplifiedTerrainIsDrawnAsTheSimplifiedMap)
     C3DViewWnd* window = nullptr;
     C3DViewWidget* view = OpenDrawing(window);
     ASSERT_NE(view, nullptr);
-    auto* simplify = ui_tests::Item<QCheckBox>(dlg->m_pStylePage, 1070);
+    auto* simplify = ui_tests::Item<QCheckBox>(dlg->m_pStylePage, hw::IDC_SIMPLIFY);
     ASSERT_NE(simplify, nullptr);
     simplify->click();
     Follow();

@@ -12,6 +12,7 @@
 #include "ui/CSlider.h"
 #include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
+#include "ui/Resource.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
         dlg.m_pTexturesPage->m_chkDetailRed->setChecked(true);
     }
     if (simplify)
-        hw::CheckDlgButton(dlg.m_pStylePage, 1070, true);
+        hw::CheckDlgButton(dlg.m_pStylePage, hw::IDC_SIMPLIFY, true);
     dlg.On3DView();
     C3DViewWnd* view = dlg.m_p3DView;
     view->resize(800, 600);

@@ -5,6 +5,7 @@
 #include "ui/CSlider.h"
 #include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
+#include "ui/Resource.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -23,7 +24,7 @@ using ui_tests::Item;
 TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog)
 {
     // From the grid size box, then from a box on a page: the same window.
-    auto* gridBox = Item<QLineEdit>(dlg.get(), 1036);
+    auto* gridBox = Item<QLineEdit>(dlg.get(), hw::IDC_GRID_SIZE);
     dlg->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
     gridBox->setFocus();
@@ -37,7 +38,7 @@ TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog)
     dlg->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
 
-    QWidget* hBox = hw::GetDlgItem(dlg->m_pStylePage, 1003);
+    QWidget* hBox = hw::GetDlgItem(dlg->m_pStylePage, hw::IDC_H_FACTOR);
     ASSERT_NE(hBox, nullptr);
     QTest::keyClick(hBox, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(dlg->m_p3DView, first);
@@ -135,8 +136,8 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid)
     };
     CStylePage* style = dlg->m_pStylePage;
     CTexturesPage* textures = dlg->m_pTexturesPage;
-    auto* hBox = Item<QLineEdit>(style, 1003);
-    auto* xBox = Item<QLineEdit>(style, 1005);
+    auto* hBox = Item<QLineEdit>(style, hw::IDC_H_FACTOR);
+    auto* xBox = Item<QLineEdit>(style, hw::IDC_X_SIZE);
     const Step steps[] = {
         {"grid size by the slider",
          [&] {
@@ -144,9 +145,9 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid)
              emit dlg->m_slider->MouseUp();
          },
          [&] { return source().input.gridSize == 3; }},
-        {"grid size typed", [&] { Item<QLineEdit>(dlg.get(), 1036)->setText("2"); },
+        {"grid size typed", [&] { Item<QLineEdit>(dlg.get(), hw::IDC_GRID_SIZE)->setText("2"); },
          [&] { return source().input.gridSize == 2; }},
-        {"split style", [&] { Item<QRadioButton>(style, 1011)->click(); },
+        {"split style", [&] { Item<QRadioButton>(style, hw::IDC_BACKSLASH_STYLE)->click(); },
          [&] { return source().style == hw::SplitStyle::Backslash; }},
         {"H factor once taken in",
          [&] {
@@ -160,7 +161,7 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid)
              SendUpdateFigures(style);
          },
          [&] { return source().input.xSize == 64; }},
-        {"simplify on", [&] { Item<QCheckBox>(style, 1070)->click(); },
+        {"simplify on", [&] { Item<QCheckBox>(style, hw::IDC_SIMPLIFY)->click(); },
          [&] {
              return source().simplify.Enabled()
                  && source().simplify.maxError == style->m_nMaxError
@@ -168,19 +169,19 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid)
          }},
         {"simplify's error once taken in",
          [&] {
-             Item<QLineEdit>(style, 1071)->setText("9");
+             Item<QLineEdit>(style, hw::IDC_MAX_ERROR)->setText("9");
              SendUpdateFigures(style);
          },
          [&] { return source().simplify.maxError == 9u; }},
-        {"simplify off", [&] { Item<QCheckBox>(style, 1070)->click(); },
+        {"simplify off", [&] { Item<QCheckBox>(style, hw::IDC_SIMPLIFY)->click(); },
          [&] { return !source().simplify.Enabled(); }},
         {"textures by colour", [&] { textures->m_chkTextureByColour->click(); },
          [&] { return source().settings.TextureByColour == 1; }},
         {"detail flag", [&] { textures->m_chkDetailRed->click(); },
          [&] { return source().settings.DetailRed == 1; }},
-        {"colour method", [&] { Item<QRadioButton>(textures, 1035)->click(); },
+        {"colour method", [&] { Item<QRadioButton>(textures, hw::IDC_BRIGHT)->click(); },
          [&] { return source().settings.ColourMethod == 1; }},
-        {"texture name", [&] { Item<QLineEdit>(textures, 1041)->setText("e1u1/red"); },
+        {"texture name", [&] { Item<QLineEdit>(textures, hw::IDC_RED_TEXTURE)->setText("e1u1/red"); },
          [&] { return source().settings.TextureRed == "e1u1/red"; }},
     };
     for (const Step& step : steps) {

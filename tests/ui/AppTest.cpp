@@ -7,6 +7,7 @@
 #include "ui/CHillwrightDlg.h"
 #include "ui/CPageTabCtrl.h"
 #include "ui/CTexturesPage.h"
+#include "ui/Resource.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -51,7 +52,7 @@ protected:
 
     static void ClickClose(CHillwrightDlg& dlg)
     {
-        QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(&dlg, 2), Qt::LeftButton);
+        QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(&dlg, hw::IDCANCEL), Qt::LeftButton);
     }
 
     QVariant Stored(const char* name) const
@@ -75,11 +76,11 @@ TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue)
 {
     Run(
         [](CHillwrightDlg& dlg) {
-            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, 1034));
-            for (int id : {1035, 1038, 1045, 1047, 1048, 1049})
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, hw::IDC_CRAYSCALE));
+            for (int id : {hw::IDC_BRIGHT, hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
                 EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, id)) << id;
-            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, 1036), "e3u1/grass1_2");
-            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, 1043), "e1u1/grass1_4");
+            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_FACE_TEXTURE), "e3u1/grass1_2");
+            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_BLUE_TEXTURE), "e1u1/grass1_4");
         },
         ClickClose);
     EXPECT_EQ(app.m_settings, hw::DefaultSettings());
@@ -100,10 +101,10 @@ TEST_F(AppTest, StoredTwoAndFiveAreShownAsCrayscaleAndCheckedAndSavedAsZeroAndOn
     Store("TextureFace", QString());
     Run(
         [](CHillwrightDlg& dlg) {
-            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, 1034));
-            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, 1047));
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, hw::IDC_CRAYSCALE));
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, hw::IDC_DETAIL_RED));
             // An empty name could not stand in the map: the default takes its place.
-            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, 1036), hw::kDefaultTextureFace);
+            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_FACE_TEXTURE), hw::kDefaultTextureFace);
         },
         ClickClose);
     EXPECT_EQ(Stored("ColourMethod").toInt(), 0);
@@ -126,9 +127,9 @@ TEST_F(AppTest, EveryWayOfClosingSavesWhatThePageShows)
             [method](CHillwrightDlg& dlg) {
                 // Chosen and left in front: nothing hid the page before the end.
                 dlg.m_tabPages->SelectPage(2);
-                QTest::mouseClick(hw::GetDlgItem(dlg.m_pTexturesPage, method == 1 ? 1035 : 1034),
+                QTest::mouseClick(hw::GetDlgItem(dlg.m_pTexturesPage, method == 1 ? hw::IDC_BRIGHT : hw::IDC_CRAYSCALE),
                                   Qt::LeftButton);
-                auto* face = hw::GetDlgItemAs<QLineEdit>(dlg.m_pTexturesPage, 1036);
+                auto* face = hw::GetDlgItemAs<QLineEdit>(dlg.m_pTexturesPage, hw::IDC_FACE_TEXTURE);
                 face->setFocus();
                 face->selectAll();
                 QTest::keyClicks(face, QStringLiteral("typed/%1").arg(method));
@@ -146,9 +147,9 @@ TEST_F(AppTest, WhatOneRunSavesTheNextRunShows)
     Run(
         [](CHillwrightDlg& dlg) {
             dlg.m_tabPages->SelectPage(2);
-            for (int id : {1038, 1045, 1048})
+            for (int id : {hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_GREEN})
                 QTest::mouseClick(hw::GetDlgItem(dlg.m_pTexturesPage, id), Qt::LeftButton);
-            auto* green = hw::GetDlgItemAs<QLineEdit>(dlg.m_pTexturesPage, 1042);
+            auto* green = hw::GetDlgItemAs<QLineEdit>(dlg.m_pTexturesPage, hw::IDC_GREEN_TEXTURE);
             green->setFocus();
             green->selectAll();
             QTest::keyClicks(green, QStringLiteral("moss/green"));
@@ -158,10 +159,10 @@ TEST_F(AppTest, WhatOneRunSavesTheNextRunShows)
     app.m_settings = hw::AppSettings{};
     Run(
         [](CHillwrightDlg& dlg) {
-            for (int id : {1038, 1045, 1048})
+            for (int id : {hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_GREEN})
                 EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, id)) << id;
-            EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, 1047));
-            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, 1042), "moss/green");
+            EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, hw::IDC_DETAIL_RED));
+            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_GREEN_TEXTURE), "moss/green");
         },
         ClickClose);
 }
@@ -174,7 +175,7 @@ TEST(App, TheProgramsOwnStartUpUsesThePellmoorStore)
     CHillwrightApp app;
     QTimer::singleShot(0, [] {
         if (auto* dlg = qobject_cast<CHillwrightDlg*>(QApplication::activeModalWidget())) {
-            hw::CheckDlgButton(dlg->m_pTexturesPage, 1049, true);
+            hw::CheckDlgButton(dlg->m_pTexturesPage, hw::IDC_DETAIL_BLUE, true);
             dlg->reject();
         }
     });

@@ -12,6 +12,7 @@
 #include "ui/CSlider.h"
 #include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
+#include "ui/Resource.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,8 +44,8 @@ protected:
         dlg->ResetAfterLoad();
     }
 
-    QLineEdit* GridBox() const { return Item<QLineEdit>(dlg.get(), 1036); }
-    QPushButton* GridButton() const { return Item<QPushButton>(dlg.get(), 1028); }
+    QLineEdit* GridBox() const { return Item<QLineEdit>(dlg.get(), hw::IDC_GRID_SIZE); }
+    QPushButton* GridButton() const { return Item<QPushButton>(dlg.get(), hw::IDC_SHOW_GRID); }
     QLabel* Figure(int id) const { return Item<QLabel>(dlg->m_pGeneralPage, id); }
     QLineEdit* StyleBox(int id) const { return Item<QLineEdit>(dlg->m_pStylePage, id); }
 

@@ -15,6 +15,7 @@
 #include "ui/CPageTabCtrl.h"
 #include "ui/CQ2LimitsLine.h"
 #include "ui/CSlider.h"
+#include "ui/Resource.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,7 +75,7 @@ void ShowGridAt(CHillwrightDlg& dlg, long size)
     dlg.m_slider->SetValue(size);
     emit dlg.m_slider->MouseUp();
     if (!dlg.m_bGridShown)
-        hw::GetDlgItemAs<QPushButton>(&dlg, 1028)->click();
+        hw::GetDlgItemAs<QPushButton>(&dlg, hw::IDC_SHOW_GRID)->click();
 }
 
 // The mouse over a tab until the control has lit it.
@@ -157,9 +158,9 @@ int main(int argc, char** argv)
             QTemporaryDir out;
             const QString previous = QDir::currentPath();
             QDir::setCurrent(out.path());
-            auto* name = hw::GetDlgItemAs<QLineEdit>(dlg.m_pGeneralPage, 1007);
+            auto* name = hw::GetDlgItemAs<QLineEdit>(dlg.m_pGeneralPage, hw::IDC_MAP_FILE);
             name->setText(QStringLiteral("hills.map"));
-            hw::GetDlgItemAs<QPushButton>(&dlg, 1)->click();
+            hw::GetDlgItemAs<QPushButton>(&dlg, hw::IDOK)->click();
             QDir::setCurrent(previous);
             if (!Save(dlg, folder, "dialog-exported.png"))
                 return 1;

@@ -2,6 +2,7 @@
 // Ctrl+PageDown and the arrow keys on the tab strip, the context menu from
 // any control, and two whole runs through the three pages to a written map.
 #include "DialogFixture.h"
+#include "ui/Resource.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -98,7 +99,7 @@ TEST_F(KeyboardTest, CtrlTabAndCtrlPageKeysStepThroughThePagesRoundAbout)
     };
     // From a box outside the pages and from a box inside one alike.
     for (QWidget* start : {static_cast<QWidget*>(GridBox()),
-                           Item(dlg->m_pTexturesPage, 1041)}) {
+                           Item(dlg->m_pTexturesPage, hw::IDC_RED_TEXTURE)}) {
         SCOPED_TRACE(start->objectName().toStdString());
         dlg->m_tabPages->SelectPage(start == GridBox() ? 0 : 2);
         start->setFocus(Qt::OtherFocusReason);
@@ -117,7 +118,7 @@ TEST_F(KeyboardTest, PageKeysCheckTheStylePageAsAClickDoes)
 {
     Load(MakeImage(64, 64));
     dlg->m_tabPages->SelectPage(1);
-    Retype(StyleBox(1003), QStringLiteral("61"));
+    Retype(StyleBox(hw::IDC_H_FACTOR), QStringLiteral("61"));
     for (const auto& [key, modifiers] :
          {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier)},
           std::pair{Qt::Key_PageUp, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
@@ -126,8 +127,8 @@ TEST_F(KeyboardTest, PageKeysCheckTheStylePageAsAClickDoes)
         EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 60."});
         EXPECT_EQ(Page(), 1);
         EXPECT_EQ(VisiblePages(), std::vector<int>{1});
-        EXPECT_EQ(Focus(), StyleBox(1003));
-        EXPECT_EQ(StyleBox(1003)->selectedText(), "61");
+        EXPECT_EQ(Focus(), StyleBox(hw::IDC_H_FACTOR));
+        EXPECT_EQ(StyleBox(hw::IDC_H_FACTOR)->selectedText(), "61");
     }
 }
 
@@ -164,7 +165,7 @@ TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheDialogsMenuFromAnyControl)
                                       : QStringLiteral("|") + entry->shortcut().toString());
     ASSERT_TRUE(about.contains(QStringLiteral("&About Hillwright...")));
     dlg->m_tabPages->SelectPage(1);
-    QWidget* const controls[] = {GridBox(), StyleBox(1005), Item(dlg.get(), 1), Bar()};
+    QWidget* const controls[] = {GridBox(), StyleBox(hw::IDC_X_SIZE), Item(dlg.get(), hw::IDOK), Bar()};
     for (QWidget* control : controls) {
         SCOPED_TRACE(control->objectName().toStdString());
         control->setFocus(Qt::OtherFocusReason);
@@ -207,7 +208,7 @@ TEST_F(KeyboardTest, MenuEntriesShowTheirShortcutsWhichWorkWithTheMenuClosed)
     Press(Qt::Key_7, Qt::ControlModifier);
     EXPECT_EQ(runs, 1);
     dlg->m_tabPages->SelectPage(2);
-    Item(dlg->m_pTexturesPage, 1040)->setFocus(Qt::OtherFocusReason);
+    Item(dlg->m_pTexturesPage, hw::IDC_SIDE_TEXTURE)->setFocus(Qt::OtherFocusReason);
     Press(Qt::Key_7, Qt::ControlModifier);
     EXPECT_EQ(runs, 2);
 }
@@ -224,20 +225,20 @@ TEST_F(KeyboardTest, AWholeRunWithThePageKeys)
 
     Press(Qt::Key_Tab, Qt::ControlModifier); // to "Style"
     ASSERT_EQ(Page(), 1);
-    TabTo(StyleBox(1003));
+    TabTo(StyleBox(hw::IDC_H_FACTOR));
     TypeOver(QStringLiteral("3"));
-    TabTo(StyleBox(1005));
+    TabTo(StyleBox(hw::IDC_X_SIZE));
     TypeOver(QStringLiteral("48"));
     Press(Qt::Key_PageDown, Qt::ControlModifier); // to "Textures"
     ASSERT_EQ(Page(), 2);
-    EXPECT_EQ(Figure(1016)->text(), "384x256x766");
-    TabTo(Item(dlg->m_pTexturesPage, 1040));
+    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "384x256x766");
+    TabTo(Item(dlg->m_pTexturesPage, hw::IDC_SIDE_TEXTURE));
     TypeOver(QStringLiteral("keys/side"));
     Press(Qt::Key_Tab, Qt::ControlModifier); // round to "General"
     ASSERT_EQ(Page(), 0);
-    TabTo(Item(dlg->m_pGeneralPage, 1007));
+    TabTo(Item(dlg->m_pGeneralPage, hw::IDC_MAP_FILE));
     TypeOver(map);
-    TabTo(Item(dlg.get(), 1));
+    TabTo(Item(dlg.get(), hw::IDOK));
     Press(Qt::Key_Space);
 
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
@@ -263,27 +264,27 @@ TEST_F(KeyboardTest, AWholeRunFromTheTabStrip)
     Press(Qt::Key_Right); // "Style"
     ASSERT_EQ(Page(), 1);
     Press(Qt::Key_Tab);
-    TabTo(StyleBox(1006));
+    TabTo(StyleBox(hw::IDC_Y_SIZE));
     TypeOver(QStringLiteral("2")); // below 4
     Press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 4 and 8000."});
     // Refused on leaving: the box has the focus back, its text selected.
-    ASSERT_EQ(Focus(), StyleBox(1006));
+    ASSERT_EQ(Focus(), StyleBox(hw::IDC_Y_SIZE));
     QTest::keyClicks(Focus(), QStringLiteral("40"));
-    EXPECT_EQ(StyleBox(1006)->text(), "40");
+    EXPECT_EQ(StyleBox(hw::IDC_Y_SIZE)->text(), "40");
     messages.Clear();
     TabTo(Bar(), true);
     Press(Qt::Key_Right); // "Textures"
     ASSERT_EQ(Page(), 2);
     Press(Qt::Key_Tab);
-    TabTo(Item(dlg->m_pTexturesPage, 1036));
+    TabTo(Item(dlg->m_pTexturesPage, hw::IDC_FACE_TEXTURE));
     TypeOver(QStringLiteral("strip/face"));
     TabTo(Bar(), true);
     Press(Qt::Key_Left);
     Press(Qt::Key_Left); // "General"
     ASSERT_EQ(Page(), 0);
     Press(Qt::Key_Tab);
-    TabTo(Item(dlg->m_pGeneralPage, 1007));
+    TabTo(Item(dlg->m_pGeneralPage, hw::IDC_MAP_FILE));
     TypeOver(map);
     TabTo(Bar(), true);
     Press(Qt::Key_Return);

@@ -3,6 +3,7 @@
 #include "DialogFixture.h"
 
 #include "platform/CMultiLineButton.h"
+#include "ui/Resource.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -124,7 +125,7 @@ TEST_F(LayoutTest, EveryTextFitsItsControl)
     dlg->m_pGeneralPage->m_stQ2Limits->setText(
         QStringLiteral("Quake 2 limits: over (4294967295 brushes > 8192; 42949672950 brush sides "
                        "> 65536; x reaches -1599960000; y reaches 1599960000; z reaches 15301)"));
-    hw::SetDlgItemText(dlg.get(), 1028, QStringLiteral("Hide Grid"));
+    hw::SetDlgItemText(dlg.get(), hw::IDC_SHOW_GRID, QStringLiteral("Hide Grid"));
     for (const auto& [page, host] : Hosts()) {
         for (const QWidget* w : Controls(host)) {
             const QString problem = TextProblem(w);

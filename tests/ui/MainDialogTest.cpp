@@ -3,6 +3,7 @@
 #include "DialogFixture.h"
 
 #include "export/Figures.h"
+#include "ui/Resource.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -34,8 +35,8 @@ TEST_F(MainDialogTest, StartsWithGridSizeOneNoFiguresAndTheGeneralPage)
     EXPECT_EQ(GridBox()->text(), "1");
     EXPECT_EQ(dlg->m_nGridSize, 1u);
     EXPECT_EQ(GridButton()->text(), "Show Grid");
-    EXPECT_EQ(Item<QLabel>(dlg.get(), 1018)->text(), "");
-    for (int id : {1017, 1015, 1016, 1019})
+    EXPECT_EQ(Item<QLabel>(dlg.get(), hw::IDC_IMAGE_SIZE)->text(), "");
+    for (int id : {hw::IDC_POLYHEDRONS, hw::IDC_FACES, hw::IDC_MAX_MAP_SIZE, hw::IDC_SURFACES})
         EXPECT_EQ(Figure(id)->text(), "") << id;
     EXPECT_EQ(dlg->m_slider->GetValue(), 1);
     ASSERT_EQ(dlg->m_tabPages->GetItemCount(), 3);
@@ -47,7 +48,7 @@ TEST_F(MainDialogTest, StartsWithGridSizeOneNoFiguresAndTheGeneralPage)
     EXPECT_EQ(dlg->m_tabPages->tabBar()->tabText(2), "Textures");
     EXPECT_EQ(VisiblePages(), std::vector<int>{0});
     // The focus starts on the first tab stop, "Done".
-    EXPECT_EQ(QApplication::focusWidget(), Item(dlg.get(), 1));
+    EXPECT_EQ(QApplication::focusWidget(), Item(dlg.get(), hw::IDOK));
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -138,7 +139,7 @@ TEST_F(MainDialogTest, AnImageNoGridFitsTurnsTheGridControlsOffAndDoneSaysWhy)
         EXPECT_EQ(GridButton()->text(), "Show Grid");
         EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
         // Done says why there is no map, in the words of the load.
-        QTest::mouseClick(Item<QPushButton>(dlg.get(), 1), Qt::LeftButton);
+        QTest::mouseClick(Item<QPushButton>(dlg.get(), hw::IDOK), Qt::LeftButton);
         EXPECT_EQ(messages.Texts(), QStringList{QString::fromLatin1(kMsgNoGridFits)});
     }
     // An image that a grid fits turns them on again.
@@ -156,11 +157,11 @@ TEST_F(MainDialogTest, ReleasingTheSliderWritesTheBoxAndTheFigures)
     emit dlg->m_slider->MouseUp();
     EXPECT_EQ(GridBox()->text(), "32");
     EXPECT_EQ(dlg->m_nGridSize, 32u);
-    EXPECT_EQ(Figure(1017)->text(), "98");
+    EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), "98");
     dlg->m_slider->SetValue(64);
     emit dlg->m_slider->KeyUp();
     EXPECT_EQ(GridBox()->text(), "64");
-    EXPECT_EQ(Figure(1017)->text(), "18");
+    EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), "18");
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -265,22 +266,22 @@ TEST_F(MainDialogTest, ASecondLoadHidesTheGridAndStartsTheGridSizeOver)
     EXPECT_EQ(GridBox()->text(), "1");
     EXPECT_EQ(dlg->m_slider->GetValue(), 1);
     EXPECT_EQ(dlg->m_slider->GetMax(), 49);
-    EXPECT_EQ(Item<QLabel>(dlg.get(), 1018)->text(), "100x50");
+    EXPECT_EQ(Item<QLabel>(dlg.get(), hw::IDC_IMAGE_SIZE)->text(), "100x50");
     const QImage pixels = PreviewPixels(*dlg);
     for (int x = 0; x < pixels.width(); ++x)
         ASSERT_NE(pixels.pixel(x, 10), kYellow) << x;
-    EXPECT_EQ(Figure(1017)->text(), QString::number(2 * 99 * 49));
+    EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), QString::number(2 * 99 * 49));
 }
 
 TEST_F(MainDialogTest, EnterRunsDoneOutsideThePagesAndNothingInsideThem)
 {
-    QSignalSpy done(Item<QPushButton>(dlg.get(), 1), &QPushButton::clicked);
+    QSignalSpy done(Item<QPushButton>(dlg.get(), hw::IDOK), &QPushButton::clicked);
     GridBox()->setFocus();
     QTest::keyClick(GridBox(), Qt::Key_Return);
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(dlg->isVisible()); // "Done" never ends the dialog
 
-    QLineEdit* mapFile = Item<QLineEdit>(dlg->m_pGeneralPage, 1007);
+    QLineEdit* mapFile = Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE);
     mapFile->setFocus();
     QTest::keyClick(mapFile, Qt::Key_Return);
     EXPECT_EQ(done.count(), 1);
@@ -297,7 +298,7 @@ TEST_F(MainDialogTest, EscapeAndCloseEndTheDialog)
 
     dlg.reset();
     Open();
-    QTest::mouseClick(Item<QPushButton>(dlg.get(), 2), Qt::LeftButton);
+    QTest::mouseClick(Item<QPushButton>(dlg.get(), hw::IDCANCEL), Qt::LeftButton);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
 }
@@ -306,10 +307,10 @@ TEST_F(MainDialogTest, ClosingPublishesTheTexturesPageAndLetsGoOfEverything)
 {
     Load(MakeImage(16, 16));
     dlg->m_tabPages->SelectPage(2);
-    Retype(Item<QLineEdit>(dlg->m_pTexturesPage, 1036), QStringLiteral("e9u9/typed"));
-    QTest::mouseClick(Item(dlg->m_pTexturesPage, 1035), Qt::LeftButton);
-    QTest::mouseClick(Item(dlg->m_pTexturesPage, 1047), Qt::LeftButton);
-    QTest::mouseClick(Item<QPushButton>(dlg.get(), 2), Qt::LeftButton);
+    Retype(Item<QLineEdit>(dlg->m_pTexturesPage, hw::IDC_FACE_TEXTURE), QStringLiteral("e9u9/typed"));
+    QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_BRIGHT), Qt::LeftButton);
+    QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_DETAIL_RED), Qt::LeftButton);
+    QTest::mouseClick(Item<QPushButton>(dlg.get(), hw::IDCANCEL), Qt::LeftButton);
     EXPECT_EQ(settings.TextureFace, "e9u9/typed");
     EXPECT_EQ(settings.ColourMethod, 1);
     EXPECT_EQ(settings.DetailRed, 1);
@@ -330,20 +331,20 @@ TEST_F(MainDialogTest, ToolTipsComeFromTheStringTable)
         const char* tip;
     };
     const Case cases[] = {
-        {dlg.get(), 1000, "Load HeightMap file"},
-        {dlg.get(), 1028, "Show grid over heightmap"},
-        {dlg.get(), 1036, ""},
+        {dlg.get(), hw::IDC_LOAD, "Load HeightMap file"},
+        {dlg.get(), hw::IDC_SHOW_GRID, "Show grid over heightmap"},
+        {dlg.get(), hw::IDC_GRID_SIZE, ""},
         {dlg.get(), 1, ""},
-        {dlg->m_pGeneralPage, 1044, "Set export file"},
-        {dlg->m_pGeneralPage, 1007, ""},
-        {dlg->m_pStylePage, 1003, "Height multiplier"},
-        {dlg->m_pStylePage, 1005, "X size of one polyhedron"},
-        {dlg->m_pStylePage, 1006, "Y size of one polyhedron"},
-        {dlg->m_pTexturesPage, 1045, "Set \"Detail\" flag for 'grey' or all polyhedrons"},
-        {dlg->m_pTexturesPage, 1047, "Set \"Detail\" flag for 'red' polyhedrons"},
-        {dlg->m_pTexturesPage, 1048, "Set \"Detail\" flag for 'green' polyhedrons"},
-        {dlg->m_pTexturesPage, 1049, "Set \"Detail\" flag for 'blue' polyhedrons"},
-        {dlg->m_pTexturesPage, 1036, ""},
+        {dlg->m_pGeneralPage, hw::IDC_BROWSE, "Set export file"},
+        {dlg->m_pGeneralPage, hw::IDC_MAP_FILE, ""},
+        {dlg->m_pStylePage, hw::IDC_H_FACTOR, "Height multiplier"},
+        {dlg->m_pStylePage, hw::IDC_X_SIZE, "X size of one polyhedron"},
+        {dlg->m_pStylePage, hw::IDC_Y_SIZE, "Y size of one polyhedron"},
+        {dlg->m_pTexturesPage, hw::IDC_DETAIL_FACE, "Set \"Detail\" flag for 'grey' or all polyhedrons"},
+        {dlg->m_pTexturesPage, hw::IDC_DETAIL_RED, "Set \"Detail\" flag for 'red' polyhedrons"},
+        {dlg->m_pTexturesPage, hw::IDC_DETAIL_GREEN, "Set \"Detail\" flag for 'green' polyhedrons"},
+        {dlg->m_pTexturesPage, hw::IDC_DETAIL_BLUE, "Set \"Detail\" flag for 'blue' polyhedrons"},
+        {dlg->m_pTexturesPage, hw::IDC_FACE_TEXTURE, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -377,10 +378,10 @@ TEST_P(FiguresTest, GeneralPageShowsTheFiguresOfImageGridAndStyle)
     dlg->m_pStylePage->m_nYSize = c.ys;
     dlg->m_pStylePage->UpdateData(false);
     dlg->UpdateFigures();
-    EXPECT_EQ(Figure(1017)->text(), c.polyhedrons);
-    EXPECT_EQ(Figure(1015)->text(), c.faces);
-    EXPECT_EQ(Figure(1016)->text(), c.maxMapSize);
-    EXPECT_EQ(Figure(1019)->text(), c.surFaces);
+    EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), c.polyhedrons);
+    EXPECT_EQ(Figure(hw::IDC_FACES)->text(), c.faces);
+    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), c.maxMapSize);
+    EXPECT_EQ(Figure(hw::IDC_SURFACES)->text(), c.surFaces);
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -398,25 +399,25 @@ TEST_F(MainDialogTest, TheFiguresRequestIsHandledBeforeTheSenderGoesOn)
 {
     Load(MakeImage(256, 256));
     dlg->m_slider->SetValue(32);
-    StyleBox(1005)->setText(QStringLiteral("64"));
+    StyleBox(hw::IDC_X_SIZE)->setText(QStringLiteral("64"));
     QEvent request(WM_UPDATE_FIGURES);
     QCoreApplication::sendEvent(dlg.get(), &request);
-    EXPECT_EQ(Figure(1016)->text(), "448x224x256");
+    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "448x224x256");
 }
 
 TEST_F(MainDialogTest, ABadStyleValueKeepsTheFiguresAndBringsTheStylePageForward)
 {
     Load(MakeImage(256, 256));
-    const QString before = Figure(1016)->text();
+    const QString before = Figure(hw::IDC_MAX_MAP_SIZE)->text();
     ASSERT_FALSE(before.isEmpty());
-    StyleBox(1005)->setText(QStringLiteral("2"));
+    StyleBox(hw::IDC_X_SIZE)->setText(QStringLiteral("2"));
     emit dlg->m_slider->MouseUp();
     EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 4 and 8000."});
-    EXPECT_EQ(Figure(1016)->text(), before);
+    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), before);
     EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
     EXPECT_EQ(VisiblePages(), std::vector<int>{1});
-    EXPECT_EQ(QApplication::focusWidget(), StyleBox(1005));
-    EXPECT_EQ(StyleBox(1005)->selectedText(), "2");
+    EXPECT_EQ(QApplication::focusWidget(), StyleBox(hw::IDC_X_SIZE));
+    EXPECT_EQ(StyleBox(hw::IDC_X_SIZE)->selectedText(), "2");
 }
 
 TEST_F(MainDialogTest, ThePreviewAndTheFiguresFollowTheGridBoxAsItIsTyped)
@@ -451,7 +452,7 @@ TEST_F(MainDialogTest, ThePreviewAndTheFiguresFollowTheGridBoxAsItIsTyped)
         const std::vector<int> columns = gridColumns();
         ASSERT_GE(columns.size(), 2u);
         EXPECT_EQ(columns[1] - columns[0], static_cast<int>(c.grid));
-        EXPECT_EQ(Figure(1017)->text(), figuresAt(c.grid));
+        EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), figuresAt(c.grid));
     }
 }
 
@@ -459,13 +460,13 @@ TEST_F(MainDialogTest, TypingAGridSizeChecksNothingOnTheStylePage)
 {
     Load(MakeImage(64, 64));
     dlg->m_tabPages->SelectPage(1);
-    StyleBox(1003)->setText(QStringLiteral("99")); // not taken in yet
+    StyleBox(hw::IDC_H_FACTOR)->setText(QStringLiteral("99")); // not taken in yet
     Retype(GridBox(), QStringLiteral("16"));
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
     EXPECT_EQ(QApplication::focusWidget(), GridBox());
     EXPECT_EQ(GridBox()->text(), "16");
     // The figures follow the grid, with the values the page last took in.
-    EXPECT_EQ(Figure(1016)->text(), "96x96x256");
+    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "96x96x256");
 }
 
 TEST_F(MainDialogTest, CloseAndEscapeCloseWhateverAPageHolds)
@@ -475,9 +476,9 @@ TEST_F(MainDialogTest, CloseAndEscapeCloseWhateverAPageHolds)
         int box;
         bool escape; // else a click on "Close"
     };
-    const Case cases[] = {{"X size, Close", 1005, false}, {"Y size, Close", 1006, false},
-                          {"H factor, Close", 1003, false}, {"X size, Escape", 1005, true},
-                          {"Y size, Escape", 1006, true}};
+    const Case cases[] = {{"X size, Close", hw::IDC_X_SIZE, false}, {"Y size, Close", hw::IDC_Y_SIZE, false},
+                          {"H factor, Close", hw::IDC_H_FACTOR, false}, {"X size, Escape", hw::IDC_X_SIZE, true},
+                          {"Y size, Escape", hw::IDC_Y_SIZE, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dlg.reset();
@@ -488,7 +489,7 @@ TEST_F(MainDialogTest, CloseAndEscapeCloseWhateverAPageHolds)
         if (c.escape)
             QTest::keyClick(StyleBox(c.box), Qt::Key_Escape);
         else
-            QTest::mouseClick(Item<QPushButton>(dlg.get(), 2), Qt::LeftButton);
+            QTest::mouseClick(Item<QPushButton>(dlg.get(), hw::IDCANCEL), Qt::LeftButton);
         EXPECT_FALSE(dlg->isVisible());
         EXPECT_EQ(dlg->result(), QDialog::Rejected);
         EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
@@ -498,7 +499,7 @@ TEST_F(MainDialogTest, CloseAndEscapeCloseWhateverAPageHolds)
 TEST_F(MainDialogTest, ClosingSavesTheLastValidTextureNames)
 {
     dlg->m_tabPages->SelectPage(2);
-    QLineEdit* face = Item<QLineEdit>(dlg->m_pTexturesPage, 1036);
+    QLineEdit* face = Item<QLineEdit>(dlg->m_pTexturesPage, hw::IDC_FACE_TEXTURE);
     Retype(face, QStringLiteral("good/name"));
     dlg->m_tabPages->SelectPage(0); // taken in and published
     dlg->m_tabPages->SelectPage(2);

@@ -2,6 +2,7 @@
 // checks and messages, the "Style" page coming forward, the output file's
 // browse button, and what the "Textures" page publishes.
 #include "DialogFixture.h"
+#include "ui/Resource.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,24 +21,24 @@ protected:
 
 TEST_F(PagesTest, StylePageStartsWithXStyleAndCellsOf32)
 {
-    EXPECT_EQ(StyleBox(1003)->text(), "1");
-    EXPECT_EQ(StyleBox(1005)->text(), "32");
-    EXPECT_EQ(StyleBox(1006)->text(), "32");
-    EXPECT_TRUE(hw::IsDlgButtonChecked(dlg->m_pStylePage, 1012));
-    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, 1011));
-    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, 1014));
+    EXPECT_EQ(StyleBox(hw::IDC_H_FACTOR)->text(), "1");
+    EXPECT_EQ(StyleBox(hw::IDC_X_SIZE)->text(), "32");
+    EXPECT_EQ(StyleBox(hw::IDC_Y_SIZE)->text(), "32");
+    EXPECT_TRUE(hw::IsDlgButtonChecked(dlg->m_pStylePage, hw::IDC_CROSS_STYLE));
+    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, hw::IDC_BACKSLASH_STYLE));
+    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, hw::IDC_SLASH_STYLE));
     EXPECT_EQ(dlg->m_pStylePage->CheckedStyle(), hw::SplitStyle::Cross);
 }
 
 TEST_F(PagesTest, TheSplitStylesExcludeEachOther)
 {
     dlg->m_tabPages->SelectPage(1);
-    QTest::mouseClick(Item<QRadioButton>(dlg->m_pStylePage, 1011), Qt::LeftButton);
+    QTest::mouseClick(Item<QRadioButton>(dlg->m_pStylePage, hw::IDC_BACKSLASH_STYLE), Qt::LeftButton);
     EXPECT_EQ(dlg->m_pStylePage->CheckedStyle(), hw::SplitStyle::Backslash);
-    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, 1012));
-    QTest::mouseClick(Item<QRadioButton>(dlg->m_pStylePage, 1014), Qt::LeftButton);
+    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, hw::IDC_CROSS_STYLE));
+    QTest::mouseClick(Item<QRadioButton>(dlg->m_pStylePage, hw::IDC_SLASH_STYLE), Qt::LeftButton);
     EXPECT_EQ(dlg->m_pStylePage->CheckedStyle(), hw::SplitStyle::Slash);
-    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, 1011));
+    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, hw::IDC_BACKSLASH_STYLE));
 }
 
 struct StyleCheck {
@@ -54,7 +55,7 @@ TEST_P(StyleChecksTest, LeavingTheStylePageChecksItsBoxes)
 {
     const StyleCheck& c = GetParam();
     Load(MakeImage(64, 64));
-    const QString before = Figure(1016)->text();
+    const QString before = Figure(hw::IDC_MAX_MAP_SIZE)->text();
     ClickTab(1);
     ASSERT_EQ(VisiblePages(), std::vector<int>{1});
     Retype(StyleBox(c.box), QString::fromLatin1(c.typed));
@@ -64,7 +65,7 @@ TEST_P(StyleChecksTest, LeavingTheStylePageChecksItsBoxes)
     EXPECT_EQ(VisiblePages(), std::vector<int>{1});
     EXPECT_EQ(QApplication::focusWidget(), StyleBox(c.box));
     EXPECT_EQ(StyleBox(c.box)->selectedText(), StyleBox(c.box)->text());
-    EXPECT_EQ(Figure(1016)->text(), before);
+    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), before);
 
     // Put right, the page lets the user go and the figures follow.
     messages.Clear();
@@ -76,49 +77,49 @@ TEST_P(StyleChecksTest, LeavingTheStylePageChecksItsBoxes)
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, StyleChecksTest,
-    ::testing::Values(StyleCheck{1003, "61", "Please enter an integer between 1 and 60."},
-                      StyleCheck{1003, "0", "Please enter an integer between 1 and 60."},
-                      StyleCheck{1003, "", "Please enter a positive integer."},
-                      StyleCheck{1005, "8001", "Please enter an integer between 4 and 8000."},
-                      StyleCheck{1006, "", "Please enter a positive integer."}));
+    ::testing::Values(StyleCheck{hw::IDC_H_FACTOR, "61", "Please enter an integer between 1 and 60."},
+                      StyleCheck{hw::IDC_H_FACTOR, "0", "Please enter an integer between 1 and 60."},
+                      StyleCheck{hw::IDC_H_FACTOR, "", "Please enter a positive integer."},
+                      StyleCheck{hw::IDC_X_SIZE, "8001", "Please enter an integer between 4 and 8000."},
+                      StyleCheck{hw::IDC_Y_SIZE, "", "Please enter a positive integer."}));
 
 TEST_F(PagesTest, ASizeBoxIsCheckedWhenItLosesTheFocus)
 {
     Load(MakeImage(64, 64));
     ClickTab(1);
-    Retype(StyleBox(1005), QStringLiteral("3"));
+    Retype(StyleBox(hw::IDC_X_SIZE), QStringLiteral("3"));
     EXPECT_TRUE(messages.shown.empty());
-    StyleBox(1006)->setFocus(Qt::MouseFocusReason);
+    StyleBox(hw::IDC_Y_SIZE)->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 4 and 8000."});
-    EXPECT_EQ(QApplication::focusWidget(), StyleBox(1005));
+    EXPECT_EQ(QApplication::focusWidget(), StyleBox(hw::IDC_X_SIZE));
     EXPECT_EQ(VisiblePages(), std::vector<int>{1});
 
     // A good size is taken in on leaving its box, and the figures follow it.
     messages.Clear();
-    Retype(StyleBox(1005), QStringLiteral("4"));
-    StyleBox(1003)->setFocus(Qt::TabFocusReason);
+    Retype(StyleBox(hw::IDC_X_SIZE), QStringLiteral("4"));
+    StyleBox(hw::IDC_H_FACTOR)->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(dlg->m_pStylePage->m_nXSize, 4u);
-    EXPECT_EQ(Figure(1016)->text(), "252x2016x256");
+    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "252x2016x256");
 }
 
 TEST_F(PagesTest, TheHeightFactorIsTakenInWhenThePageIsLeft)
 {
     Load(MakeImage(64, 64));
     ClickTab(1);
-    Retype(StyleBox(1003), QStringLiteral("2"));
-    StyleBox(1005)->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(Figure(1016)->text(), "2016x2016x256"); // the H factor box asks for nothing
+    Retype(StyleBox(hw::IDC_H_FACTOR), QStringLiteral("2"));
+    StyleBox(hw::IDC_X_SIZE)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "2016x2016x256"); // the H factor box asks for nothing
     ClickTab(2);
-    EXPECT_EQ(Figure(1016)->text(), "2016x2016x511");
+    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "2016x2016x511");
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(PagesTest, ClosingWithABadStyleValueSaysNothing)
 {
     ClickTab(1);
-    Retype(StyleBox(1003), QStringLiteral("99"));
-    QTest::mouseClick(Item<QPushButton>(dlg.get(), 2), Qt::LeftButton);
+    Retype(StyleBox(hw::IDC_H_FACTOR), QStringLiteral("99"));
+    QTest::mouseClick(Item<QPushButton>(dlg.get(), hw::IDCANCEL), Qt::LeftButton);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -127,9 +128,9 @@ TEST_F(PagesTest, BrowseAsksForAQuakeMapAndTakesTheChosenPath)
 {
     CFileDialogRecorder files;
     files.path = QStringLiteral("/maps/valley.map");
-    QLineEdit* box = Item<QLineEdit>(dlg->m_pGeneralPage, 1007);
+    QLineEdit* box = Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE);
     EXPECT_EQ(box->text(), "terrain.map");
-    QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, 1044), Qt::LeftButton);
+    QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, hw::IDC_BROWSE), Qt::LeftButton);
     ASSERT_EQ(files.requests.size(), 1u);
     const hw::FileDialogRequest& r = files.requests[0];
     EXPECT_FALSE(r.save);
@@ -142,7 +143,7 @@ TEST_F(PagesTest, BrowseAsksForAQuakeMapAndTakesTheChosenPath)
     EXPECT_EQ(dlg->m_pGeneralPage->m_strMapFile, "/maps/valley.map");
 
     files.path.clear(); // cancelled
-    QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, 1044), Qt::LeftButton);
+    QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, hw::IDC_BROWSE), Qt::LeftButton);
     EXPECT_EQ(box->text(), "/maps/valley.map");
     EXPECT_EQ(dlg->m_pGeneralPage->m_strMapFile, "/maps/valley.map");
 }
@@ -152,13 +153,13 @@ TEST_F(PagesTest, BrowseAsksForAQuakeMapAndTakesTheChosenPath)
 TEST_F(PagesTest, TextureBoxesHoldAtMost255CharactersTheMapFileBoxAWholePath)
 {
     const QString longPath(300, QLatin1Char('a'));
-    QLineEdit* mapFile = Item<QLineEdit>(dlg->m_pGeneralPage, 1007);
+    QLineEdit* mapFile = Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE);
     Retype(mapFile, longPath);
     EXPECT_EQ(mapFile->text(), longPath);
 #if defined(__linux__)
     EXPECT_EQ(mapFile->maxLength(), 4095);
 #endif
-    for (int id : {1036, 1040, 1041, 1042, 1043})
+    for (int id : {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE, hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE})
         EXPECT_EQ(TextureBox(id)->maxLength(), 255) << id;
 }
 
@@ -167,10 +168,10 @@ TEST_F(PagesTest, LongTextPutInByTheProgramIsKeptWholeNotCut)
     // A chosen path longer than the box's limit stays whole, and taking it in
     // says what is wrong instead of exporting to a shortened name.
     CFileDialogRecorder files;
-    const int limit = Item<QLineEdit>(dlg->m_pGeneralPage, 1007)->maxLength();
+    const int limit = Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE)->maxLength();
     files.path = QStringLiteral("/maps/") + QString(limit, QLatin1Char('d'));
-    QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, 1044), Qt::LeftButton);
-    EXPECT_EQ(Item<QLineEdit>(dlg->m_pGeneralPage, 1007)->text(), files.path);
+    QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, hw::IDC_BROWSE), Qt::LeftButton);
+    EXPECT_EQ(Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE)->text(), files.path);
     EXPECT_FALSE(dlg->m_pGeneralPage->UpdateData(true));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
@@ -181,7 +182,7 @@ TEST_F(PagesTest, LongTextPutInByTheProgramIsKeptWholeNotCut)
     dlg.reset();
     settings.TextureSide = stored;
     Open();
-    EXPECT_EQ(TextureBox(1040)->text().size(), 300);
+    EXPECT_EQ(TextureBox(hw::IDC_SIDE_TEXTURE)->text().size(), 300);
     dlg->reject();
     dlg.reset();
     EXPECT_EQ(settings.TextureSide, stored);
@@ -189,15 +190,15 @@ TEST_F(PagesTest, LongTextPutInByTheProgramIsKeptWholeNotCut)
 
 TEST_F(PagesTest, TexturesPageShowsTheDefaultsOfAFirstRun)
 {
-    EXPECT_TRUE(Checked(1034));
-    EXPECT_FALSE(Checked(1035));
-    for (int id : {1038, 1045, 1047, 1048, 1049})
+    EXPECT_TRUE(Checked(hw::IDC_CRAYSCALE));
+    EXPECT_FALSE(Checked(hw::IDC_BRIGHT));
+    for (int id : {hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
         EXPECT_FALSE(Checked(id)) << id;
-    EXPECT_EQ(TextureBox(1036)->text(), "e3u1/grass1_2");
-    EXPECT_EQ(TextureBox(1040)->text(), "e2u1/rocks24_2");
-    EXPECT_EQ(TextureBox(1041)->text(), "e3u3/grass1_6");
-    EXPECT_EQ(TextureBox(1042)->text(), "e3u1/grass1_2");
-    EXPECT_EQ(TextureBox(1043)->text(), "e1u1/grass1_4");
+    EXPECT_EQ(TextureBox(hw::IDC_FACE_TEXTURE)->text(), "e3u1/grass1_2");
+    EXPECT_EQ(TextureBox(hw::IDC_SIDE_TEXTURE)->text(), "e2u1/rocks24_2");
+    EXPECT_EQ(TextureBox(hw::IDC_RED_TEXTURE)->text(), "e3u3/grass1_6");
+    EXPECT_EQ(TextureBox(hw::IDC_GREEN_TEXTURE)->text(), "e3u1/grass1_2");
+    EXPECT_EQ(TextureBox(hw::IDC_BLUE_TEXTURE)->text(), "e1u1/grass1_4");
 }
 
 TEST_F(PagesTest, StoredValuesAreShownAndPublishedAsZeroOrOne)
@@ -218,10 +219,10 @@ TEST_F(PagesTest, StoredValuesAreShownAndPublishedAsZeroOrOne)
         settings.DetailRed = c.detailRed;
         settings.TextureFace = "";
         Open();
-        EXPECT_EQ(Checked(1035), c.bright);
-        EXPECT_EQ(Checked(1034), !c.bright);
-        EXPECT_EQ(Checked(1047), c.redChecked);
-        EXPECT_EQ(TextureBox(1036)->text(), "");
+        EXPECT_EQ(Checked(hw::IDC_BRIGHT), c.bright);
+        EXPECT_EQ(Checked(hw::IDC_CRAYSCALE), !c.bright);
+        EXPECT_EQ(Checked(hw::IDC_DETAIL_RED), c.redChecked);
+        EXPECT_EQ(TextureBox(hw::IDC_FACE_TEXTURE)->text(), "");
         ClickTab(2);
         ClickTab(0); // hiding the page publishes it
         EXPECT_EQ(settings.ColourMethod, c.bright ? 1 : 0);
@@ -233,10 +234,10 @@ TEST_F(PagesTest, StoredValuesAreShownAndPublishedAsZeroOrOne)
 TEST_F(PagesTest, HidingTheTexturesPageTakesTheBoxesInAndPublishes)
 {
     ClickTab(2);
-    Retype(TextureBox(1040), QStringLiteral("cliff/side"));
-    Retype(TextureBox(1043), QStringLiteral("water/blue"));
-    QTest::mouseClick(Item(dlg->m_pTexturesPage, 1038), Qt::LeftButton);
-    QTest::mouseClick(Item(dlg->m_pTexturesPage, 1049), Qt::LeftButton);
+    Retype(TextureBox(hw::IDC_SIDE_TEXTURE), QStringLiteral("cliff/side"));
+    Retype(TextureBox(hw::IDC_BLUE_TEXTURE), QStringLiteral("water/blue"));
+    QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_TEXTURES_BY_COLOUR), Qt::LeftButton);
+    QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_DETAIL_BLUE), Qt::LeftButton);
     EXPECT_EQ(settings.TextureSide, "e2u1/rocks24_2"); // nothing published while in front
     ClickTab(1);
     EXPECT_EQ(settings.TextureSide, "cliff/side");
@@ -245,15 +246,15 @@ TEST_F(PagesTest, HidingTheTexturesPageTakesTheBoxesInAndPublishes)
     EXPECT_EQ(settings.DetailBlue, 1);
     EXPECT_EQ(settings.DetailFace, 0);
     // "Textures by colour" enables and disables nothing.
-    for (int id : {1036, 1040, 1041, 1042, 1043, 1045, 1047, 1048, 1049})
+    for (int id : {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE, hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
         EXPECT_TRUE(Item(dlg->m_pTexturesPage, id)->isEnabled()) << id;
 }
 
 TEST_F(PagesTest, ApplyToSettingsTakesInANameTypedWhileThePageIsInFront)
 {
     ClickTab(2);
-    Retype(TextureBox(1041), QStringLiteral("lava/red"));
-    QTest::mouseClick(Item(dlg->m_pTexturesPage, 1035), Qt::LeftButton);
+    Retype(TextureBox(hw::IDC_RED_TEXTURE), QStringLiteral("lava/red"));
+    QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_BRIGHT), Qt::LeftButton);
     dlg->m_pTexturesPage->ApplyToSettings();
     EXPECT_EQ(settings.TextureRed, "lava/red");
     EXPECT_EQ(settings.ColourMethod, 1);
@@ -266,7 +267,7 @@ TEST_F(PagesTest, ApplyToSettingsKeepsTheMethodWhenNoMethodIsChecked)
     dlg.reset();
     settings.ColourMethod = 1;
     Open();
-    hw::CheckDlgButton(dlg->m_pTexturesPage, 1035, false);
+    hw::CheckDlgButton(dlg->m_pTexturesPage, hw::IDC_BRIGHT, false);
     dlg->m_pTexturesPage->ApplyToSettings();
     EXPECT_EQ(settings.ColourMethod, 1);
 }
@@ -275,13 +276,13 @@ TEST_F(PagesTest, AFailedSizeCheckGivesTheBoxBackWithItsTextSelected)
 {
     Load(MakeImage(64, 64));
     ClickTab(1);
-    for (const int box : {1005, 1006}) {
+    for (const int box : {hw::IDC_X_SIZE, hw::IDC_Y_SIZE}) {
         SCOPED_TRACE(box);
         messages.Clear();
         Retype(StyleBox(box), QStringLiteral("3"));
         // Leaving by mouse and by Tab alike.
         for (const Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason}) {
-            StyleBox(1003)->setFocus(reason);
+            StyleBox(hw::IDC_H_FACTOR)->setFocus(reason);
             EXPECT_EQ(QApplication::focusWidget(), StyleBox(box));
             EXPECT_EQ(StyleBox(box)->selectedText(), "3");
         }
@@ -290,7 +291,7 @@ TEST_F(PagesTest, AFailedSizeCheckGivesTheBoxBackWithItsTextSelected)
         QTest::keyClicks(StyleBox(box), QStringLiteral("8000"));
         EXPECT_EQ(StyleBox(box)->text(), "8000");
         messages.Clear();
-        StyleBox(1003)->setFocus(Qt::TabFocusReason);
+        StyleBox(hw::IDC_H_FACTOR)->setFocus(Qt::TabFocusReason);
         EXPECT_TRUE(messages.shown.empty());
     }
 }
@@ -302,7 +303,7 @@ TEST_F(PagesTest, BrowseStartsInTheFolderOfTheMapName)
     const QString maps = root.filePath(QStringLiteral("maps"));
     ASSERT_TRUE(QDir().mkpath(maps));
     CFileDialogRecorder files;
-    QLineEdit* box = Item<QLineEdit>(dlg->m_pGeneralPage, 1007);
+    QLineEdit* box = Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE);
     struct Case {
         QString typed;
         QString folder;
@@ -317,7 +318,7 @@ TEST_F(PagesTest, BrowseStartsInTheFolderOfTheMapName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         Retype(box, c.typed);
-        QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, 1044), Qt::LeftButton);
+        QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, hw::IDC_BROWSE), Qt::LeftButton);
         ASSERT_FALSE(files.requests.empty());
         EXPECT_EQ(files.requests.back().directory, c.folder);
     }

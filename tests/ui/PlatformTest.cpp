@@ -6,6 +6,7 @@
 #include "platform/DataExchange.h"
 #include "platform/DialogTemplate.h"
 #include "platform/StringTable.h"
+#include "ui/Resource.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -294,7 +295,7 @@ TEST(ChildDialog, EnterStaysInsideThePageAndEscapeReachesTheWindow)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QSignalSpy clicked(done, &QPushButton::clicked);
-    QLineEdit* box = Item<QLineEdit>(page, 1007);
+    QLineEdit* box = Item<QLineEdit>(page, hw::IDC_MAP_FILE);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Return);
     QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
@@ -305,8 +306,8 @@ TEST(ChildDialog, EnterStaysInsideThePageAndEscapeReachesTheWindow)
     EXPECT_EQ(window.result(), QDialog::Rejected);
     EXPECT_EQ(clicked.count(), 0);
     // The page's own default button never takes Enter from the window.
-    EXPECT_FALSE(Item<QPushButton>(page, 1)->isDefault());
-    EXPECT_TRUE(Item<QPushButton>(page, 1)->isHidden());
+    EXPECT_FALSE(Item<QPushButton>(page, hw::IDOK)->isDefault());
+    EXPECT_TRUE(Item<QPushButton>(page, hw::IDOK)->isHidden());
 }
 
 TEST(StringTable, ToolTipsAnswerByControlId)
@@ -317,17 +318,17 @@ TEST(StringTable, ToolTipsAnswerByControlId)
         const char* tip;
     };
     const Case cases[] = {
-        {1000, "Load HeightMap file"},
-        {1028, "Show grid over heightmap"},
-        {1044, "Set export file"},
-        {1003, "Height multiplier"},
-        {1005, "X size of one polyhedron"},
-        {1006, "Y size of one polyhedron"},
-        {1045, "Set \"Detail\" flag for 'grey' or all polyhedrons"},
-        {1047, "Set \"Detail\" flag for 'red' polyhedrons"},
-        {1048, "Set \"Detail\" flag for 'green' polyhedrons"},
-        {1049, "Set \"Detail\" flag for 'blue' polyhedrons"},
-        {1036, ""},
+        {hw::IDC_LOAD, "Load HeightMap file"},
+        {hw::IDC_SHOW_GRID, "Show grid over heightmap"},
+        {hw::IDC_BROWSE, "Set export file"},
+        {hw::IDC_H_FACTOR, "Height multiplier"},
+        {hw::IDC_X_SIZE, "X size of one polyhedron"},
+        {hw::IDC_Y_SIZE, "Y size of one polyhedron"},
+        {hw::IDC_DETAIL_FACE, "Set \"Detail\" flag for 'grey' or all polyhedrons"},
+        {hw::IDC_DETAIL_RED, "Set \"Detail\" flag for 'red' polyhedrons"},
+        {hw::IDC_DETAIL_GREEN, "Set \"Detail\" flag for 'green' polyhedrons"},
+        {hw::IDC_DETAIL_BLUE, "Set \"Detail\" flag for 'blue' polyhedrons"},
+        {hw::IDC_GRID_SIZE, ""},
         {1, ""},
         {hw::IDC_STATIC, ""},
         {0, ""},

@@ -6,6 +6,7 @@
 #include "export/ExportRun.h"
 #include "export/Q2Limits.h"
 #include "ui/CQ2LimitsLine.h"
+#include "ui/Resource.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -16,10 +17,10 @@ using namespace ui_tests;
 namespace {
 
 constexpr int kLimitsLine = CGeneralPage::kQ2LimitsLine;
-constexpr int kXSizeBox = 1005;
-constexpr int kHFactorBox = 1003;
-constexpr int kBrightButton = 1035;
-constexpr int kSealBox = 1060;
+constexpr int kXSizeBox = hw::IDC_X_SIZE;
+constexpr int kHFactorBox = hw::IDC_H_FACTOR;
+constexpr int kBrightButton = hw::IDC_BRIGHT;
+constexpr int kSealBox = hw::IDC_SEAL;
 
 class Q2LimitsLineTest : public DialogFixture {
 protected:
@@ -88,7 +89,7 @@ TEST_F(Q2LimitsLineTest, TheSkyBoxCountsAsSoonAsItIsChecked)
         EXPECT_FALSE(line.contains(QStringLiteral("brushes >"))) << line.toStdString();
     };
     plain(Counted());
-    auto* seal = hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, 1060);
+    auto* seal = hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, hw::IDC_SEAL);
     ASSERT_NE(seal, nullptr);
     seal->setChecked(true);
     const QString sealed = Counted();
