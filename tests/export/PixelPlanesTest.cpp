@@ -5,6 +5,7 @@
 #include "ExportTestUtil.h"
 
 #include "export/ExportRun.h"
+#include "image/ImageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,31 @@ TEST(PixelPlanes, TheExportTakesThePlanesOfTheLoadedImage) {
         bad.dib.Planes().heights16.assign(cut.first, 1);
         bad.dib.Planes().rgb.assign(cut.second, 1);
         EXPECT_THROW(MakeTerrainInput(bad, ExportOptions{}, grid), std::invalid_argument);
+    }
+}
+
+// Images of pixel colours or 16-bit heights carry no palette of their own:
+// the export's colour count check passes them, and the file holds their text.
+TEST(PixelPlanes, ImagesOfColoursAndHeightsExportWholeMaps) {
+    TempDir dir;
+    for (const PixelKind kind : {PixelKind::Rgb8, PixelKind::Grey16}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        ImageBuilder builder(3, 2, kind);
+        const std::uint8_t rgb[] = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+        const std::uint16_t heights[] = {0, 40000, 65535};
+        for (std::uint32_t y = 0; y < 2; ++y) {
+            if (kind == PixelKind::Rgb8)
+                builder.SetRgbRow(y, rgb, 3);
+            else
+                builder.SetHeightRow(y, heights);
+        }
+        const LoadedImage image = builder.Finish();
+        const auto target = dir / "planes.map";
+        ASSERT_EQ(RunExport(target.string(), &image, ExportOptions{}, DefaultSettings()).status,
+                  ExportStatus::Written);
+        std::vector<std::uint8_t> grid;
+        const TerrainInput in = MakeTerrainInput(image, ExportOptions{}, grid);
+        EXPECT_EQ(ReadText(target), MapTextOf(in, DefaultSettings(), SplitStyle::Cross));
     }
 }
 
