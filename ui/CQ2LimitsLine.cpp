@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include <exception>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -61,52 +62,85 @@ void CQ2LimitsLine::Count(std::shared_ptr<const CTerrainCopy> terrain, hw::Terra
                           const hw::AppSettings& settings, hw::SplitStyle style,
                           const hw::SimplifyOptions& simplify)
 {
-    const std::uint64_t generation = ++*m_generation;
-    m_busy = true;
-    m_slowTimer.start();
+    Request request;
+    request.generation = ++*m_generation;
     in.pixels = terrain->in.pixels;
     in.heights16 = terrain->in.heights16;
     in.rgb = terrain->in.rgb;
-    m_pool.start([this, generation, latest = m_generation, terrain, in, settings, style,
-                  simplify] {
-        const auto wanted = [&] { return latest->load(std::memory_order_relaxed) == generation; };
-        if (!wanted())
-            return;
-        hw::Q2LimitsCounter counter;
-        hw::MapPrismsSummary summary;
-        try {
-            // A sealed map stands centred in its sky box, whose six brushes count too.
-            std::optional<hw::SealedMap> sealed;
-            if (settings.SealInSkyBox != 0)
-                sealed = hw::MakeSealedMap(in, settings.ColourMethod);
-            summary = hw::ForEachMapPrism(
-                in, settings, style, simplify,
-                [&](const hw::TerrainPrism& prism) {
-                    if (!wanted())
-                        throw Superseded{};
-                    counter.Add(sealed ? hw::Centred(prism, *sealed) : prism);
-                },
-                [&](std::uint64_t, std::uint64_t) { return wanted(); });
-            if (sealed)
-                hw::AddSkyBrushes(counter, *sealed);
-        } catch (const Superseded&) {
-            return;
-        } catch (const hw::ExportCancelled&) {
-            return;
-        } catch (const std::exception&) {
-            // Out of memory, say: no figure rather than a wrong one.
-            summary.refused = true;
+    request.terrain = std::move(terrain);
+    request.in = in;
+    request.settings = settings;
+    request.style = style;
+    request.simplify = simplify;
+    m_busy = true;
+    m_slowTimer.start();
+    // One request waits at most: a newer one takes its place (and lets go of
+    // its data), however far behind the worker is.
+    const std::lock_guard lock(m_queue->mutex);
+    m_queue->next = std::move(request);
+    if (m_queue->running)
+        return;
+    m_queue->running = true;
+    m_pool.start([this, queue = m_queue] {
+        for (;;) {
+            Request next;
+            {
+                const std::lock_guard taken(queue->mutex);
+                if (!queue->next) {
+                    queue->running = false;
+                    return;
+                }
+                next = std::move(*queue->next);
+                queue->next.reset();
+            }
+            Run(next);
         }
-        // A simplified map: what it refuses, or the error it reaches after its limits.
-        QString line = summary.refused ? QString::fromStdString(summary.refusal)
-                                       : QString::fromStdString(counter.Line());
-        if (summary.simplified && !summary.refused)
-            line += QStringLiteral("\nMax error reached: %1").arg(summary.errorReached);
-        // The destructor waits for this worker, so the object is still there;
-        // the queued call is dropped if it is gone by the time it would run.
-        QMetaObject::invokeMethod(
-            this, [this, generation, line] { Show(generation, line); }, Qt::QueuedConnection);
     });
+}
+
+void CQ2LimitsLine::Run(const Request& request)
+{
+    const std::uint64_t generation = request.generation;
+    const std::shared_ptr<std::atomic<std::uint64_t>>& latest = m_generation;
+    const hw::TerrainInput& in = request.in;
+    const hw::AppSettings& settings = request.settings;
+    const auto wanted = [&] { return latest->load(std::memory_order_relaxed) == generation; };
+    if (!wanted())
+        return;
+    hw::Q2LimitsCounter counter;
+    hw::MapPrismsSummary summary;
+    try {
+        // A sealed map stands centred in its sky box, whose six brushes count too.
+        std::optional<hw::SealedMap> sealed;
+        if (settings.SealInSkyBox != 0)
+            sealed = hw::MakeSealedMap(in, settings.ColourMethod);
+        summary = hw::ForEachMapPrism(
+            in, settings, request.style, request.simplify,
+            [&](const hw::TerrainPrism& prism) {
+                if (!wanted())
+                    throw Superseded{};
+                counter.Add(sealed ? hw::Centred(prism, *sealed) : prism);
+            },
+            [&](std::uint64_t, std::uint64_t) { return wanted(); });
+        if (sealed)
+            hw::AddSkyBrushes(counter, *sealed);
+    } catch (const Superseded&) {
+        return;
+    } catch (const hw::ExportCancelled&) {
+        return;
+    } catch (const std::exception&) {
+        // Out of memory, say: no figure rather than a wrong one.
+        summary.refused = true;
+    }
+    // A simplified map: what it refuses, or the error it reaches after its limits.
+    QString line = summary.refused ? QString::fromStdString(summary.refusal)
+                                   : QString::fromStdString(counter.Line());
+    if (summary.simplified && !summary.refused)
+        line += QStringLiteral("\nMax error reached: %1").arg(summary.errorReached);
+    // The destructor waits for the worker, so the object is still there; the
+    // queued call is dropped if it is gone by the time it would run.
+    QMetaObject::invokeMethod(
+        this, [this, generation, line] { Show(generation, line); }, Qt::QueuedConnection);
 }
 
 void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line)

@@ -18,6 +18,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -62,6 +64,24 @@ signals:
     void Counted();
 
 private:
+    struct Request {
+        std::uint64_t generation = 0;
+        std::shared_ptr<const CTerrainCopy> terrain; // what in's spans point into
+        hw::TerrainInput in;
+        hw::AppSettings settings;
+        hw::SplitStyle style = hw::SplitStyle::Cross;
+        hw::SimplifyOptions simplify;
+    };
+    // The newest request not yet taken up by the worker, and whether a worker
+    // is on its way; shared with it.
+    struct Queue {
+        std::mutex mutex;
+        std::optional<Request> next;
+        bool running = false;
+    };
+
+    // On the worker: counts one request and sends its line back.
+    void Run(const Request& request);
     void Show(std::uint64_t generation, const QString& line);
 
     QPointer<QLabel> m_label;
@@ -69,5 +89,6 @@ private:
     QTimer m_slowTimer;
     std::shared_ptr<std::atomic<std::uint64_t>> m_generation =
         std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<Queue> m_queue = std::make_shared<Queue>();
     bool m_busy = false;
 };
