@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "platform/ShellOpen.h"
+#include "support/UiFakes.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -44,33 +45,8 @@ class CShellRecorder final : public IShell {
     std::vector<ProgramCall> started;
 };
 
-struct ShownMessage {
-    QString text;
-    MessageIcon icon;
-    MessageButtons buttons;
-};
-
-class CMessageBoxRecorder final : public IMessageBoxes {
-  public:
-    CMessageBoxRecorder() { SetMessageBoxes(this); }
-    ~CMessageBoxRecorder() override { SetMessageBoxes(nullptr); }
-    MessageResult Show(QWidget*, const QString& text, MessageIcon icon,
-                       MessageButtons buttons) override {
-        shown.push_back({text, icon, buttons});
-        return MessageResult::Ok;
-    }
-    std::vector<ShownMessage> shown;
-};
-
-class CDesktopRecorder final : public IDesktop {
-  public:
-    CDesktopRecorder() { SetDesktop(this); }
-    ~CDesktopRecorder() override { SetDesktop(nullptr); }
-    void Beep() override { ++beeps; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    int beeps = 0;
-};
+// The about tests' names for the shared recorders.
+using CMessageBoxRecorder = CMessageRecorder;
 
 inline void MouseMove(QWidget* widget, QPoint to) {
     QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton,

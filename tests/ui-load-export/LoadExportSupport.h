@@ -10,6 +10,8 @@
 #include "platform/Progress.h"
 #include "settings/AppSettings.h"
 #include "support/BmpBuilder.h"
+#include "support/DialogFixture.h"
+#include "support/UiFakes.h"
 #include "ui/CGeneralPage.h"
 #include "ui/CHeightMapView.h"
 #include "ui/CHillwrightDlg.h"
@@ -45,129 +47,12 @@ namespace fs = std::filesystem;
 
 // "box: <text>" for every message, "wait on" / "wait off" for the cursor,
 // "progress: <text>" when a progress window is begun.
-using EventLog = std::vector<std::string>;
-
-struct Box {
-    QString text;
-    hw::MessageIcon icon = hw::MessageIcon::None;
-    hw::MessageButtons buttons = hw::MessageButtons::Ok;
-    int waitDepth = 0; // wait cursors standing while the box was up
-};
-
-class CDesktopRecorder final : public hw::IDesktop {
-  public:
-    explicit CDesktopRecorder(EventLog& log) : m_log(log) { hw::SetDesktop(this); }
-    ~CDesktopRecorder() override { hw::SetDesktop(nullptr); }
-    CDesktopRecorder(const CDesktopRecorder&) = delete;
-    CDesktopRecorder& operator=(const CDesktopRecorder&) = delete;
-
-    void Beep() override { m_log.push_back("beep"); }
-    void BeginWaitCursor() override {
-        ++depth;
-        m_log.push_back("wait on");
-    }
-    void EndWaitCursor() override {
-        --depth;
-        m_log.push_back("wait off");
-    }
-
-    int depth = 0;
-
-  private:
-    EventLog& m_log;
-};
-
-class CBoxRecorder final : public hw::IMessageBoxes {
-  public:
-    CBoxRecorder(EventLog& log, const CDesktopRecorder& desktop) : m_log(log), m_desktop(desktop) {
-        hw::SetMessageBoxes(this);
-    }
-    ~CBoxRecorder() override { hw::SetMessageBoxes(nullptr); }
-    CBoxRecorder(const CBoxRecorder&) = delete;
-    CBoxRecorder& operator=(const CBoxRecorder&) = delete;
-
-    hw::MessageResult Show(QWidget*, const QString& text, hw::MessageIcon icon,
-                           hw::MessageButtons buttons) override {
-        shown.push_back({text, icon, buttons, m_desktop.depth});
-        m_log.push_back("box: " + text.toStdString());
-        return answer;
-    }
-
-    QStringList Texts() const {
-        QStringList texts;
-        for (const Box& b : shown)
-            texts << b.text;
-        return texts;
-    }
-
-    std::vector<Box> shown;
-    hw::MessageResult answer = hw::MessageResult::Ok;
-
-  private:
-    EventLog& m_log;
-    const CDesktopRecorder& m_desktop;
-};
-
-class CFileDialogAnswer final : public hw::IFileDialogs {
-  public:
-    CFileDialogAnswer() { hw::SetFileDialogs(this); }
-    ~CFileDialogAnswer() override { hw::SetFileDialogs(nullptr); }
-    CFileDialogAnswer(const CFileDialogAnswer&) = delete;
-    CFileDialogAnswer& operator=(const CFileDialogAnswer&) = delete;
-
-    QString Choose(QWidget*, const hw::FileDialogRequest& request) override {
-        requests.push_back(request);
-        return path;
-    }
-
-    std::vector<hw::FileDialogRequest> requests;
-    QString path; // empty: the user cancels
-};
-
-// Progress that counts its steps and answers `cancelAt` (0: never) with a cancel.
-class CProgressRecorder final : public hw::IProgressDialogs {
-  public:
-    CProgressRecorder(EventLog& log, const CDesktopRecorder& desktop)
-        : m_log(log), m_desktop(desktop) {
-        hw::SetProgressDialogs(this);
-    }
-    ~CProgressRecorder() override { hw::SetProgressDialogs(nullptr); }
-    CProgressRecorder(const CProgressRecorder&) = delete;
-    CProgressRecorder& operator=(const CProgressRecorder&) = delete;
-
-    std::unique_ptr<hw::IProgress> Begin(QWidget*, const QString& text) override {
-        m_log.push_back("progress: " + text.toStdString());
-        lastDone = 0;
-        return std::make_unique<Job>(*this);
-    }
-
-    int steps = 0;
-    int stepsWithoutWait = 0;
-    std::uint64_t lastDone = 0;
-    std::uint64_t lastTotal = 0;
-    int cancelAt = 0;
-    std::function<void()> onStep; // runs in every step, before its answer
-
-  private:
-    struct Job final : hw::IProgress {
-        explicit Job(CProgressRecorder& owner) : m_owner(owner) {}
-        bool Step(std::uint64_t done, std::uint64_t total) override {
-            ++m_owner.steps;
-            if (m_owner.m_desktop.depth <= 0)
-                ++m_owner.stepsWithoutWait;
-            EXPECT_GE(done, m_owner.lastDone);
-            m_owner.lastDone = done;
-            m_owner.lastTotal = total;
-            if (m_owner.onStep)
-                m_owner.onStep();
-            return m_owner.cancelAt == 0 || m_owner.steps < m_owner.cancelAt;
-        }
-        CProgressRecorder& m_owner;
-    };
-
-    EventLog& m_log;
-    const CDesktopRecorder& m_desktop;
-};
+using hw::test::EventLog;
+using Box = hw::test::ShownMessage;
+using hw::test::CDesktopRecorder;
+using CBoxRecorder = hw::test::CMessageRecorder;
+using CFileDialogAnswer = hw::test::CFileDialogRecorder;
+using hw::test::CProgressRecorder;
 
 inline std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -208,17 +93,13 @@ inline int Ramp(std::uint32_t x, std::uint32_t y) {
 // A main dialog on the test's own settings, shown and active, with every
 // box, cursor, file dialog and progress window recorded; files go to a
 // temporary folder.
-class DialogTest : public ::testing::Test {
+class DialogTest : public hw::test::MainDialogFixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         dir = fs::path(folder.path().toStdString());
-        dlg = std::make_unique<CHillwrightDlg>(settings);
-        dlg->show();
-        dlg->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        Open();
     }
-    void TearDown() override { dlg.reset(); }
 
     fs::path WriteBmp(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
         const fs::path path = dir / name;
@@ -252,22 +133,11 @@ class DialogTest : public ::testing::Test {
     QString Figure(int id) const { return hw::GetDlgItemText(dlg->m_pGeneralPage, id); }
 
     static void Retype(QWidget* host, int id, const QString& text) {
-        auto* box = hw::GetDlgItemAs<QLineEdit>(host, id);
-        ASSERT_NE(box, nullptr) << "no box " << id;
-        box->setFocus(Qt::MouseFocusReason);
-        box->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(box, Qt::Key_Delete);
-        else
-            QTest::keyClicks(box, text);
+        hw::test::Retype(host, id, text);
     }
     void SetMapFile(const QString& name) const { Retype(dlg->m_pGeneralPage, hw::IDC_MAP_FILE, name); }
     void SetMapFile(const fs::path& path) const {
         SetMapFile(QString::fromStdString(path.string()));
-    }
-    void ClickTab(int index) const {
-        QTabBar* bar = dlg->m_tabPages->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
     // The "Style" page's boxes, typed in as the user does; the page takes them
     // in when the user goes back to the "General" page.
@@ -307,8 +177,6 @@ class DialogTest : public ::testing::Test {
     CProgressRecorder progress{log, desktop};
     QTemporaryDir folder;
     fs::path dir;
-    hw::AppSettings settings = hw::DefaultSettings();
-    std::unique_ptr<CHillwrightDlg> dlg;
 };
 
 } // namespace load_export_tests

@@ -3,6 +3,7 @@
 // message boxes recorded.
 
 #include "UiTestSupport.h"
+#include "support/DialogFixture.h"
 
 #include "settings/AppSettings.h"
 #include "ui/CGeneralPage.h"
@@ -24,18 +25,9 @@
 
 namespace ui_tests {
 
-class DialogFixture : public ::testing::Test {
+class DialogFixture : public hw::test::MainDialogFixture {
 protected:
     void SetUp() override { Open(); }
-    void TearDown() override { dlg.reset(); }
-
-    void Open()
-    {
-        dlg = std::make_unique<CHillwrightDlg>(settings);
-        dlg->show();
-        dlg->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
-    }
 
     // What the load command does once a file has been read and checked.
     void Load(hw::LoadedImage image)
@@ -50,22 +42,7 @@ protected:
     QLineEdit* StyleBox(int id) const { return Item<QLineEdit>(dlg->m_pStylePage, id); }
 
     // Replaces the text of box the way a user does: select everything, type.
-    static void Retype(QLineEdit* box, const QString& text)
-    {
-        box->setFocus(Qt::MouseFocusReason);
-        box->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(box, Qt::Key_Delete);
-        else
-            QTest::keyClicks(box, text);
-    }
-
-    // Clicks the tab with that index, as the user does.
-    void ClickTab(int index) const
-    {
-        QTabBar* bar = dlg->m_tabPages->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    }
+    static void Retype(QLineEdit* box, const QString& text) { hw::test::Retype(box, text); }
 
     // The pages standing visible, by index.
     std::vector<int> VisiblePages() const
@@ -78,9 +55,7 @@ protected:
         return visible;
     }
 
-    hw::AppSettings settings = hw::DefaultSettings();
     CMessageRecorder messages;
-    std::unique_ptr<CHillwrightDlg> dlg;
 };
 
 } // namespace ui_tests
