@@ -260,14 +260,14 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             try {
                 source.emplace(PathFromUtf8(o.heightMap));
             } catch (const FileError&) {
-                err << "Can't open file:\n" << o.heightMap << '\n';
+                PrintMessages({CannotOpenMessage(o.heightMap)}, err);
                 return kExitRefused;
             }
             std::optional<StreamedLimits> streamed;
             try {
                 streamed = CountBmpLimitsStreamed(*source, options, settings);
             } catch (const FileError& e) {
-                err << FileErrorMessage(e.Cause(), o.heightMap) << '\n';
+                PrintMessages({ReadFailedMessage(e.Cause(), o.heightMap)}, err);
                 return kExitRefused;
             }
             if (streamed) {

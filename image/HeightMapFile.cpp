@@ -131,6 +131,14 @@ LoadOutcome LoadHeightMap(std::span<const std::uint8_t> bytes, const ReadLimits&
     return LoadHeightMap(source, limits);
 }
 
+UserMessage CannotOpenMessage(const std::string& shownName) {
+    return {"Can't open file:\n" + shownName, MessageIcon::None};
+}
+
+UserMessage ReadFailedMessage(FileErrorCause cause, const std::string& shownName) {
+    return {FileErrorMessage(cause, shownName), MessageIcon::Exclamation};
+}
+
 HeightMapLoad LoadHeightMapFile(const std::filesystem::path& path, const std::string& shownName,
                                 const std::function<void()>& opened, const ReadLimits& limits) {
     HeightMapLoad load;
@@ -138,7 +146,7 @@ HeightMapLoad LoadHeightMapFile(const std::filesystem::path& path, const std::st
     try {
         file.emplace(path);
     } catch (const FileError&) {
-        load.messages = {{"Can't open file:\n" + shownName, MessageIcon::None}};
+        load.messages = {CannotOpenMessage(shownName)};
         return load;
     }
     if (opened)
@@ -149,7 +157,7 @@ HeightMapLoad LoadHeightMapFile(const std::filesystem::path& path, const std::st
     } catch (const FileError& e) {
         // A failed read is reported with the standard text for its cause.
         load.status = HeightMapLoadStatus::ReadFailed;
-        load.messages = {{FileErrorMessage(e.Cause(), shownName), MessageIcon::Exclamation}};
+        load.messages = {ReadFailedMessage(e.Cause(), shownName)};
         return load;
     }
     load.status = HeightMapLoadStatus::Checked;

@@ -6,6 +6,7 @@
 
 #include "base/UserMessage.h"
 #include "image/BmpReader.h"
+#include "image/FileError.h"
 #include "image/FileIdentity.h"
 #include "image/ImageBuilder.h"
 #include "image/LoadChecks.h"
@@ -34,6 +35,12 @@ LoadOutcome LoadHeightMap(IByteSource& file, const ReadLimits& limits = {});
 
 // The same from bytes in memory (for the fuzz targets and tests).
 LoadOutcome LoadHeightMap(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
+
+// The load command's messages for a file that cannot be opened ("Can't open
+// file:" and its name) and for a read that broke off (the standard text for
+// its cause), naming the file as the user gave it.
+UserMessage CannotOpenMessage(const std::string& shownName);
+UserMessage ReadFailedMessage(FileErrorCause cause, const std::string& shownName);
 
 // What the load command came to, for the dialog and the command line alike.
 enum class HeightMapLoadStatus {
