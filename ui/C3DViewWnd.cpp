@@ -26,8 +26,7 @@
 
 namespace {
 
-// The "Style" page's "Simplify" check box.
-// The Textures page's colour method buttons and name boxes.
+// The Textures page's name boxes.
 constexpr int kNameBoxes[] = {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE,
                                 hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE};
 
@@ -35,15 +34,7 @@ constexpr int kNameBoxes[] = {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::ID
 // export would take if "Done" were pressed now.
 hw::AppSettings SettingsAsShown(const CTexturesPage& page, hw::AppSettings settings)
 {
-    if (hw::IsDlgButtonChecked(&page, hw::IDC_CRAYSCALE))
-        settings.ColourMethod = 0;
-    if (hw::IsDlgButtonChecked(&page, hw::IDC_BRIGHT))
-        settings.ColourMethod = 1;
-    settings.TextureByColour = page.m_chkTextureByColour->isChecked() ? 1 : 0;
-    settings.DetailFace = page.m_chkDetailFace->isChecked() ? 1 : 0;
-    settings.DetailRed = page.m_chkDetailRed->isChecked() ? 1 : 0;
-    settings.DetailGreen = page.m_chkDetailGreen->isChecked() ? 1 : 0;
-    settings.DetailBlue = page.m_chkDetailBlue->isChecked() ? 1 : 0;
+    page.TakeButtons(settings);
     std::string* names[] = {&settings.TextureFace, &settings.TextureSide, &settings.TextureRed,
                             &settings.TextureGreen, &settings.TextureBlue};
     for (std::size_t n = 0; n < std::size(kNameBoxes); ++n) {

@@ -51,7 +51,6 @@ namespace {
 
 constexpr int kStylePageIndex = 1;
 constexpr int kTexturesPageIndex = 2;
-// The Textures page's colour method buttons.
 
 // COLORREF 0x00FF0000.
 constexpr QRgb kSelectedTabColour = qRgb(0, 0, 255);
@@ -734,10 +733,7 @@ void CHillwrightDlg::RecountLimits()
     in.ySize = m_pStylePage->m_nYSize;
     hw::AppSettings settings = m_settings;
     // The colour method as the Textures page shows it, as Done would take it.
-    if (hw::IsDlgButtonChecked(m_pTexturesPage, hw::IDC_CRAYSCALE))
-        settings.ColourMethod = 0;
-    if (hw::IsDlgButtonChecked(m_pTexturesPage, hw::IDC_BRIGHT))
-        settings.ColourMethod = 1;
+    m_pTexturesPage->TakeColourMethod(settings);
     settings.SealInSkyBox = m_pStylePage->SealChecked() ? 1 : 0;
     m_pLimits->Count(m_limitsTerrain, in, settings, m_pStylePage->CheckedStyle(),
                      m_pStylePage->SimplifyOptions());

@@ -12,11 +12,6 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
-namespace {
-
-constexpr int kMaxTextureChars = 255;
-
-} // namespace
 
 CStylePage::CStylePage(QWidget* parent) : hw::CChildDialog(IDD, parent)
 {
@@ -42,7 +37,7 @@ void CStylePage::ShowSealSettings(const hw::AppSettings& settings)
 void CStylePage::ApplySealToSettings(hw::AppSettings& settings)
 {
     const QString typed = hw::GetDlgItemText(this, hw::IDC_SKY_TEXTURE);
-    if (typed.size() <= kMaxTextureChars)
+    if (typed.size() <= static_cast<qsizetype>(hw::kMaxTextureNameLength))
         m_strSkyTexture = typed;
     settings.SealInSkyBox = SealChecked() ? 1 : 0;
     settings.TextureSky = m_strSkyTexture.toStdString();
@@ -89,7 +84,7 @@ void CStylePage::DoDataExchange(hw::CDataExchange& dx)
     hw::DDX_Text(dx, hw::IDC_Y_SIZE, m_nYSize);
     hw::DDV_MinMaxUInt(dx, m_nYSize, hw::kCellSizeRange.min, hw::kCellSizeRange.max);
     hw::DDX_Text(dx, hw::IDC_SKY_TEXTURE, m_strSkyTexture);
-    hw::DDV_MaxChars(dx, m_strSkyTexture, kMaxTextureChars);
+    hw::DDV_MaxChars(dx, m_strSkyTexture, static_cast<int>(hw::kMaxTextureNameLength));
     if (dx.m_bSaveAndValidate)
         m_bSimplify = hw::IsDlgButtonChecked(this, hw::IDC_SIMPLIFY) ? 1 : 0;
     else

@@ -10,10 +10,6 @@
 
 #include <utility>
 
-namespace {
-
-
-} // namespace
 
 CTexturesPage::CTexturesPage(hw::AppSettings& settings, QWidget* parent)
     : hw::CChildDialog(IDD, parent), m_settings(settings)
@@ -103,17 +99,27 @@ bool CTexturesPage::CheckTextureNames(const std::function<void()>& showPage)
     return true;
 }
 
-void CTexturesPage::PublishToSettings()
+void CTexturesPage::TakeColourMethod(hw::AppSettings& settings) const
 {
     if (hw::IsDlgButtonChecked(this, hw::IDC_CRAYSCALE))
-        m_settings.ColourMethod = 0;
+        settings.ColourMethod = 0;
     if (hw::IsDlgButtonChecked(this, hw::IDC_BRIGHT))
-        m_settings.ColourMethod = 1;
-    m_settings.TextureByColour = m_chkTextureByColour->isChecked() ? 1 : 0;
-    m_settings.DetailFace = m_chkDetailFace->isChecked() ? 1 : 0;
-    m_settings.DetailRed = m_chkDetailRed->isChecked() ? 1 : 0;
-    m_settings.DetailGreen = m_chkDetailGreen->isChecked() ? 1 : 0;
-    m_settings.DetailBlue = m_chkDetailBlue->isChecked() ? 1 : 0;
+        settings.ColourMethod = 1;
+}
+
+void CTexturesPage::TakeButtons(hw::AppSettings& settings) const
+{
+    TakeColourMethod(settings);
+    settings.TextureByColour = m_chkTextureByColour->isChecked() ? 1 : 0;
+    settings.DetailFace = m_chkDetailFace->isChecked() ? 1 : 0;
+    settings.DetailRed = m_chkDetailRed->isChecked() ? 1 : 0;
+    settings.DetailGreen = m_chkDetailGreen->isChecked() ? 1 : 0;
+    settings.DetailBlue = m_chkDetailBlue->isChecked() ? 1 : 0;
+}
+
+void CTexturesPage::PublishToSettings()
+{
+    TakeButtons(m_settings);
     m_settings.TextureFace = m_strFaceTexture.toStdString();
     m_settings.TextureSide = m_strSideTexture.toStdString();
     m_settings.TextureRed = m_strRedTexture.toStdString();

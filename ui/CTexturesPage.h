@@ -28,6 +28,11 @@ public:
     // brings the page to the front, a message names the box and says why,
     // and the box gets the focus with its text selected.
     bool CheckTextureNames(const std::function<void()>& showPage);
+    // The colour method as the buttons show it, written into settings (with
+    // neither button checked it stays as it is).
+    void TakeColourMethod(hw::AppSettings& settings) const;
+    // The colour method and the check boxes as they stand, written into settings.
+    void TakeButtons(hw::AppSettings& settings) const;
 
     QCheckBox* m_chkDetailRed = nullptr;
     QCheckBox* m_chkDetailGreen = nullptr;
