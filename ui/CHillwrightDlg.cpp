@@ -552,7 +552,7 @@ void CHillwrightDlg::ResetAfterLoad()
         ClearFigures();
     }
     hw::SetDlgItemText(this, hw::IDC_SHOW_GRID, QStringLiteral("Show Grid"));
-    m_bGridShown = 0;
+    m_bGridShown = false;
     // Also after a cancelled file dialog, which adopted nothing: the caption
     // says the grid is off, so the preview shows none.
     m_preview->SetGrid(1, false);
@@ -631,11 +631,11 @@ void CHillwrightDlg::OnShowGrid()
     if (!m_bGridShown) {
         m_preview->SetGrid(size, true);
         hw::SetDlgItemText(this, hw::IDC_SHOW_GRID, QStringLiteral("Hide Grid"));
-        m_bGridShown = 1;
+        m_bGridShown = true;
     } else {
         m_preview->SetGrid(size, false);
         hw::SetDlgItemText(this, hw::IDC_SHOW_GRID, QStringLiteral("Show Grid"));
-        m_bGridShown = 0;
+        m_bGridShown = false;
     }
     UpdateFigures();
 }

@@ -110,7 +110,7 @@ public:
     CHeightMapView* m_preview = nullptr;
     CSlider* m_slider = nullptr;
     unsigned m_nGridSize = 1;
-    int m_bGridShown = 0;
+    bool m_bGridShown = false;
     QIcon m_hIcon;
     CGeneralPage* m_pGeneralPage = nullptr;
     CStylePage* m_pStylePage = nullptr;

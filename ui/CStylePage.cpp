@@ -86,9 +86,9 @@ void CStylePage::DoDataExchange(hw::CDataExchange& dx)
     hw::DDX_Text(dx, hw::IDC_SKY_TEXTURE, m_strSkyTexture);
     hw::DDV_MaxChars(dx, m_strSkyTexture, static_cast<int>(hw::kMaxTextureNameLength));
     if (dx.m_bSaveAndValidate)
-        m_bSimplify = hw::IsDlgButtonChecked(this, hw::IDC_SIMPLIFY) ? 1 : 0;
+        m_bSimplify = hw::IsDlgButtonChecked(this, hw::IDC_SIMPLIFY);
     else
-        hw::CheckDlgButton(this, hw::IDC_SIMPLIFY, m_bSimplify != 0);
+        hw::CheckDlgButton(this, hw::IDC_SIMPLIFY, m_bSimplify);
     // The boxes are greyed while "Simplify" is off; their values wait for it.
     hw::DDX_Text(dx, hw::IDC_MAX_ERROR, m_nMaxError);
     hw::DDV_MinMaxUInt(dx, m_nMaxError, 0, hw::kSimplifyMaxErrorLimit);
@@ -108,7 +108,7 @@ void CStylePage::OnSimplifyClicked()
 
 void CStylePage::LoadSimplify(const hw::AppSettings& settings)
 {
-    m_bSimplify = settings.Simplify != 0 ? 1 : 0;
+    m_bSimplify = settings.Simplify != 0;
     m_nMaxError = static_cast<unsigned>(settings.SimplifyMaxError);
     m_nMaxBrushes = static_cast<unsigned>(settings.SimplifyMaxBrushes);
     UpdateData(false);
@@ -116,7 +116,7 @@ void CStylePage::LoadSimplify(const hw::AppSettings& settings)
 
 void CStylePage::ApplySimplifyToSettings(hw::AppSettings& settings) const
 {
-    settings.Simplify = m_bSimplify;
+    settings.Simplify = m_bSimplify ? 1 : 0;
     settings.SimplifyMaxError = static_cast<std::int32_t>(m_nMaxError);
     settings.SimplifyMaxBrushes = static_cast<std::int32_t>(m_nMaxBrushes);
 }

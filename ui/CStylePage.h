@@ -38,7 +38,7 @@ public:
     // false, after showPage and a message with the box in focus, when not.
     bool CheckSkyTexture(const std::function<void()>& showPage);
     // Simplified terrain: the check box and its two boxes, persisted per user.
-    int m_bSimplify = 0;
+    bool m_bSimplify = false;
     unsigned m_nMaxError = 2;
     unsigned m_nMaxBrushes = 8000;
 
