@@ -221,13 +221,14 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         options.simplify.maxBrushes = o.maxBrushes;
 
         AppSettings settings = o.settings;
-        settings.ColourMethod = o.colourMethod == "bright" ? 1 : 0;
-        settings.TextureByColour = o.textureByColour ? 1 : 0;
-        settings.DetailFace = o.detailFace ? 1 : 0;
-        settings.DetailRed = o.detailRed ? 1 : 0;
-        settings.DetailGreen = o.detailGreen ? 1 : 0;
-        settings.DetailBlue = o.detailBlue ? 1 : 0;
-        settings.SealInSkyBox = o.seal ? 1 : 0;
+        settings.ColourMethod =
+            o.colourMethod == "bright" ? kColourMethodBright : kColourMethodCrayscale;
+        settings.TextureByColour = StoredFlag(o.textureByColour);
+        settings.DetailFace = StoredFlag(o.detailFace);
+        settings.DetailRed = StoredFlag(o.detailRed);
+        settings.DetailGreen = StoredFlag(o.detailGreen);
+        settings.DetailBlue = StoredFlag(o.detailBlue);
+        settings.SealInSkyBox = StoredFlag(o.seal);
 
         // The grid's range depends on the image, so it is checked once the image is in.
         const auto gridRefused = [&](std::uint32_t width, std::uint32_t height) -> int {

@@ -8,6 +8,16 @@
 
 namespace hw {
 
+// The stored integers keep whatever value the store held, so that saving
+// writes back exactly what was read (a colour method of 2 stays 2). These name
+// the values the program itself writes; readers take 0 as off and any other
+// value as on, and a colour method other than Bright as Crayscale.
+inline constexpr std::int32_t kColourMethodCrayscale = 0;
+inline constexpr std::int32_t kColourMethodBright = 1;
+constexpr std::int32_t StoredFlag(bool on) {
+    return on ? 1 : 0;
+}
+
 struct AppSettings {
     std::int32_t TextureByColour = 0;
     std::string TextureSide;

@@ -734,7 +734,7 @@ void CHillwrightDlg::RecountLimits()
     hw::AppSettings settings = m_settings;
     // The colour method as the Textures page shows it, as Done would take it.
     m_pTexturesPage->TakeColourMethod(settings);
-    settings.SealInSkyBox = m_pStylePage->SealChecked() ? 1 : 0;
+    settings.SealInSkyBox = hw::StoredFlag(m_pStylePage->SealChecked());
     m_pLimits->Count(m_limitsTerrain, in, settings, m_pStylePage->CheckedStyle(),
                      m_pStylePage->SimplifyOptions());
 }

@@ -39,7 +39,7 @@ void CStylePage::ApplySealToSettings(hw::AppSettings& settings)
     const QString typed = hw::GetDlgItemText(this, hw::IDC_SKY_TEXTURE);
     if (typed.size() <= static_cast<qsizetype>(hw::kMaxTextureNameLength))
         m_strSkyTexture = typed;
-    settings.SealInSkyBox = SealChecked() ? 1 : 0;
+    settings.SealInSkyBox = hw::StoredFlag(SealChecked());
     settings.TextureSky = m_strSkyTexture.toStdString();
 }
 
@@ -116,7 +116,7 @@ void CStylePage::LoadSimplify(const hw::AppSettings& settings)
 
 void CStylePage::ApplySimplifyToSettings(hw::AppSettings& settings) const
 {
-    settings.Simplify = m_bSimplify ? 1 : 0;
+    settings.Simplify = hw::StoredFlag(m_bSimplify);
     settings.SimplifyMaxError = static_cast<std::int32_t>(m_nMaxError);
     settings.SimplifyMaxBrushes = static_cast<std::int32_t>(m_nMaxBrushes);
 }

@@ -35,7 +35,7 @@ bool CTexturesPage::OnInitDialog()
     hw::CheckDlgButton(this, hw::IDC_CRAYSCALE, false);
     hw::CheckDlgButton(this, hw::IDC_BRIGHT, false);
     // Any stored method but 1 stands for "Crayscale".
-    hw::CheckDlgButton(this, m_settings.ColourMethod == 1 ? hw::IDC_BRIGHT : hw::IDC_CRAYSCALE, true);
+    hw::CheckDlgButton(this, m_settings.ColourMethod == hw::kColourMethodBright ? hw::IDC_BRIGHT : hw::IDC_CRAYSCALE, true);
     m_chkTextureByColour->setChecked(m_settings.TextureByColour != 0);
     m_chkDetailFace->setChecked(m_settings.DetailFace != 0);
     m_chkDetailRed->setChecked(m_settings.DetailRed != 0);
@@ -102,19 +102,19 @@ bool CTexturesPage::CheckTextureNames(const std::function<void()>& showPage)
 void CTexturesPage::TakeColourMethod(hw::AppSettings& settings) const
 {
     if (hw::IsDlgButtonChecked(this, hw::IDC_CRAYSCALE))
-        settings.ColourMethod = 0;
+        settings.ColourMethod = hw::kColourMethodCrayscale;
     if (hw::IsDlgButtonChecked(this, hw::IDC_BRIGHT))
-        settings.ColourMethod = 1;
+        settings.ColourMethod = hw::kColourMethodBright;
 }
 
 void CTexturesPage::TakeButtons(hw::AppSettings& settings) const
 {
     TakeColourMethod(settings);
-    settings.TextureByColour = m_chkTextureByColour->isChecked() ? 1 : 0;
-    settings.DetailFace = m_chkDetailFace->isChecked() ? 1 : 0;
-    settings.DetailRed = m_chkDetailRed->isChecked() ? 1 : 0;
-    settings.DetailGreen = m_chkDetailGreen->isChecked() ? 1 : 0;
-    settings.DetailBlue = m_chkDetailBlue->isChecked() ? 1 : 0;
+    settings.TextureByColour = hw::StoredFlag(m_chkTextureByColour->isChecked());
+    settings.DetailFace = hw::StoredFlag(m_chkDetailFace->isChecked());
+    settings.DetailRed = hw::StoredFlag(m_chkDetailRed->isChecked());
+    settings.DetailGreen = hw::StoredFlag(m_chkDetailGreen->isChecked());
+    settings.DetailBlue = hw::StoredFlag(m_chkDetailBlue->isChecked());
 }
 
 void CTexturesPage::PublishToSettings()
