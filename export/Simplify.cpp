@@ -1,6 +1,7 @@
 #include "export/Simplify.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -950,11 +951,19 @@ GreedyOutcome RunGreedy(GreedyMesh& mesh, double target, std::uint64_t budget,
     return out;
 }
 
+std::atomic<SimplifyWatcher> g_simplifyWatcher{nullptr};
+
 } // namespace
+
+void SetSimplifyWatcher(SimplifyWatcher watcher) {
+    g_simplifyWatcher.store(watcher);
+}
 
 SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& settings,
                                   SplitStyle style, const SimplifyOptions& options,
                                   const ExportProgress& progress) {
+    if (const SimplifyWatcher watcher = g_simplifyWatcher.load())
+        watcher();
     SimplifiedTerrain result;
     if (CellsAcross(in) == 0 || CellsDown(in) == 0)
         return result;

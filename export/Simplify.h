@@ -42,6 +42,11 @@ struct SimplifiedTerrain {
 
 // The triangulation itself. progress is called now and then with a share done
 // out of a total; answering false throws ExportCancelled.
+// Called at the start of every simplification when set, on the thread that
+// runs it: tests watch where the dialog's counts run. Not for production use.
+using SimplifyWatcher = void (*)();
+void SetSimplifyWatcher(SimplifyWatcher watcher);
+
 SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& settings,
                                   SplitStyle style, const SimplifyOptions& options,
                                   const ExportProgress& progress = {});

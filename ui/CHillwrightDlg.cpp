@@ -139,6 +139,8 @@ bool CHillwrightDlg::OnInitDialog()
         WatchForChanges(page);
     m_pLimits = new CQ2LimitsLine(this);
     m_pLimits->SetLabel(m_pGeneralPage->m_stQ2Limits);
+    connect(m_pLimits, &CQ2LimitsLine::Counted, this, &CHillwrightDlg::OnLimitsCounted);
+    connect(m_pLimits, &CQ2LimitsLine::SlowCount, this, &CHillwrightDlg::OnLimitsSlow);
     // The split style and the colour method change the brushes without asking
     // for figures. In a radio group the button that comes on speaks for both.
     for (QWidget* page : {static_cast<QWidget*>(m_pStylePage),
@@ -670,51 +672,73 @@ void CHillwrightDlg::ShowFigures()
         hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), gridSize,
                            m_pStylePage->m_nHFactor, m_pStylePage->m_nXSize,
                            m_pStylePage->m_nYSize, m_pStylePage->SealChecked());
-    // A simplified map's counts are those of its triangulation (the error it
-    // reaches follows the limits line).
-    const hw::SimplifyOptions simplify = m_pStylePage->SimplifyOptions();
-    if (simplify.Enabled() && m_pPalette) {
-        hw::ExportOptions options;
-        options.gridSize = gridSize;
-        options.hFactor = m_pStylePage->m_nHFactor;
-        options.xSize = m_pStylePage->m_nXSize;
-        options.ySize = m_pStylePage->m_nYSize;
-        std::vector<std::uint8_t> grid;
-        try {
-            const hw::TerrainInput in = hw::MakeTerrainInput(*m_hImage, *m_pPalette, options, grid);
-            const hw::MapPrismsSummary summary = hw::ForEachMapPrism(
-                in, m_settings, m_pStylePage->CheckedStyle(), simplify, {});
-            // What the map holds beside its terrain (a sky box) stays.
-            const std::uint64_t cells = figures.cellsAcross * figures.cellsDown;
-            const std::uint64_t brushes = summary.refused ? 0 : summary.brushes;
-            figures.polyhedrons = figures.polyhedrons - 2 * cells + brushes;
-            figures.faces = figures.faces - 10 * cells + 5 * brushes;
-            figures.surFaces = figures.surFaces - 2 * cells + brushes;
-        } catch (const std::exception&) {
-            // No usable pixels: the exact counts stand.
-        }
-    }
-    const QString texts[] = {
-        QString::number(figures.polyhedrons), QString::number(figures.faces),
-        QString::fromStdString(hw::FormatMaxMapSize(figures)), QString::number(figures.surFaces)};
+    m_exactFigures = figures;
+    // A simplified map's counts are those of its triangulation, which takes
+    // the worker that counts the limits line: they follow when it is done.
+    // The extents are arithmetic and show at once.
+    const bool counting = RecountLimits() && m_pStylePage->SimplifyOptions().Enabled();
+    if (counting)
+        ShowFigureTexts(FigureTexts(figures), {2});
+    else
+        ShowFigureTexts(FigureTexts(figures), {0, 1, 2, 3});
+}
+
+std::array<QString, 4> CHillwrightDlg::FigureTexts(const hw::Figures& figures)
+{
+    return {QString::number(figures.polyhedrons), QString::number(figures.faces),
+            QString::fromStdString(hw::FormatMaxMapSize(figures)),
+            QString::number(figures.surFaces)};
+}
+
+void CHillwrightDlg::ShowFigureTexts(const std::array<QString, 4>& texts,
+                                     std::initializer_list<std::size_t> which)
+{
     QLabel* const labels[] = {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
                               m_pGeneralPage->m_stMaxMapSize, m_pGeneralPage->m_stSurFaces};
     bool changed = false;
-    for (std::size_t i = 0; i < std::size(labels); ++i) {
-        changed = changed || labels[i]->text() != texts[i];
+    for (const std::size_t i : which) {
+        changed = changed || m_shownFigures[i] != texts[i];
+        m_shownFigures[i] = texts[i];
         labels[i]->setText(texts[i]);
     }
     // A map of other figures is not the one just written.
     if (changed)
         ClearExportLine();
-    RecountLimits();
 }
 
-void CHillwrightDlg::RecountLimits()
+void CHillwrightDlg::OnLimitsCounted()
 {
+    if (!m_pGeneralPage)
+        return;
+    const hw::MapPrismsSummary& summary = m_pLimits->Summary();
+    if (!summary.simplified)
+        return;
+    // What the map holds beside its terrain (a sky box) stays.
+    hw::Figures figures = m_exactFigures;
+    const std::uint64_t cells = figures.cellsAcross * figures.cellsDown;
+    const std::uint64_t brushes = summary.refused ? 0 : summary.brushes;
+    figures.polyhedrons = figures.polyhedrons - 2 * cells + brushes;
+    figures.faces = figures.faces - 10 * cells + 5 * brushes;
+    figures.surFaces = figures.surFaces - 2 * cells + brushes;
+    ShowFigureTexts(FigureTexts(figures), {0, 1, 3});
+}
+
+void CHillwrightDlg::OnLimitsSlow()
+{
+    // The shown counts are those of the options before: say they are coming.
+    if (!m_pGeneralPage || !m_bCountingSimplified)
+        return;
+    for (QLabel* label : {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
+                          m_pGeneralPage->m_stSurFaces})
+        label->setText(CountingText());
+}
+
+bool CHillwrightDlg::RecountLimits()
+{
+    m_bCountingSimplified = false;
     if (!m_pLimits || !m_hImage || !m_pPalette || !m_pStylePage || !m_pTexturesPage
         || m_bDestroyed)
-        return;
+        return false;
     if (!m_limitsTerrain) {
         try {
             std::vector<std::uint8_t> pixels;
@@ -723,7 +747,7 @@ void CHillwrightDlg::RecountLimits()
         } catch (const std::exception&) {
             // An image whose rows are not all there gives no count.
             m_pLimits->Clear();
-            return;
+            return false;
         }
     }
     hw::TerrainInput in = m_limitsTerrain->in;
@@ -735,8 +759,10 @@ void CHillwrightDlg::RecountLimits()
     // The colour method as the Textures page shows it, as Done would take it.
     m_pTexturesPage->TakeColourMethod(settings);
     settings.SealInSkyBox = hw::StoredFlag(m_pStylePage->SealChecked());
-    m_pLimits->Count(m_limitsTerrain, in, settings, m_pStylePage->CheckedStyle(),
-                     m_pStylePage->SimplifyOptions());
+    const hw::SimplifyOptions simplify = m_pStylePage->SimplifyOptions();
+    m_bCountingSimplified = simplify.Enabled();
+    m_pLimits->Count(m_limitsTerrain, in, settings, m_pStylePage->CheckedStyle(), simplify);
+    return true;
 }
 
 void CHillwrightDlg::ClearFigures()
@@ -746,6 +772,8 @@ void CHillwrightDlg::ClearFigures()
     for (QLabel* label : {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
                           m_pGeneralPage->m_stMaxMapSize, m_pGeneralPage->m_stSurFaces})
         label->clear();
+    m_shownFigures = {};
+    m_bCountingSimplified = false;
     if (m_pLimits)
         m_pLimits->Clear();
 }

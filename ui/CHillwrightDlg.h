@@ -9,6 +9,7 @@
 #include "image/PackedDib.h"
 #include "image/Palette.h"
 #include "export/ExportRun.h"
+#include "export/Figures.h"
 #include "platform/DataExchange.h"
 #include "settings/AppSettings.h"
 #include "ui/Resource.h"
@@ -20,7 +21,9 @@
 #include <QList>
 #include <QPointer>
 
+#include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -148,8 +151,16 @@ private:
     void ShowFigures();
     void ClearFigures();
     // Counts the "Quake 2 limits" line anew, off this thread, for the values
-    // the figures last took and the split style and colour method as shown.
-    void RecountLimits();
+    // the figures last took and the split style and colour method as shown;
+    // false when there is nothing to count.
+    bool RecountLimits();
+    static std::array<QString, 4> FigureTexts(const hw::Figures& figures);
+    // The texts of the labels named, in the order of texts.
+    void ShowFigureTexts(const std::array<QString, 4>& texts,
+                         std::initializer_list<std::size_t> which);
+    // A simplified map's counts, from the worker's triangulation.
+    void OnLimitsCounted();
+    void OnLimitsSlow();
     // The "General" page's line on the map just written, and its removal at
     // the next change.
     void ShowExportLine(const QString& mapFile, const hw::ExportOptions& options,
@@ -170,4 +181,12 @@ private:
     bool m_bDestroyed = false;
     // The terrain of the image held, copied once for the limit counts.
     std::shared_ptr<const CTerrainCopy> m_limitsTerrain;
+    // The exact map's figures as last shown, and the four texts on the page.
+    hw::Figures m_exactFigures;
+    std::array<QString, 4> m_shownFigures;
+    // The count under way is of a simplified map, whose counts it brings.
+    bool m_bCountingSimplified = false;
+
+public:
+    static QString CountingText() { return QStringLiteral("counting..."); }
 };

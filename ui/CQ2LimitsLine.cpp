@@ -29,8 +29,11 @@ CQ2LimitsLine::CQ2LimitsLine(QObject* parent) : QObject(parent)
     m_slowTimer.setSingleShot(true);
     m_slowTimer.setInterval(kSlowCountMs);
     connect(&m_slowTimer, &QTimer::timeout, this, [this] {
-        if (m_busy && m_label)
+        if (!m_busy)
+            return;
+        if (m_label)
             m_label->setText(CountingText());
+        emit SlowCount();
     });
 }
 
@@ -140,14 +143,17 @@ void CQ2LimitsLine::Run(const Request& request)
     // The destructor waits for the worker, so the object is still there; the
     // queued call is dropped if it is gone by the time it would run.
     QMetaObject::invokeMethod(
-        this, [this, generation, line] { Show(generation, line); }, Qt::QueuedConnection);
+        this, [this, generation, line, summary] { Show(generation, line, summary); },
+        Qt::QueuedConnection);
 }
 
-void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line)
+void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line,
+                         const hw::MapPrismsSummary& summary)
 {
     if (generation != *m_generation)
         return;
     m_busy = false;
+    m_summary = summary;
     m_slowTimer.stop();
     if (m_label)
         m_label->setText(line);
@@ -158,6 +164,7 @@ void CQ2LimitsLine::Clear()
 {
     ++*m_generation;
     m_busy = false;
+    m_summary = {};
     m_slowTimer.stop();
     if (m_label)
         m_label->clear();

@@ -56,12 +56,17 @@ public:
     // Empties the label and drops any count in progress.
     void Clear();
     bool Busy() const { return m_busy; }
+    // What the newest count found besides its line: a simplified map's
+    // brushes, for the General page's figures.
+    const hw::MapPrismsSummary& Summary() const { return m_summary; }
 
     static QString CountingText() { return QStringLiteral("Quake 2 limits: counting..."); }
 
 signals:
     // The label shows the result of the newest request.
     void Counted();
+    // The count is taking a while and the label says so.
+    void SlowCount();
 
 private:
     struct Request {
@@ -82,7 +87,7 @@ private:
 
     // On the worker: counts one request and sends its line back.
     void Run(const Request& request);
-    void Show(std::uint64_t generation, const QString& line);
+    void Show(std::uint64_t generation, const QString& line, const hw::MapPrismsSummary& summary);
 
     QPointer<QLabel> m_label;
     QThreadPool m_pool;
@@ -91,4 +96,5 @@ private:
         std::make_shared<std::atomic<std::uint64_t>>(0);
     std::shared_ptr<Queue> m_queue = std::make_shared<Queue>();
     bool m_busy = false;
+    hw::MapPrismsSummary m_summary;
 };

@@ -709,9 +709,10 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
     ASSERT_NE(line, std::string::npos);
     const std::size_t count = std::stoul(map.substr(line + 36));
     EXPECT_LE(count, 4000u);
-    EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS), QString::number(count));
-    // The error reached follows the limits line, counted in the background.
+    // The counts and the error reached follow the limits line, counted in
+    // the background.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->m_pLimits->Busy(); }, 60000));
+    EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS), QString::number(count));
     EXPECT_EQ(dlg->m_pGeneralPage->m_stQ2Limits->text(),
               QStringLiteral("Quake 2 limits: over (x reaches -4096; y reaches 4096)\n"
                              "Max error reached: 2"));

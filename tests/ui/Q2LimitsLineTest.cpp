@@ -5,12 +5,19 @@
 
 #include "export/ExportRun.h"
 #include "export/Q2Limits.h"
+#include "export/Simplify.h"
 #include "ui/CQ2LimitsLine.h"
 #include "ui/Resource.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSignalSpy>
+
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace ui_tests;
 
@@ -171,6 +178,149 @@ TEST_F(Q2LimitsLineTest, ClosingTheDialogMidCountIsSafe)
     dlg->reject();
     dlg.reset();
     Settle();
+}
+
+} // namespace
+
+namespace {
+
+// The threads simplifications ran on while a test watched.
+std::mutex g_simplifiedOnMutex;
+std::vector<std::thread::id> g_simplifiedOn;
+
+void NoteSimplifyThread()
+{
+    const std::lock_guard lock(g_simplifiedOnMutex);
+    g_simplifiedOn.push_back(std::this_thread::get_id());
+}
+
+std::vector<std::thread::id> SimplifyThreads()
+{
+    const std::lock_guard lock(g_simplifiedOnMutex);
+    return g_simplifiedOn;
+}
+
+// The brushes --figures gives for the simplified map of this picture.
+std::uint64_t SimplifiedBrushes(const hw::LoadedImage& image, const hw::AppSettings& settings,
+                                hw::SplitStyle style, const hw::SimplifyOptions& simplify)
+{
+    // Counted here, with nothing left running in the dialog: not watched.
+    hw::SetSimplifyWatcher(nullptr);
+    std::vector<std::uint8_t> pixels;
+    const hw::TerrainInput in = hw::MakeTerrainInput(image, {}, pixels);
+    const std::uint64_t brushes = hw::ForEachMapPrism(in, settings, style, simplify, {}).brushes;
+    hw::SetSimplifyWatcher(&NoteSimplifyThread);
+    return brushes;
+}
+
+class SimplifiedFiguresTest : public Q2LimitsLineTest {
+protected:
+    void SetUp() override
+    {
+        Q2LimitsLineTest::SetUp();
+        {
+            const std::lock_guard lock(g_simplifiedOnMutex);
+            g_simplifiedOn.clear();
+        }
+        hw::SetSimplifyWatcher(&NoteSimplifyThread);
+    }
+    void TearDown() override
+    {
+        hw::SetSimplifyWatcher(nullptr);
+        Q2LimitsLineTest::TearDown();
+    }
+
+    // The figures the General page shows, one line each as --figures prints them.
+    QString Shown() const
+    {
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(Figure(hw::IDC_POLYHEDRONS)->text(), Figure(hw::IDC_FACES)->text(),
+                 Figure(hw::IDC_MAX_MAP_SIZE)->text(), Figure(hw::IDC_SURFACES)->text());
+    }
+};
+
+// A picture whose simplification leaves far fewer brushes than its cells'.
+hw::LoadedImage Hills()
+{
+    return MakeImage(65, 65, [](std::uint32_t x, std::uint32_t y) {
+        return static_cast<int>(128 + 60 * std::sin(x / 9.0) * std::cos(y / 7.0));
+    });
+}
+
+TEST_F(SimplifiedFiguresTest, ArriveFromTheWorkerAndMatchTheCommandLine)
+{
+    Load(Hills());
+    Counted();
+    const QString exact = Shown();
+    EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), "8192");
+    dlg->m_tabPages->SelectPage(1);
+    Item<QCheckBox>(dlg->m_pStylePage, hw::IDC_SIMPLIFY)->click();
+    hw::test::Retype(dlg->m_pStylePage, hw::IDC_MAX_ERROR, QStringLiteral("8"));
+    hw::test::Retype(dlg->m_pStylePage, hw::IDC_MAX_BRUSHES, QStringLiteral("8000"));
+    dlg->m_tabPages->SelectPage(0);
+    // The extents are arithmetic and stay; the counts are not in yet.
+    EXPECT_TRUE(dlg->m_pLimits->Busy());
+    EXPECT_EQ(Shown(), exact);
+    Counted();
+
+    hw::SimplifyOptions simplify;
+    simplify.maxError = 8;
+    simplify.maxBrushes = 8000;
+    for (const auto& [style, button] : {std::pair{hw::SplitStyle::Cross, hw::IDC_CROSS_STYLE},
+                                        std::pair{hw::SplitStyle::Slash, hw::IDC_SLASH_STYLE}}) {
+        SCOPED_TRACE(button);
+        dlg->m_tabPages->SelectPage(1);
+        Item<QRadioButton>(dlg->m_pStylePage, button)->click();
+        dlg->m_tabPages->SelectPage(0);
+        Counted();
+        const std::uint64_t brushes = SimplifiedBrushes(Hills(), settings, style, simplify);
+        EXPECT_LT(brushes, 8192u);
+        EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), QString::number(brushes));
+        EXPECT_EQ(Figure(hw::IDC_FACES)->text(), QString::number(5 * brushes));
+        EXPECT_EQ(Figure(hw::IDC_SURFACES)->text(), QString::number(brushes));
+        EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), exact.split('|')[2]);
+        EXPECT_TRUE(Line()->text().contains(QStringLiteral("Max error reached: ")));
+    }
+
+    // Off again, the exact counts are back at once.
+    dlg->m_tabPages->SelectPage(1);
+    Item<QCheckBox>(dlg->m_pStylePage, hw::IDC_SIMPLIFY)->click();
+    Item<QRadioButton>(dlg->m_pStylePage, hw::IDC_CROSS_STYLE)->click();
+    dlg->m_tabPages->SelectPage(0);
+    EXPECT_EQ(Shown(), exact);
+    Counted();
+    EXPECT_EQ(Shown(), exact);
+
+    // Every simplification the dialog asked for ran, and none on this thread.
+    const std::vector<std::thread::id> threads = SimplifyThreads();
+    EXPECT_GE(threads.size(), 2u);
+    for (const std::thread::id id : threads)
+        EXPECT_NE(id, std::this_thread::get_id()) << "a count ran on the user-interface thread";
+}
+
+TEST_F(SimplifiedFiguresTest, SayCountingWhileASlowCountRuns)
+{
+    Load(MakeImage(257, 257, [](std::uint32_t x, std::uint32_t y) {
+        return static_cast<int>((x * 5 + y * 11) % 256);
+    }));
+    Counted();
+    dlg->m_tabPages->SelectPage(1);
+    Item<QCheckBox>(dlg->m_pStylePage, hw::IDC_SIMPLIFY)->click();
+    hw::test::Retype(dlg->m_pStylePage, hw::IDC_MAX_ERROR, QStringLiteral("0"));
+    hw::test::Retype(dlg->m_pStylePage, hw::IDC_MAX_BRUSHES, QStringLiteral("1000000"));
+    dlg->m_tabPages->SelectPage(0);
+    QSignalSpy slow(dlg->m_pLimits, &CQ2LimitsLine::SlowCount);
+    QSignalSpy counted(dlg->m_pLimits, &CQ2LimitsLine::Counted);
+    // Whichever comes first: a count that is not slow never says so.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.count() + counted.count() > 0; }, 60000));
+    if (counted.count() == 0) {
+        EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), CHillwrightDlg::CountingText());
+        EXPECT_EQ(Figure(hw::IDC_FACES)->text(), CHillwrightDlg::CountingText());
+        EXPECT_NE(Figure(hw::IDC_MAX_MAP_SIZE)->text(), CHillwrightDlg::CountingText());
+    }
+    Counted();
+    EXPECT_NE(Figure(hw::IDC_POLYHEDRONS)->text(), CHillwrightDlg::CountingText());
+    EXPECT_FALSE(Figure(hw::IDC_POLYHEDRONS)->text().isEmpty());
 }
 
 } // namespace
