@@ -1,0 +1,67 @@
+// Counts the Quake 2 limits of the exact map of a 1025 x 1025 height map
+// (rolling hills with a grain of one level, 2 million brushes at grid size 1)
+// on one thread, and reports the time per brush and the figures, so that a
+// faster count can be seen to give the same ones.
+//
+//   hw_limits_bench [ROUNDS] [SIZE]
+//
+// Build it optimised (RelWithDebInfo or Release) to get meaningful figures.
+
+#include "export/Q2Limits.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> MakePixels(std::uint32_t size) {
+    std::vector<std::uint8_t> pixels(std::size_t{size} * size);
+    std::uint32_t seed = 12345;
+    for (std::uint32_t r = 0; r < size; ++r) {
+        for (std::uint32_t x = 0; x < size; ++x) {
+            const double u = static_cast<double>(x) / size, v = static_cast<double>(r) / size;
+            double h = 120 + 60 * std::sin(6.1 * u) * std::cos(4.3 * v) +
+                       25 * std::sin(23.0 * u + 3.0 * v) * std::sin(19.0 * v) +
+                       8 * std::sin(71.0 * u) * std::cos(67.0 * v);
+            seed = seed * 1103515245u + 12345u;
+            h += static_cast<double>((seed >> 16) % 3);
+            pixels[x + std::size_t{r} * size] =
+                static_cast<std::uint8_t>(std::clamp(h, 0.0, 255.0));
+        }
+    }
+    return pixels;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const auto size = static_cast<std::uint32_t>(argc > 2 ? std::max(2, std::atoi(argv[2])) : 1025);
+    const std::vector<std::uint8_t> pixels = MakePixels(size);
+    hw::TerrainInput in;
+    in.pixels = pixels;
+    in.width = size;
+    in.height = size;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const auto v = static_cast<std::uint8_t>(i);
+        in.colours[i] = {v, v, v, 0};
+    }
+    double best = 1e9;
+    hw::Q2LimitsCounter counter;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        counter = hw::CountExactQ2Limits(in, hw::DefaultSettings(), hw::SplitStyle::Cross);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                            start).count());
+    }
+    std::printf("%u x %u at grid size 1: %.3f s (best of %d), %.0f ns per brush; "
+                "%llu brushes, %llu brush sides\n",
+                size, size, best, rounds, 1e9 * best / static_cast<double>(counter.Brushes()),
+                static_cast<unsigned long long>(counter.Brushes()),
+                static_cast<unsigned long long>(counter.BrushSides()));
+    return 0;
+}
