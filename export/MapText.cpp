@@ -1,5 +1,6 @@
 #include "export/MapText.h"
 
+#include "base/Assert.h"
 #include "export/BlockWriter.h"
 #include "export/SealedMap.h"
 #include "export/Textures.h"
@@ -146,7 +147,8 @@ std::size_t FaceLineEnds::MaxLength() const {
 }
 
 std::string_view FaceLineEnds::Get(ColourClass cls, int face) const {
-    const std::size_t c = std::min<std::size_t>(static_cast<std::size_t>(cls), 3);
+    const auto c = static_cast<std::size_t>(cls);
+    HW_ASSERT(c < m_ends.size() && face >= 0 && face <= 4);
     return m_ends[c][static_cast<std::size_t>(std::min(face, 2))];
 }
 

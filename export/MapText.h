@@ -76,7 +76,7 @@ PointText FormatPoint(const MapPoint& p);
 class FaceLineEnds {
   public:
     explicit FaceLineEnds(const AppSettings& settings);
-    // face: 0 top, 1 bottom, 2..4 sides.
+    // cls one of the four classes; face: 0 top, 1 bottom, 2..4 sides.
     std::string_view Get(ColourClass cls, int face) const;
     // The length of the longest of them.
     std::size_t MaxLength() const;

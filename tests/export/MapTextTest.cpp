@@ -311,5 +311,19 @@ TEST(WriteMapText, FailedWriteEndsTheText) {
     EXPECT_EQ(sink.calls, 4);
 }
 
+// A broken precondition stops the program where it is checked, rather than
+// being mended quietly into some other texture.
+TEST(FaceLineEndsDeathTest, AClassOrFaceOutsideTheBrushStopsTheProgram) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "preconditions are checked in builds without NDEBUG";
+#else
+    const FaceLineEnds ends(DefaultSettings());
+    EXPECT_EQ(ends.Get(ColourClass::Grey, 4), ends.Get(ColourClass::Grey, 2));
+    EXPECT_DEATH(ends.Get(static_cast<ColourClass>(4), 0), "precondition failed");
+    EXPECT_DEATH(ends.Get(ColourClass::Red, 5), "precondition failed");
+    EXPECT_DEATH(ends.Get(ColourClass::Red, -1), "precondition failed");
+#endif
+}
+
 } // namespace
 } // namespace hw
