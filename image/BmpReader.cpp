@@ -17,10 +17,6 @@ namespace hw {
 
 namespace {
 
-std::FILE* AsFile(void* p) {
-    return static_cast<std::FILE*>(p);
-}
-
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kMaxDimension = 0x7FFFFFFF;
 
@@ -89,18 +85,14 @@ std::uint32_t FileHeaderOffBits(std::span<const std::uint8_t, 14> fileHeader) {
 FileByteSource::FileByteSource(const std::filesystem::path& path) : m_path(path) {
     // Only a regular file: a pipe or a device given as the height map must
     // not hang the program in its open or its reads.
-    m_pFile = OpenRegularFileToRead(path);
+    m_file.reset(OpenRegularFileToRead(path));
 }
 
-FileByteSource::~FileByteSource() {
-    if (m_pFile != nullptr) {
-        std::fclose(AsFile(m_pFile));
-    }
-}
+FileByteSource::~FileByteSource() = default;
 
 std::uint64_t FileByteSource::GetLength() {
     struct stat st {};
-    if (::fstat(::fileno(AsFile(m_pFile)), &st) != 0) {
+    if (::fstat(::fileno(m_file.get()), &st) != 0) {
         const int err = errno;
         throw FileError(FileErrorCauseFromErrno(err), Utf8FromPath(m_path), err);
     }
@@ -108,7 +100,7 @@ std::uint64_t FileByteSource::GetLength() {
 }
 
 std::optional<FileIdentity> FileByteSource::Identity() const {
-    return IdentityOfDescriptor(::fileno(AsFile(m_pFile)));
+    return IdentityOfDescriptor(::fileno(m_file.get()));
 }
 
 std::string FileByteSource::Name() const {
@@ -118,9 +110,9 @@ std::string FileByteSource::Name() const {
 std::size_t FileByteSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()) ||
 #ifdef _WIN32
-        ::_fseeki64(AsFile(m_pFile), static_cast<long long>(offset), SEEK_SET) != 0
+        ::_fseeki64(m_file.get(), static_cast<long long>(offset), SEEK_SET) != 0
 #else
-        ::fseeko(AsFile(m_pFile), static_cast<off_t>(offset), SEEK_SET) != 0
+        ::fseeko(m_file.get(), static_cast<off_t>(offset), SEEK_SET) != 0
 #endif
     ) {
         const int err = errno;
@@ -135,10 +127,10 @@ std::size_t FileByteSource::Read(void* buffer, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         errno = 0;
-        const std::size_t got = std::fread(out + done, 1, count - done, AsFile(m_pFile));
+        const std::size_t got = std::fread(out + done, 1, count - done, m_file.get());
         done += got;
         if (got == 0) {
-            if (std::ferror(AsFile(m_pFile)) != 0) {
+            if (std::ferror(m_file.get()) != 0) {
                 const int err = errno;
                 throw FileError(err != 0 ? FileErrorCauseFromErrno(err) : FileErrorCause::HardIO,
                                 Utf8FromPath(m_path), err);

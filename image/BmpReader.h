@@ -6,8 +6,10 @@
 #include "image/PackedDib.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,8 +44,11 @@ public:
     std::optional<FileIdentity> Identity() const;
 
 private:
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
     std::filesystem::path m_path;
-    void* m_pFile = nullptr; // std::FILE*
+    std::unique_ptr<std::FILE, Closer> m_file;
 };
 
 // Returns the block (the file's length, its last 14 bytes zero), or nullopt when
