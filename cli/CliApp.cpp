@@ -255,7 +255,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         };
 
         if (o.figures && !options.simplify.Enabled() && !o.seal) {
-            // The figures of a BMP need a few pixel rows at a time, not the image
+            // The figures of a BMP or a greymap need a few pixel rows at a time, not the image
             // (a simplified or sealed map needs the whole terrain).
             std::optional<FileByteSource> source;
             try {
@@ -267,6 +267,8 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             std::optional<StreamedLimits> streamed;
             try {
                 streamed = CountBmpLimitsStreamed(*source, options, settings);
+                if (!streamed)
+                    streamed = CountPgmLimitsStreamed(*source, options, settings);
             } catch (const FileError& e) {
                 PrintMessages({ReadFailedMessage(e.Cause(), o.heightMap)}, err);
                 return kExitRefused;

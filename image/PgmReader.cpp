@@ -64,31 +64,43 @@ class HeaderParser {
 
 } // namespace
 
-LoadOutcome ReadPgmHeightMap(std::span<const std::uint8_t> file, const ReadLimits& limits) {
+std::optional<PgmHeader> ReadPgmHeader(std::span<const std::uint8_t> file) {
     if (file.size() < 2 || file[0] != 'P' || file[1] != '5')
-        return CannotLoad();
+        return std::nullopt;
     HeaderParser header(file);
     header.Skip(2);
     const auto width = header.Number();
     const auto height = header.Number();
     const auto maxval = header.Number();
     if (!width || !height || !maxval || *maxval == 0 || *maxval > 65535 || !header.EndOfHeader())
+        return std::nullopt;
+    PgmHeader result;
+    result.width = *width;
+    result.height = *height;
+    result.maxValue = static_cast<std::uint32_t>(*maxval);
+    result.samplesAt = header.Offset();
+    return result;
+}
+
+LoadOutcome ReadPgmHeightMap(std::span<const std::uint8_t> file, const ReadLimits& limits) {
+    const std::optional<PgmHeader> header = ReadPgmHeader(file);
+    if (!header)
         return CannotLoad();
-    if (auto refused = CheckSize(*width, *height, limits))
+    if (auto refused = CheckSize(header->width, header->height, limits))
         return std::move(*refused);
 
-    const auto w = static_cast<std::uint32_t>(*width);
-    const auto h = static_cast<std::uint32_t>(*height);
-    const auto top = static_cast<std::uint32_t>(*maxval);
-    const bool wide = top > 255;
+    const auto w = static_cast<std::uint32_t>(header->width);
+    const auto h = static_cast<std::uint32_t>(header->height);
+    const std::uint32_t top = header->maxValue;
+    const bool wide = header->Wide();
     const std::uint64_t rowBytes = std::uint64_t{w} * (wide ? 2u : 1u);
-    const std::uint64_t data = file.size() - header.Offset();
+    const std::uint64_t data = file.size() - header->samplesAt;
     if (rowBytes * h > data)
         return CannotLoad();
 
     try {
         ImageBuilder image(w, h, wide ? PixelKind::Grey16 : PixelKind::Grey8);
-        const std::uint8_t* in = file.data() + header.Offset();
+        const std::uint8_t* in = file.data() + header->samplesAt;
         if (wide) {
             std::vector<std::uint16_t> row(w);
             for (std::uint32_t y = 0; y < h; ++y) {
@@ -96,7 +108,7 @@ LoadOutcome ReadPgmHeightMap(std::span<const std::uint8_t> file, const ReadLimit
                     const std::uint32_t v = (std::uint32_t{in[0]} << 8) | in[1];
                     if (v > top)
                         return CannotLoad();
-                    row[x] = static_cast<std::uint16_t>((v * 65535u + top / 2) / top);
+                    row[x] = static_cast<std::uint16_t>(ScalePgmSample(v, top));
                 }
                 image.SetHeightRow(y, row.data());
             }
@@ -106,7 +118,7 @@ LoadOutcome ReadPgmHeightMap(std::span<const std::uint8_t> file, const ReadLimit
                 for (std::uint32_t x = 0; x < w; ++x, ++in) {
                     if (*in > top)
                         return CannotLoad();
-                    row[x] = static_cast<std::uint8_t>((*in * 255u + top / 2) / top);
+                    row[x] = static_cast<std::uint8_t>(ScalePgmSample(*in, top));
                 }
                 image.SetIndexRow(y, row.data());
             }

@@ -277,6 +277,115 @@ TEST_F(CliTest, FiguresFromRowsReadAsNeededAreTheWholeImagesFigures) {
     }
 }
 
+// A greymap's figures are counted from its rows as well: the same figures and
+// limits as the whole load gives, 8-bit and 16-bit, and its refusals with
+// the same messages.
+TEST_F(CliTest, GreymapFiguresFromRowsReadAsNeededAreTheWholeLoadsFigures) {
+    const auto samples = [](std::uint32_t width, std::uint32_t height, std::uint32_t top) {
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                v.push_back((x * 7919u + y * 104729u + x * y * 31u) % (top + 1));
+        return v;
+    };
+    const auto pgm = [&](std::uint32_t width, std::uint32_t height, std::uint32_t top,
+                         const std::string& header = "") {
+        const std::string text = header.empty() ? "P5\n" + std::to_string(width) + " " +
+                                                      std::to_string(height) + "\n" +
+                                                      std::to_string(top) + "\n"
+                                                : header;
+        return test::MakePgm(text, samples(width, height, top), top > 255);
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> file;
+    } cases[] = {
+        {"8-bit", pgm(9, 7, 255)},
+        {"8-bit, largest value 100", pgm(8, 9, 100)},
+        {"16-bit", pgm(7, 8, 65535)},
+        {"16-bit, largest value 1000", pgm(10, 6, 1000)},
+        {"comments in the header", pgm(9, 7, 255, "P5 # made by hand\n9\t7\n# levels\n255\n")},
+        {"bytes after the samples", [&] {
+             auto f = pgm(6, 6, 255);
+             f.insert(f.end(), {'P', '5', '\n'});
+             return f;
+         }()},
+        {"one sample short", [&] {
+             auto f = pgm(9, 7, 255);
+             f.pop_back();
+             return f;
+         }()},
+        {"16-bit, one byte short", [&] {
+             auto f = pgm(7, 8, 65535);
+             f.pop_back();
+             return f;
+         }()},
+        {"last sample above the largest value", [&] {
+             auto f = pgm(9, 7, 100);
+             f.back() = 101;
+             return f;
+         }()},
+        {"16-bit sample above the largest value", [&] {
+             auto f = pgm(7, 8, 1000);
+             f[f.size() - 2] = 0x03; // 1001 and up
+             f.back() = 0xE9;
+             return f;
+         }()},
+        {"height missing", test::MakePgm("P5\n9\n255\n", {}, false)},
+        {"no white space after the header", test::MakePgm("P5\n1 1\n255x", {1}, false)},
+        {"width 0", test::MakePgm("P5\n0 7\n255\n", {}, false)},
+        {"too many pixels", test::MakePgm("P5\n20000 20000\n255\n", {}, false)},
+        {"above the dimension limit", test::MakePgm("P5\n2147483648 1\n255\n", {}, false)},
+        {"1 x 5", pgm(1, 5, 255)},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = dir / "case.pgm";
+        test::WriteFileBytes(file, c.file);
+        for (const char* style : {"x", "slash", "backslash"}) {
+            for (const char* grid : {"1", "2", "3"}) {
+                SCOPED_TRACE(testing::Message() << c.what << ", " << style << ", -g " << grid);
+                const CliRun run = RunTool({"--figures", "--style", style, "-g", grid, "--hfactor",
+                                            "3", file.string()});
+                FileByteSource source(file);
+                LoadOutcome loaded = LoadHeightMap(source);
+                std::string err;
+                for (const UserMessage& m : loaded.messages)
+                    err += m.text + "\n";
+                if (!loaded.image) {
+                    EXPECT_EQ(run.code, 1);
+                    EXPECT_EQ(run.err, err);
+                    EXPECT_EQ(run.out, "");
+                    continue;
+                }
+                const DibView view = loaded.image->dib.View();
+                if (std::min(ImageWidth(view), ImageHeight(view)) <= std::stoul(grid)) {
+                    EXPECT_NE(run.code, 0);
+                    continue;
+                }
+                ASSERT_EQ(run.code, 0) << run.err;
+                ExportOptions options;
+                options.gridSize = static_cast<std::uint32_t>(std::stoul(grid));
+                options.hFactor = 3;
+                options.style = std::string(style) == "x"       ? SplitStyle::Cross
+                                : std::string(style) == "slash" ? SplitStyle::Slash
+                                                                : SplitStyle::Backslash;
+                std::vector<std::uint8_t> grid8;
+                const std::string limits =
+                    CountExactQ2Limits(MakeTerrainInput(*loaded.image, options, grid8),
+                                       DefaultSettings(), options.style)
+                        .Line();
+                EXPECT_NE(run.out.find("\n" + limits + "\n"), std::string::npos)
+                    << run.out << "expected " << limits;
+                EXPECT_EQ(run.out.rfind("Image size: " + std::to_string(ImageWidth(view)) + "x" +
+                                            std::to_string(ImageHeight(view)) + "\n",
+                                        0),
+                          0u)
+                    << run.out;
+            }
+        }
+    }
+}
+
 TEST_F(CliTest, TextureNamesThatWouldBreakTheMapAreRefused) {
     test::WriteText(map, "previous map");
     for (const char* option :
