@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 // How the stock compiler arrives at the sides of a brush, as far as the count
@@ -336,9 +339,11 @@ bool FIsAxial(const FVec& v) {
     return std::any_of(v.begin(), v.end(), [](float c) { return c == 1 || c == -1; });
 }
 
+// No default values: the sides of a brush are held in an array that is
+// never cleared, only filled.
 struct FPlane {
     FVec normal;
-    float dist = 0;
+    float dist;
 };
 
 FPlane FSnapped(FPlane p) {
@@ -356,7 +361,32 @@ bool FSamePlane(const FPlane& a, const FVec& normal, float dist) {
     return std::fabs(static_cast<double>(a.dist - dist)) < kDistEpsilon;
 }
 
-using FPolygon = std::vector<FVec>;
+// A polygon held in place: counting runs once per brush, millions of times on
+// a large map, and the heap would cost more than the arithmetic. A prism's
+// face starts as a square and is cut by its four other faces; a cut adds at
+// most one corner to a convex polygon, and at most doubles it if rounding
+// ever bends one, so 4 * 2^4 corners always fit.
+class FPolygon {
+public:
+    static constexpr std::size_t kCapacity = 64;
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+    void resize(std::size_t n) { m_size = n; }
+    void push_back(const FVec& v) {
+        if (m_size == kCapacity)
+            throw std::logic_error("brush polygon with too many corners");
+        m_corners[m_size++] = v;
+    }
+    FVec& operator[](std::size_t i) { return m_corners[i]; }
+    const FVec& operator[](std::size_t i) const { return m_corners[i]; }
+    const FVec* begin() const { return m_corners.data(); }
+    const FVec* end() const { return m_corners.data() + m_size; }
+
+private:
+    std::array<FVec, kCapacity> m_corners;
+    std::size_t m_size = 0;
+};
 
 FPolygon FBaseSquare(const FPlane& p) {
     std::size_t major = 0;
@@ -382,7 +412,8 @@ FPolygon FBaseSquare(const FPlane& p) {
         up[i] = kHugeRange * up[i];
         right[i] = kHugeRange * right[i];
     }
-    FPolygon square(4);
+    FPolygon square;
+    square.resize(4);
     for (std::size_t i = 0; i < 3; ++i) {
         square[0][i] = (centre[i] - right[i]) + up[i];
         square[1][i] = (centre[i] + right[i]) + up[i];
@@ -396,8 +427,8 @@ FPolygon FBaseSquare(const FPlane& p) {
 // point takes the plane's distance exactly along an axis of its normal.
 void FKeepFront(FPolygon& poly, const FPlane& p) {
     const std::size_t n = poly.size();
-    std::vector<float> dists(n + 1);
-    std::vector<int> sides(n + 1);
+    std::array<float, FPolygon::kCapacity + 1> dists;
+    std::array<int, FPolygon::kCapacity + 1> sides;
     int front = 0;
     int back = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -442,16 +473,40 @@ void FKeepFront(FPolygon& poly, const FPlane& p) {
     poly = std::move(kept);
 }
 
+constexpr std::size_t kPrismFaces = 5;
+constexpr std::size_t kMaxSides = kPrismFaces * (1 + 6 * FPolygon::kCapacity) + 6;
+
 } // namespace
 
 BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
     BrushSideCount count;
+    // A side's polygon, when it has one (the faces do, the bevels not), is
+    // one of the faces' polygons, by index.
     struct Side {
         FPlane plane;
-        FPolygon polygon;
-        bool bevel = false;
+        int polygon; // -1 for none
     };
-    std::vector<Side> sides;
+    std::array<FPolygon, kPrismFaces> polygons;
+    // Held in place like the polygons (the count runs on threads that should
+    // not each take a heap of their own): every edge of every face polygon
+    // gives at most six bevels, beside the faces and the six axial sides.
+    class Sides {
+    public:
+        std::size_t size() const { return m_size; }
+        void push_back(const Side& side) {
+            if (m_size == kMaxSides)
+                throw std::logic_error("brush with too many sides");
+            m_sides[m_size++] = side;
+        }
+        Side& operator[](std::size_t i) { return m_sides[i]; }
+        const Side* begin() const { return m_sides.data(); }
+        const Side* end() const { return m_sides.data() + m_size; }
+
+    private:
+        std::array<Side, kMaxSides> m_sides;
+        std::size_t m_size = 0;
+    };
+    Sides sides;
     for (const auto& face : PrismFaces(prism)) {
         FVec p[3];
         for (std::size_t i = 0; i < 3; ++i)
@@ -470,14 +525,15 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
                    FSamePlane(q.plane, flipped, -plane.dist);
         });
         if (!known)
-            sides.push_back({plane, {}, false});
+            sides.push_back({plane, static_cast<int>(sides.size())});
     }
     count.faces = static_cast<unsigned>(sides.size());
 
     FVec lowest = {kHugeRange, kHugeRange, kHugeRange};
     FVec highest = {-kHugeRange, -kHugeRange, -kHugeRange};
     for (std::size_t i = 0; i < sides.size(); ++i) {
-        FPolygon poly = FBaseSquare(sides[i].plane);
+        FPolygon& poly = polygons[i];
+        poly = FBaseSquare(sides[i].plane);
         for (std::size_t j = 0; j < sides.size() && !poly.empty(); ++j) {
             if (j == i)
                 continue;
@@ -490,8 +546,10 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
                 highest[a] = std::max(highest[a], c[a]);
             }
         }
-        sides[i].polygon = std::move(poly);
     }
+    const auto polygonOf = [&](const Side& side) -> const FPolygon* {
+        return side.polygon < 0 ? nullptr : &polygons[static_cast<std::size_t>(side.polygon)];
+    };
 
     // The axial sides take the first six places in the order -x, +x, -y, +y,
     // -z, +z, the others keep theirs after them: the edge bevels are sought in
@@ -507,7 +565,7 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
                 bevel.normal = {0, 0, 0};
                 bevel.normal[axis] = dir;
                 bevel.dist = dir > 0 ? highest[axis] : -lowest[axis];
-                sides.push_back({FSnapped(bevel), {}, true});
+                sides.push_back({FSnapped(bevel), -1});
                 ++count.axialBevels;
             }
             if (i != order)
@@ -519,9 +577,10 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
         return count;
 
     for (std::size_t f = 6; f < sides.size(); ++f) {
-        if (sides[f].polygon.empty())
+        const FPolygon* const own = polygonOf(sides[f]);
+        if (!own || own->empty())
             continue;
-        const FPolygon poly = sides[f].polygon; // sides grows below
+        const FPolygon& poly = *own; // the faces' polygons stay where they are
         for (std::size_t j = 0; j < poly.size(); ++j) {
             FVec edge = FSub(poly[j], poly[(j + 1) % poly.size()]);
             if (FNormalise(edge) < kMinEdgeLength)
@@ -543,10 +602,12 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
                             taken = true;
                             break;
                         }
+                        const FPolygon* const corners = polygonOf(k);
                         const bool outside =
-                            std::any_of(k.polygon.begin(), k.polygon.end(), [&](const FVec& c) {
-                                return FDot(c, normal) - dist > kFrontMargin;
-                            });
+                            corners && std::any_of(corners->begin(), corners->end(),
+                                                   [&](const FVec& c) {
+                                                       return FDot(c, normal) - dist > kFrontMargin;
+                                                   });
                         if (outside) {
                             taken = true;
                             break;
@@ -554,7 +615,7 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
                     }
                     if (taken)
                         continue;
-                    sides.push_back({FSnapped(FPlane{normal, dist}), {}, true});
+                    sides.push_back({FSnapped(FPlane{normal, dist}), -1});
                     ++count.edgeBevels;
                 }
             }
@@ -563,10 +624,76 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
     return count;
 }
 
+namespace {
+
+// Enough prisms that a batch keeps every thread busy for some milliseconds,
+// few enough that a batch's memory stays at a few megabytes.
+constexpr std::size_t kBatch = std::size_t{1} << 15;
+// Below this a batch is counted on the calling thread: threads cost more.
+constexpr std::size_t kThreadedFrom = 2048;
+
+std::uint64_t CountSides(const TerrainPrism* from, const TerrainPrism* to) {
+    std::uint64_t sides = 0;
+    for (const TerrainPrism* p = from; p != to; ++p)
+        sides += CountBrushSidesInSinglePrecision(*p).Total();
+    return sides;
+}
+
+} // namespace
+
+void Q2LimitsCounter::CountPending() const {
+    const std::size_t n = m_pending.size();
+    if (n == 0)
+        return;
+    const TerrainPrism* const prisms = m_pending.data();
+    const std::size_t wanted = m_threads != 0 ? m_threads : std::thread::hardware_concurrency();
+    const std::size_t threads =
+        n < kThreadedFrom ? 1 : std::clamp<std::size_t>(wanted, 1, n / (kThreadedFrom / 2));
+    if (threads <= 1) {
+        m_brushSides += CountSides(prisms, prisms + n);
+        m_pending.clear();
+        return;
+    }
+    std::vector<std::uint64_t> sums(threads, 0);
+    std::vector<std::exception_ptr> failures(threads);
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    const auto slice = [&](std::size_t t) {
+        try {
+            sums[t] = CountSides(prisms + n * t / threads, prisms + n * (t + 1) / threads);
+        } catch (...) {
+            failures[t] = std::current_exception();
+        }
+    };
+    try {
+        for (std::size_t t = 1; t < threads; ++t)
+            workers.emplace_back(slice, t);
+    } catch (...) {
+        // No thread to be had: what is not started is counted here.
+        for (std::size_t t = workers.size() + 1; t < threads; ++t)
+            slice(t);
+    }
+    slice(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    for (const std::uint64_t sum : sums)
+        m_brushSides += sum;
+    m_pending.clear();
+}
+
 void Q2LimitsCounter::Add(const TerrainPrism& prism) {
     const bool first = m_brushes == 0;
     ++m_brushes;
-    m_brushSides += CountBrushSidesInSinglePrecision(prism).Total();
+    if (m_threads == 1) {
+        m_brushSides += CountBrushSidesInSinglePrecision(prism).Total();
+    } else {
+        m_pending.push_back(prism);
+        if (m_pending.size() == kBatch)
+            CountPending();
+    }
     if (first) {
         m_lowest = prism.top[0];
         m_highest = prism.top[0];
@@ -598,10 +725,11 @@ namespace {
 
 std::vector<std::string> Passed(const Q2LimitsCounter& c) {
     std::vector<std::string> passed;
+    const std::uint64_t sides = c.BrushSides();
     if (c.Brushes() > kQ2MaxBrushes)
         passed.push_back(std::to_string(c.Brushes()) + " brushes > " + std::to_string(kQ2MaxBrushes));
-    if (c.BrushSides() > kQ2MaxBrushSides)
-        passed.push_back(std::to_string(c.BrushSides()) + " brush sides > " +
+    if (sides > kQ2MaxBrushSides)
+        passed.push_back(std::to_string(sides) + " brush sides > " +
                          std::to_string(kQ2MaxBrushSides));
     const std::array<std::int64_t, 3> lowest = {c.Lowest().x, c.Lowest().y, c.Lowest().z};
     const std::array<std::int64_t, 3> highest = {c.Highest().x, c.Highest().y, c.Highest().z};
@@ -636,7 +764,7 @@ std::string Q2LimitsCounter::Line() const {
 
 Q2LimitsCounter CountExactQ2Limits(const TerrainInput& in, const AppSettings& settings,
                                    SplitStyle style) {
-    Q2LimitsCounter counter;
+    Q2LimitsCounter counter(0);
     if (settings.SealInSkyBox == 0) {
         ForEachExactPrism(in, settings, style, [&](const TerrainPrism& p) { counter.Add(p); });
         return counter;

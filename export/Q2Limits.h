@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hw {
 
@@ -48,16 +49,24 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism);
 
 // Sums the figures of the limits over the prisms of a map, one Add per prism,
 // in any order; a caller that produces the prisms row by row never needs them
-// all at once.
+// all at once. The sides of a brush take microseconds to count, so a counter
+// made with threads gathers the prisms into batches whose sides are counted
+// on that many threads (0: one per hardware thread); the figures are sums,
+// the same whatever the threads.
 class Q2LimitsCounter {
 public:
+    explicit Q2LimitsCounter(unsigned threads = 1) : m_threads(threads) {}
+
     void Add(const TerrainPrism& prism);
     // An axis-aligned box brush (a sealed map's sky): six sides, every axial
     // plane already one of them, so no bevel.
     void AddBox(const MapPoint& lowest, const MapPoint& highest);
 
     std::uint64_t Brushes() const { return m_brushes; }
-    std::uint64_t BrushSides() const { return m_brushSides; }
+    std::uint64_t BrushSides() const {
+        CountPending();
+        return m_brushSides;
+    }
     // The lowest and highest corner coordinates on each axis (the floor, z 0,
     // included); both are zero while no prism was added.
     const MapPoint& Lowest() const { return m_lowest; }
@@ -70,14 +79,20 @@ public:
     std::string Line() const;
 
 private:
+    // Counts the sides of the prisms gathered so far.
+    void CountPending() const;
+
+    unsigned m_threads = 1;
     std::uint64_t m_brushes = 0;
-    std::uint64_t m_brushSides = 0;
+    mutable std::uint64_t m_brushSides = 0;
+    mutable std::vector<TerrainPrism> m_pending;
     MapPoint m_lowest;
     MapPoint m_highest;
 };
 
 // The limits of the exact export's map (the prisms of ForEachExactPrism, and
-// for a sealed map the terrain centred and its sky box).
+// for a sealed map the terrain centred and its sky box), counted on one thread
+// per hardware thread.
 Q2LimitsCounter CountExactQ2Limits(const TerrainInput& in, const AppSettings& settings,
                                    SplitStyle style);
 

@@ -1,6 +1,6 @@
 // Counts the Quake 2 limits of the exact map of a 1025 x 1025 height map
 // (rolling hills with a grain of one level, 2 million brushes at grid size 1)
-// on one thread, and reports the time per brush and the figures, so that a
+// on every hardware thread and on one, and reports the time per brush and the figures, so that a
 // faster count can be seen to give the same ones.
 //
 //   hw_limits_bench [ROUNDS] [SIZE]
@@ -58,10 +58,25 @@ int main(int argc, char** argv) {
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() -
                                                             start).count());
     }
-    std::printf("%u x %u at grid size 1: %.3f s (best of %d), %.0f ns per brush; "
-                "%llu brushes, %llu brush sides\n",
+    std::printf("%u x %u at grid size 1, one thread per hardware thread: %.3f s (best of %d), "
+                "%.0f ns per brush; %llu brushes, %llu brush sides\n",
                 size, size, best, rounds, 1e9 * best / static_cast<double>(counter.Brushes()),
                 static_cast<unsigned long long>(counter.Brushes()),
+                static_cast<unsigned long long>(counter.BrushSides()));
+    // One thread, as the dialog's limits line counts.
+    best = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        hw::Q2LimitsCounter one(1);
+        hw::ForEachExactPrism(in, hw::DefaultSettings(), hw::SplitStyle::Cross,
+                              [&](const hw::TerrainPrism& p) { one.Add(p); });
+        counter = one;
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                            start).count());
+    }
+    std::printf("%u x %u at grid size 1, one thread: %.3f s (best of %d), %.0f ns per brush; "
+                "%llu brush sides\n",
+                size, size, best, rounds, 1e9 * best / static_cast<double>(counter.Brushes()),
                 static_cast<unsigned long long>(counter.BrushSides()));
     return 0;
 }

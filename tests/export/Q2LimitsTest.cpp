@@ -170,6 +170,41 @@ TEST(Q2Limits, SampleMapsHaveTheSidesTheCompilersWrote) {
     }
 }
 
+// A counter with threads gathers prisms into batches and counts each batch
+// on several threads: whatever the number of prisms, on either side of a batch or of
+// the size worth threads, its total is the sum of the prisms' own counts.
+TEST(Q2Limits, CounterTotalsAreThePrismsSumsAtEveryBatchSize) {
+    std::vector<TerrainPrism> prisms;
+    std::uint32_t seed = 7;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::int64_t>((seed >> 16) % 256);
+    };
+    for (std::size_t i = 0; i < 70001; ++i) {
+        const auto column = static_cast<std::int64_t>(i % 251), row = static_cast<std::int64_t>(i / 251);
+        prisms.push_back(Shifted(CellPrism(next(), next(), next()), -32 * row, 32 * column));
+    }
+    for (const std::size_t n : {std::size_t{1}, std::size_t{2047}, std::size_t{2048},
+                                std::size_t{32767}, std::size_t{32768}, std::size_t{32769},
+                                std::size_t{70001}}) {
+        SCOPED_TRACE(n);
+        Q2LimitsCounter counter(0);
+        std::uint64_t expected = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            counter.Add(prisms[i]);
+            expected += CountBrushSidesInSinglePrecision(prisms[i]).Total();
+        }
+        EXPECT_EQ(counter.Brushes(), n);
+        EXPECT_EQ(counter.BrushSides(), expected);
+        // Asked again, or after more brushes, nothing is counted twice.
+        EXPECT_EQ(counter.BrushSides(), expected);
+        counter.AddBox(MapPoint{0, 0, 0}, MapPoint{8, 8, 8});
+        counter.Add(prisms[0]);
+        EXPECT_EQ(counter.BrushSides(),
+                  expected + 6 + CountBrushSidesInSinglePrecision(prisms[0]).Total());
+    }
+}
+
 TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
     // Sides as the stock compiler counts them (see above).
     const TerrainPrism seven = CellPrism(10, 10, 10);
