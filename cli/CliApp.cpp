@@ -307,8 +307,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             Q2LimitsCounter simplifiedLimits;
             if (options.simplify.Enabled()) {
                 // The counts of the map that would be written: the simplified one.
-                std::vector<std::uint8_t> grid;
-                const TerrainInput in = MakeTerrainInput(*image, options, grid);
+                const TerrainInput in = TerrainInputOverBlock(image->dib, image->palette, options);
                 std::optional<SealedMap> sealed;
                 if (o.seal)
                     sealed = MakeSealedMap(in, settings.ColourMethod);
@@ -334,8 +333,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 out << simplifiedLimits.Line() << '\n';
                 out << "Max error reached: " << simplified->errorReached << '\n';
             } else {
-                std::vector<std::uint8_t> grid;
-                const TerrainInput in = MakeTerrainInput(*image, options, grid);
+                const TerrainInput in = TerrainInputOverBlock(image->dib, image->palette, options);
                 out << CountExactQ2Limits(in, settings, options.style).Line() << '\n';
             }
             return FinishOutput(out, err);

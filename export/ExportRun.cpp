@@ -65,18 +65,18 @@ TerrainInput InputWithoutPixels(const PackedDib& block, const Palette& palette,
     return in;
 }
 
-// The input over the block's own rows when they need no copy: rows without
-// padding (widths that are a multiple of 4). The block must outlive it.
-std::optional<TerrainInput> InputOverBlock(const PackedDib& block, const Palette& palette,
-                                           const ExportOptions& options) {
-    const DibView dib = block.View();
-    const std::uint32_t width = ImageWidth(dib);
-    if (RowStride8(width) != width)
-        return std::nullopt;
+} // namespace
+
+TerrainInput TerrainInputOverBlock(const PackedDib& block, const Palette& palette,
+                                   const ExportOptions& options) {
     TerrainInput in = InputWithoutPixels(block, palette, options);
-    in.pixels = ImageBits(dib).first(static_cast<std::size_t>(std::uint64_t{width} * in.height));
+    const std::uint64_t stride = RowStride8(in.width);
+    in.pixels = ImageBits(block.View()).first(static_cast<std::size_t>(stride * in.height));
+    in.rowStride = stride;
     return in;
 }
+
+namespace {
 
 // The same for a block that is used up: its rows are moved together in place,
 // so the pixels are never held twice. Afterwards the block is no image any more.
@@ -153,18 +153,12 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
         }
     }
 
-    // The pixels are held once: over the block's own rows where they need no
-    // copy, moved together in a block that is used up, copied otherwise.
-    std::vector<std::uint8_t> grid;
+    // The pixels are held once: over the block's own rows, padding and all,
+    // or moved together in a block that is used up.
     TerrainInput in;
     try {
-        std::optional<TerrainInput> over;
-        if (usedUp)
-            in = InputPackedInBlock(*usedUp, *palette, options);
-        else if ((over = InputOverBlock(*image, *palette, options)))
-            in = *over;
-        else
-            in = MakeTerrainInput(*image, *palette, options, grid);
+        in = usedUp ? InputPackedInBlock(*usedUp, *palette, options)
+                    : TerrainInputOverBlock(*image, *palette, options);
     } catch (const std::invalid_argument&) {
         // A block whose rows are not all there was never a usable image.
         return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);

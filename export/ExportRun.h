@@ -102,5 +102,9 @@ TerrainInput MakeTerrainInput(const LoadedImage& image, const ExportOptions& opt
                               std::vector<std::uint8_t>& grid);
 TerrainInput MakeTerrainInput(const PackedDib& dib, const Palette& palette,
                               const ExportOptions& options, std::vector<std::uint8_t>& grid);
+// The same input lying over the block's own rows (rowStride their padded
+// length), with no copy: the block must outlive it and stay unchanged.
+TerrainInput TerrainInputOverBlock(const PackedDib& dib, const Palette& palette,
+                                   const ExportOptions& options);
 
 } // namespace hw

@@ -92,7 +92,8 @@ CellCorner CornerOfCell(const TerrainInput& in, std::int32_t colourMethod, std::
     const std::uint64_t at = column + row * in.width;
     PaletteEntry colour;
     if (in.rgb.empty()) {
-        colour = in.colours[in.pixels[at]];
+        const std::uint64_t stride = in.rowStride == 0 ? in.width : in.rowStride;
+        colour = in.colours[in.pixels[column + row * stride]];
     } else {
         colour.red = in.rgb[3 * at];
         colour.green = in.rgb[3 * at + 1];

@@ -21,9 +21,13 @@ enum class SplitStyle { Backslash, Slash, Cross };
 enum class CellKind { Backslash, Slash };
 
 struct TerrainInput {
-    std::span<const std::uint8_t> pixels; // width * height indices, bottom row first
+    std::span<const std::uint8_t> pixels; // height rows of width indices, bottom row first
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    // Bytes from the start of one row of pixels to the next, so that the
+    // input can lie over an image's own padded rows; 0 is taken as the width.
+    // heights16 and rgb have no padding whatever it is.
+    std::uint64_t rowStride = 0;
     std::array<PaletteEntry, 256> colours{}; // by palette index; black where the palette ends
     // Where the image has them, width * height values in the order of pixels:
     // 16-bit heights, which set the tops in place of the colours' levels, and

@@ -21,12 +21,18 @@ class NullSink : public hw::IMapSink {
             m_last = data[i];
         }
         m_nBytes += size;
+        // A running hash, so two texts can be told apart without keeping them.
+        for (std::size_t i = 0; i < size; ++i)
+            m_hash = (m_hash ^ static_cast<unsigned char>(data[i])) * 1099511628211ull;
     }
     char Last() const { return m_last; }
+    std::uint64_t Bytes() const { return m_nBytes; }
+    std::uint64_t Hash() const { return m_hash; }
 
   private:
     char m_last = 0;
     std::uint64_t m_nBytes = 0;
+    std::uint64_t m_hash = 14695981039346656037ull;
 };
 
 } // namespace
@@ -70,5 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NullSink sink;
     hw::WriteMapText(sink, in, settings, options.style);
     hw::fuzz::Require(sink.Last() == '\n', "the text ends with a line break");
+    // Read over the image's own padded rows, the text is the same.
+    NullSink overRows;
+    hw::WriteMapText(overRows,
+                     hw::TerrainInputOverBlock(outcome.image->dib, outcome.image->palette, options),
+                     settings, options.style);
+    hw::fuzz::Require(overRows.Bytes() == sink.Bytes() && overRows.Hash() == sink.Hash(),
+                      "the text over the image's rows is the text over a copy");
     return 0;
 }

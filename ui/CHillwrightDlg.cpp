@@ -741,9 +741,9 @@ bool CHillwrightDlg::RecountLimits()
         return false;
     if (!m_limitsTerrain) {
         try {
-            std::vector<std::uint8_t> pixels;
+            // The count's own copy is made straight from the image's rows.
             m_limitsTerrain =
-                CTerrainCopy::Of(hw::MakeTerrainInput(*m_hImage, *m_pPalette, {}, pixels));
+                CTerrainCopy::Of(hw::TerrainInputOverBlock(*m_hImage, *m_pPalette, {}));
         } catch (const std::exception&) {
             // An image whose rows are not all there gives no count.
             m_pLimits->Clear();

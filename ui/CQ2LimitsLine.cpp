@@ -68,6 +68,7 @@ void CQ2LimitsLine::Count(std::shared_ptr<const CTerrainCopy> terrain, hw::Terra
     Request request;
     request.generation = ++*m_generation;
     in.pixels = terrain->in.pixels;
+    in.rowStride = terrain->in.rowStride;
     in.heights16 = terrain->in.heights16;
     in.rgb = terrain->in.rgb;
     request.terrain = std::move(terrain);

@@ -5,6 +5,9 @@
 #include "export/ExportRun.h"
 #include "tests/export/ExportTestUtil.h"
 
+#include "image/ImageBuilder.h"
+#include "export/TerrainPrisms.h"
+
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -275,6 +278,71 @@ TEST_F(ExportRunTest, SecondRunWritesTheSameFile) {
 
 namespace hw {
 namespace {
+
+// The input can lie over the image's own padded rows: it gives the same
+// prisms and the same map text as the input over a copy without padding, for
+// every width, with 16-bit heights and pixel colours beside the rows too.
+TEST(TerrainInputOverBlock, IsTheCopiedInputWithoutTheCopy) {
+    const auto build = [](std::uint32_t width, std::uint32_t height, PixelKind kind) {
+        ImageBuilder image(width, height, kind);
+        std::vector<std::uint8_t> levels(width), rgb(3 * width);
+        std::vector<std::uint16_t> heights(width);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                levels[x] = static_cast<std::uint8_t>(x * 67 + y * 29 + x * y * 5);
+                heights[x] = static_cast<std::uint16_t>(x * 9001 + y * 4099 + x * y * 77);
+                rgb[3 * x] = levels[x];
+                rgb[3 * x + 1] = static_cast<std::uint8_t>(255 - levels[x]);
+                rgb[3 * x + 2] = static_cast<std::uint8_t>(x * 31);
+            }
+            if (kind == PixelKind::Grey16)
+                image.SetHeightRow(y, heights.data());
+            else if (kind == PixelKind::Rgb8)
+                image.SetRgbRow(y, rgb.data(), 3);
+            else
+                image.SetIndexRow(y, levels.data());
+        }
+        return image.Finish();
+    };
+    const struct {
+        const char* what;
+        PixelKind kind;
+    } kinds[] = {{"grey levels", PixelKind::Grey8},
+                 {"16-bit heights", PixelKind::Grey16},
+                 {"pixel colours", PixelKind::Rgb8}};
+    for (const auto& k : kinds) {
+        for (std::uint32_t width = 2; width <= 9; ++width) {
+            const std::uint32_t height = 2 + width % 4;
+            const LoadedImage image = build(width, height, k.kind);
+            for (std::uint32_t g : {1u, 2u}) {
+                SCOPED_TRACE(testing::Message() << k.what << ", " << width << " x " << height
+                                                << ", grid " << g);
+                ExportOptions options;
+                options.gridSize = g;
+                options.hFactor = 3;
+                const TerrainInput over = TerrainInputOverBlock(image.dib, image.palette, options);
+                const DibView bits = ImageBits(image.dib.View());
+                EXPECT_EQ(over.pixels.data(), bits.data()); // no copy
+                EXPECT_EQ(over.rowStride, RowStride8(width));
+                std::vector<std::uint8_t> grid;
+                const TerrainInput copied = MakeTerrainInput(image, options, grid);
+                AppSettings settings = DefaultSettings();
+                settings.TextureByColour = 1;
+                for (const SplitStyle style :
+                     {SplitStyle::Cross, SplitStyle::Slash, SplitStyle::Backslash}) {
+                    std::vector<TerrainPrism> a, b;
+                    ForEachExactPrism(over, settings, style,
+                                      [&](const TerrainPrism& p) { a.push_back(p); });
+                    ForEachExactPrism(copied, settings, style,
+                                      [&](const TerrainPrism& p) { b.push_back(p); });
+                    EXPECT_EQ(a, b);
+                    EXPECT_EQ(test::MapTextOf(over, settings, style),
+                              test::MapTextOf(copied, settings, style));
+                }
+            }
+        }
+    }
+}
 
 // A run that may use its image up packs the rows inside the block instead of
 // copying them: the map is the same for every width, padded rows or not.
