@@ -28,11 +28,13 @@ class ProgressReporter {
         const std::uint64_t done = std::min(m_job.UnitsDoneAfter(k), m_total);
         while (m_reported < done) {
             const std::uint64_t next = m_reported / m_step * m_step + m_step;
-            if (next > done && done < m_total)
+            if (next > done && done < m_total) {
                 break;
+}
             m_reported = std::min(next, m_total);
-            if (m_progress && !m_progress(m_reported, m_total))
+            if (m_progress && !m_progress(m_reported, m_total)) {
                 throw ExportCancelled{};
+}
         }
     }
 
@@ -74,11 +76,13 @@ class BlockPool {
         // Everything a worker needs is made here, so that only this thread
         // can fail to get it.
         m_workers.reserve(workers);
-        for (unsigned n = 0; n < workers; ++n)
+        for (unsigned n = 0; n < workers; ++n) {
             m_workers.push_back(std::make_unique<Worker>());
+}
         try {
-            for (auto& worker : m_workers)
+            for (auto& worker : m_workers) {
                 worker->thread = std::thread([this, w = worker.get()] { Work(*w); });
+}
         } catch (...) {
             Stop();
             throw;
@@ -94,15 +98,16 @@ class BlockPool {
         Slot& slot = SlotOf(k);
         std::unique_lock lock(m_mutex);
         m_readyCv.wait(lock, [&] { return slot.ready; });
-        if (slot.error)
+        if (slot.error) {
             std::rethrow_exception(slot.error);
+}
         return slot.text;
     }
 
     // Block k has been written: its slot may take the next block.
     void Release(std::uint64_t k) {
         {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard const lock(m_mutex);
             SlotOf(k).ready = false;
             ++m_written;
         }
@@ -125,13 +130,15 @@ class BlockPool {
 
     void Stop() {
         {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard const lock(m_mutex);
             m_stop = true;
         }
         m_workCv.notify_all();
-        for (auto& worker : m_workers)
-            if (worker->thread.joinable())
+        for (auto& worker : m_workers) {
+            if (worker->thread.joinable()) {
                 worker->thread.join();
+}
+}
     }
 
     void Work(Worker& worker) {
@@ -142,8 +149,9 @@ class BlockPool {
                 m_workCv.wait(lock, [&] {
                     return m_stop || m_next == m_blocks || m_next < m_written + m_slots.size();
                 });
-                if (m_stop || m_next == m_blocks)
+                if (m_stop || m_next == m_blocks) {
                     return;
+}
                 k = m_next++;
             }
             // The slot is this worker's alone until it is marked ready.
@@ -154,23 +162,25 @@ class BlockPool {
             try {
                 // Room for the largest block at once: growing by doubling
                 // would leave up to twice that in every slot.
-                if (slot.text.capacity() < m_blockBytes)
+                if (slot.text.capacity() < m_blockBytes) {
                     slot.text.reserve(m_blockBytes);
+}
                 m_job.FormatBlock(k, worker.out);
                 worker.out.Flush();
             } catch (...) {
                 error = std::current_exception();
             }
             {
-                std::lock_guard lock(m_mutex);
+                std::lock_guard const lock(m_mutex);
                 slot.error = error;
                 slot.ready = true;
             }
             m_readyCv.notify_one();
             // The writer stops at this block, and what this worker's buffer
             // still holds of it would spoil the next.
-            if (error)
+            if (error) {
                 return;
+}
         }
     }
 
@@ -196,8 +206,9 @@ unsigned DefaultExportThreads() {
 
 void WriteBlocks(MapTextWriter& out, const IBlockTextJob& job, unsigned threads,
                  const ExportProgress& progress) {
-    if (threads == 0)
+    if (threads == 0) {
         threads = DefaultExportThreads();
+}
     const std::uint64_t blocks = job.BlockCount();
     if (threads <= 1 || blocks <= 1) {
         WriteInline(out, job, progress);

@@ -40,16 +40,18 @@ TerrainInput InputWithoutPixels(const PackedDib& block, const Palette& palette,
     const std::uint32_t height = ImageHeight(dib);
     const DibView bits = ImageBits(dib);
     const std::uint64_t stride = RowStride8(width);
-    if (height != 0 && stride > bits.size() / height)
+    if (height != 0 && stride > bits.size() / height) {
         throw std::invalid_argument("image rows do not fit in the image block");
+}
 
     // The planes a reader kept beside the rows must cover every pixel, or a
     // corner would be read past them.
     const PixelPlanes& planes = block.Planes();
     const std::uint64_t pixels = std::uint64_t{width} * height;
     if ((!planes.heights16.empty() && planes.heights16.size() != pixels) ||
-        (!planes.rgb.empty() && planes.rgb.size() != 3 * pixels))
+        (!planes.rgb.empty() && planes.rgb.size() != 3 * pixels)) {
         throw std::invalid_argument("pixel planes do not match the image");
+}
 
     TerrainInput in;
     in.heights16 = planes.heights16;
@@ -90,8 +92,9 @@ TerrainInput InputPackedInBlock(PackedDib& block, const Palette& palette,
     std::uint8_t* rows = block.Bytes().data() + offset;
     // Each row moves down to where the one before it ends, never over a row
     // not yet moved.
-    for (std::size_t r = 1; r < in.height; ++r)
+    for (std::size_t r = 1; r < in.height; ++r) {
         std::memmove(rows + r * width, rows + r * stride, width);
+}
     in.pixels = {rows, width * in.height};
     return in;
 }
@@ -120,8 +123,9 @@ namespace {
 ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* usedUp,
                  const Palette* palette, const ExportOptions& options, const AppSettings& settings,
                  const ExportCallbacks& callbacks) {
-    if (mapFile.empty())
+    if (mapFile.empty()) {
         return Stop(ExportStatus::Refused, kMsgEnterOutputFile);
+}
 
     std::optional<AtomicMapFile> file;
     try {
@@ -132,16 +136,19 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
         result.osError = e.OsError();
         return result;
     }
-    if (options.heightMapFile && file->Overwrites(*options.heightMapFile))
+    if (options.heightMapFile && file->Overwrites(*options.heightMapFile)) {
         return Stop(ExportStatus::Refused, kMsgMapIsHeightMap, MessageIcon::Exclamation);
+}
 
-    if (!image || !palette)
+    if (!image || !palette) {
         return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);
+}
 
     const DibView dib = image->View();
     const std::uint16_t colours = ColourCount(dib);
-    if (colours == 0 || colours > 256)
+    if (colours == 0 || colours > 256) {
         return Stop(ExportStatus::Refused, kMsgColourCount);
+}
 
     if (ExceedsMapLimit(ImageWidth(dib), ImageHeight(dib), options.gridSize, options.hFactor,
                         options.xSize, options.ySize, settings.SealInSkyBox != 0)) {
@@ -179,10 +186,11 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
             }
             const SimplifiedTerrain terrain =
                 SimplifyTerrain(in, settings, options.style, options.simplify, first);
-            if (terrain.refused)
+            if (terrain.refused) {
                 return Stop(ExportStatus::Refused,
                             RefusalMessage(terrain, options.simplify.maxBrushes.value_or(0)),
                             MessageIcon::Exclamation);
+}
             brushes = terrain.prisms.size();
             WritePrismMapText(*file, in, settings, options.style, terrain, second,
                               options.threads);
@@ -196,8 +204,9 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
         const std::uint64_t rows = options.simplify.Enabled() ? 2000
                                    : CellsAcross(in) == 0     ? 0
                                                               : CellsDown(in);
-        if (callbacks.progress && !callbacks.progress(rows, rows))
+        if (callbacks.progress && !callbacks.progress(rows, rows)) {
             throw ExportCancelled{};
+}
         file->Replace();
     } catch (const ExportCancelled&) {
         ExportResult result;

@@ -15,8 +15,9 @@ std::uint64_t Grid(std::uint32_t gridSize) {
 // Sample positions 0, g, 2g, ... below n, less one; an empty image has no cell
 // rather than minus one.
 std::uint64_t CellsOf(std::uint32_t n, std::uint64_t g) {
-    if (n == 0)
+    if (n == 0) {
         return 0;
+}
     return (n + g - 1) / g - 1;
 }
 
@@ -71,8 +72,9 @@ bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gr
             SealedOuter(static_cast<std::int64_t>(built.cellsDown) * xSize),
             SealedOuter(static_cast<std::int64_t>(built.cellsAcross) * ySize),
         });
-        if (largest > kMapSizeLimit)
+        if (largest > kMapSizeLimit) {
             return true;
+}
     }
     const std::int64_t largest = std::max({
         std::int64_t{xSize} * across,

@@ -46,8 +46,9 @@ int OpenRetrying(int dirFd, const char* path, int flags, mode_t mode = 0) {
 }
 
 void CloseQuietly(int& fd) {
-    if (fd >= 0)
+    if (fd >= 0) {
         ::close(fd);
+}
     fd = -1;
 }
 
@@ -62,11 +63,12 @@ std::string TemporaryName(const std::string& leaf, unsigned attempt) {
 
     // Hidden, named after the map, short enough to stay within a file name's
     // length when the map's own name is near it.
-    std::string name = leaf.substr(0, 200);
+    std::string const name = leaf.substr(0, 200);
     const char* digits = "0123456789abcdef";
     std::string tag;
-    for (int shift = 44; shift >= 0; shift -= 4)
+    for (int shift = 44; shift >= 0; shift -= 4) {
         tag.push_back(digits[(value >> shift) & 0xF]);
+}
     return "." + name + "." + tag + ".tmp";
 }
 
@@ -103,8 +105,9 @@ struct AtomicMapFile::Impl {
     bool flushed = false;
 
     ~Impl() {
-        if (!temp.empty() && dirFd >= 0)
+        if (!temp.empty() && dirFd >= 0) {
             ::unlinkat(dirFd, temp.c_str(), 0);
+}
         CloseQuietly(fd);
         CloseQuietly(targetFd);
         CloseQuietly(dirFd);
@@ -118,8 +121,9 @@ struct AtomicMapFile::Impl {
 void AtomicMapFile::Impl::OpenFolder(const fs::path& path) {
     folder = path;
     dirFd = OpenRetrying(AT_FDCWD, path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd < 0)
+    if (dirFd < 0) {
         FailErrno(name, errno);
+}
 }
 
 void AtomicMapFile::Impl::CreateTemporary(mode_t mode) {
@@ -133,8 +137,9 @@ void AtomicMapFile::Impl::CreateTemporary(mode_t mode) {
         // A file system without unnamed files says so in one of these ways;
         // anything else (no right to create files here, say) is the folder's
         // answer and the named temporary would get the same.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
             return;
+}
     }
 #endif
     for (unsigned attempt = 0;; ++attempt) {
@@ -144,8 +149,9 @@ void AtomicMapFile::Impl::CreateTemporary(mode_t mode) {
             temp = candidate;
             return;
         }
-        if (errno != EEXIST || attempt == 100)
+        if (errno != EEXIST || attempt == 100) {
             return;
+}
     }
 }
 
@@ -158,8 +164,9 @@ void AtomicMapFile::Impl::GiveTemporaryAName() {
             unnamed = false;
             return;
         }
-        if (errno != EEXIST || attempt == 100)
+        if (errno != EEXIST || attempt == 100) {
             FailErrno(name, errno);
+}
     }
 }
 
@@ -168,43 +175,53 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
     d.name = target.string();
 
     const fs::path leaf = target.filename();
-    if (target.empty() || leaf.empty() || leaf == "." || leaf == "..")
+    if (target.empty() || leaf.empty() || leaf == "." || leaf == "..") {
         Fail(FileErrorCause::BadPath, d.name, EINVAL);
+}
 
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) {
         const int err = errno;
         struct stat link {};
-        if (err != ENOENT)
+        if (err != ENOENT) {
             FailErrno(d.name, err);
-        if (::lstat(target.c_str(), &link) == 0)
+}
+        if (::lstat(target.c_str(), &link) == 0) {
             Fail(FileErrorCause::FileNotFound, d.name, ENOENT); // a link to nothing
+}
         // A new map in an existing folder.
         d.OpenFolder(target.parent_path());
         d.leaf = leaf.string();
         d.CreateTemporary(0666);
-        if (d.fd < 0)
+        if (d.fd < 0) {
             FailErrno(d.name, errno);
+}
         return;
     }
 
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(st.st_mode)) {
         Fail(FileErrorCause::AccessDenied, d.name, EISDIR);
-    if (IsRefusedKind(st.st_mode))
+}
+    if (IsRefusedKind(st.st_mode)) {
         Fail(FileErrorCause::NotAFile, d.name, 0);
+}
 
     // The system decides whether the path may be written, links and all. Not
     // blocking: a device must not hold the program up at its open.
     d.targetFd = OpenRetrying(AT_FDCWD, target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-    if (d.targetFd < 0)
+    if (d.targetFd < 0) {
         FailErrno(d.name, errno);
-    if (::fstat(d.targetFd, &d.targetStat) != 0)
+}
+    if (::fstat(d.targetFd, &d.targetStat) != 0) {
         FailErrno(d.name, errno);
+}
     const int flags = ::fcntl(d.targetFd, F_GETFL);
-    if (flags >= 0)
+    if (flags >= 0) {
         ::fcntl(d.targetFd, F_SETFL, flags & ~O_NONBLOCK);
-    if (IsRefusedKind(d.targetStat.st_mode) || S_ISDIR(d.targetStat.st_mode))
+}
+    if (IsRefusedKind(d.targetStat.st_mode) || S_ISDIR(d.targetStat.st_mode)) {
         Fail(FileErrorCause::NotAFile, d.name, 0); // changed since it was looked at
+}
 
     if (S_ISCHR(d.targetStat.st_mode)) {
         // A device cannot be replaced; write into it.
@@ -221,8 +238,9 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
     struct stat link {};
     if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         char* resolved = ::realpath(target.c_str(), nullptr);
-        if (resolved == nullptr)
+        if (resolved == nullptr) {
             FailErrno(d.name, errno);
+}
         real = resolved;
         std::free(resolved);
     }
@@ -230,15 +248,17 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
     d.leaf = real.filename().string();
     struct stat again {};
     if (::fstatat(d.dirFd, d.leaf.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
-        again.st_dev != d.targetStat.st_dev || again.st_ino != d.targetStat.st_ino)
+        again.st_dev != d.targetStat.st_dev || again.st_ino != d.targetStat.st_ino) {
         Fail(FileErrorCause::BadPath, d.name, ENOENT); // moved between the two looks
+}
 
     const mode_t mode = d.targetStat.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
     d.CreateTemporary(mode & 0777);
     if (d.fd < 0) {
         const int err = errno;
-        if (err != EACCES && err != EPERM)
+        if (err != EACCES && err != EPERM) {
             FailErrno(d.name, err);
+}
         // No new file may be made here, but the map itself may be written.
         d.inPlace = true;
         d.fd = d.targetFd;
@@ -248,8 +268,9 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
     // The owner first: changing it clears the set-ID bits, which stay clear.
     // Not allowed to give the file away (not root, not a member of the group):
     // it stays the writer's, as any new file would be.
-    if (::fchown(d.fd, d.targetStat.st_uid, d.targetStat.st_gid) != 0)
+    if (::fchown(d.fd, d.targetStat.st_uid, d.targetStat.st_gid) != 0) {
         (void)::fchown(d.fd, static_cast<uid_t>(-1), d.targetStat.st_gid);
+}
     ::fchmod(d.fd, mode);
 }
 
@@ -261,8 +282,9 @@ const std::string& AtomicMapFile::FileName() const {
 
 fs::path AtomicMapFile::TemporaryPath() const {
     const Impl& d = *m_pImpl;
-    if (d.temp.empty())
+    if (d.temp.empty()) {
         return {};
+}
     return (d.folder.empty() ? fs::path(".") : d.folder) / d.temp;
 }
 
@@ -272,32 +294,37 @@ bool AtomicMapFile::InPlace() const {
 
 bool AtomicMapFile::Overwrites(const FileIdentity& file) const {
     const Impl& d = *m_pImpl;
-    if (!d.exists && !d.inPlace)
+    if (!d.exists && !d.inPlace) {
         return false;
+}
     return static_cast<std::uint64_t>(d.targetStat.st_dev) == file.device &&
            static_cast<std::uint64_t>(d.targetStat.st_ino) == file.inode;
 }
 
 void AtomicMapFile::Write(const char* data, std::size_t size) {
     Impl& d = *m_pImpl;
-    if (d.fd < 0 || d.flushed)
+    if (d.fd < 0 || d.flushed) {
         Fail(FileErrorCause::Generic, d.name, 0);
+}
     if (d.inPlace && !d.truncated) {
         // Only now, so that a run refused before its first byte keeps the map.
-        if (::ftruncate(d.fd, 0) != 0)
+        if (::ftruncate(d.fd, 0) != 0) {
             FailErrno(d.name, errno);
+}
         d.truncated = true;
     }
     while (size > 0) {
         const ssize_t done = ::write(d.fd, data, size);
         if (done < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+}
             const int err = errno;
             Fail(WriteFailureCause(err), d.name, err);
         }
-        if (done == 0)
+        if (done == 0) {
             Fail(FileErrorCause::Generic, d.name, 0);
+}
         data += done;
         size -= static_cast<std::size_t>(done);
     }
@@ -310,25 +337,30 @@ void AtomicMapFile::Commit() {
 
 void AtomicMapFile::Flush() {
     Impl& d = *m_pImpl;
-    if (d.fd < 0 || d.flushed)
+    if (d.fd < 0 || d.flushed) {
         Fail(FileErrorCause::Generic, d.name, 0);
+}
 
     int err = 0;
-    if (d.inPlace && !d.truncated && ::ftruncate(d.fd, 0) != 0)
+    if (d.inPlace && !d.truncated && ::ftruncate(d.fd, 0) != 0) {
         err = errno;
+}
     // A terminal cannot be synced; only a file must reach the disk.
-    if (err == 0 && !d.direct && ::fsync(d.fd) != 0)
+    if (err == 0 && !d.direct && ::fsync(d.fd) != 0) {
         err = errno;
+}
     // An unnamed temporary stays open: it gets its name from the descriptor.
     if (!d.unnamed) {
-        if (::close(d.fd) != 0 && err == 0 && errno != EINTR)
+        if (::close(d.fd) != 0 && err == 0 && errno != EINTR) {
             err = errno;
+}
         d.fd = -1;
     }
     if (err != 0) {
         CloseQuietly(d.fd);
-        if (!d.temp.empty())
+        if (!d.temp.empty()) {
             ::unlinkat(d.dirFd, d.temp.c_str(), 0);
+}
         d.temp.clear();
         Fail(WriteFailureCause(err), d.name, err);
     }
@@ -337,10 +369,12 @@ void AtomicMapFile::Flush() {
 
 void AtomicMapFile::Replace() {
     Impl& d = *m_pImpl;
-    if (!d.flushed)
+    if (!d.flushed) {
         Fail(FileErrorCause::Generic, d.name, 0);
-    if (d.direct || d.inPlace)
+}
+    if (d.direct || d.inPlace) {
         return;
+}
     if (d.unnamed) {
         try {
             d.GiveTemporaryAName();
@@ -350,8 +384,9 @@ void AtomicMapFile::Replace() {
         }
         CloseQuietly(d.fd);
     }
-    if (d.temp.empty())
+    if (d.temp.empty()) {
         Fail(FileErrorCause::Generic, d.name, 0); // already replaced
+}
     if (::renameat(d.dirFd, d.temp.c_str(), d.dirFd, d.leaf.c_str()) != 0) {
         const int err = errno;
         ::unlinkat(d.dirFd, d.temp.c_str(), 0);

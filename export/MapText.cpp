@@ -77,15 +77,17 @@ MapTextWriter::MapTextWriter(IMapSink& sink, std::size_t bufferSize)
 MapTextWriter::~MapTextWriter() = default;
 
 char* MapTextWriter::Reserve(std::size_t n) {
-    if (m_nSize - m_nUsed < n)
+    if (m_nSize - m_nUsed < n) {
         Flush();
+}
     return m_pBuffer.get() + m_nUsed;
 }
 
 void MapTextWriter::Append(std::string_view text) {
     while (!text.empty()) {
-        if (m_nUsed == m_nSize)
+        if (m_nUsed == m_nSize) {
             Flush();
+}
         const std::size_t n = std::min(text.size(), m_nSize - m_nUsed);
         std::memcpy(m_pBuffer.get() + m_nUsed, text.data(), n);
         m_nUsed += n;
@@ -99,8 +101,9 @@ void MapTextWriter::Append(std::int64_t number) {
 }
 
 void MapTextWriter::Flush() {
-    if (m_nUsed == 0)
+    if (m_nUsed == 0) {
         return;
+}
     // Forget the bytes before writing them: if the sink throws, a later Flush
     // must not write them a second time.
     const std::size_t n = m_nUsed;
@@ -110,8 +113,9 @@ void MapTextWriter::Flush() {
 
 void MapTextWriter::WriteThrough(const char* data, std::size_t size) {
     Flush();
-    if (size != 0)
+    if (size != 0) {
         m_sink.Write(data, size);
+}
 }
 
 // --- Lines -------------------------------------------------------------------
@@ -140,9 +144,11 @@ FaceLineEnds::FaceLineEnds(const AppSettings& settings) {
 
 std::size_t FaceLineEnds::MaxLength() const {
     std::size_t longest = 0;
-    for (const auto& ends : m_ends)
-        for (const std::string& end : ends)
+    for (const auto& ends : m_ends) {
+        for (const std::string& end : ends) {
             longest = std::max(longest, end.size());
+}
+}
     return longest;
 }
 
@@ -168,8 +174,9 @@ void WriteFaceLine(MapTextWriter& out, const PointText& p1, const PointText& p2,
     if (room > out.Capacity()) {
         // Only a texture name of a megabyte gets here; correctness over speed.
         out.Append("  ");
-        for (const PointText* p : {&p1, &p2, &p3})
+        for (const PointText* p : {&p1, &p2, &p3}) {
             out.Append({p->text, std::size_t{p->length} + 1u});
+}
         out.Append(lineEnd);
         return;
     }
@@ -244,8 +251,9 @@ namespace {
 void WriteRowOfCells(MapTextWriter& out, const TerrainInput& in, std::int32_t method,
                      SplitStyle style, const FaceLineEnds& ends, std::uint64_t j,
                      std::uint64_t first, std::uint64_t end) {
-    if (first >= end)
+    if (first >= end) {
         return;
+}
     const NumberText x0 = FormatNumber(in.offsetX - static_cast<std::int64_t>(j) * in.xSize);
     const NumberText x1 = FormatNumber(in.offsetX - static_cast<std::int64_t>(j + 1) * in.xSize);
     NumberText y = FormatNumber(in.offsetY + static_cast<std::int64_t>(first) * in.ySize);
@@ -274,8 +282,9 @@ class CellTextJob final : public IBlockTextJob {
         // No column means no cell at all: a row would read a corner of an
         // empty grid.
         m_rows = m_columns == 0 ? 0 : CellsDown(in);
-        if (m_rows == 0)
+        if (m_rows == 0) {
             return;
+}
 
         const std::size_t cell = 2 * MaxBrushTextBytes(in, m_ends);
         const std::uint64_t cellsPerBlock = std::max<std::size_t>(1, kTargetBlockBytes / cell);
@@ -297,16 +306,18 @@ class CellTextJob final : public IBlockTextJob {
     std::size_t MaxBlockBytes() const override { return m_maxBlockBytes; }
 
     std::uint64_t UnitsDoneAfter(std::uint64_t k) const override {
-        if (m_piecesPerRow == 1)
+        if (m_piecesPerRow == 1) {
             return std::min(m_rows, (k + 1) * m_rowsPerBlock);
+}
         return (k + 1) / m_piecesPerRow;
     }
 
     void FormatBlock(std::uint64_t k, MapTextWriter& out) const override {
         if (m_piecesPerRow == 1) {
             const std::uint64_t end = std::min(m_rows, (k + 1) * m_rowsPerBlock);
-            for (std::uint64_t j = k * m_rowsPerBlock; j < end; ++j)
+            for (std::uint64_t j = k * m_rowsPerBlock; j < end; ++j) {
                 WriteRowOfCells(out, m_in, m_method, m_style, m_ends, j, 0, m_columns);
+}
             return;
         }
         const std::uint64_t j = k / m_piecesPerRow;
@@ -337,8 +348,9 @@ void WriteMapText(IMapSink& sink, const TerrainInput& terrain, const AppSettings
     MapTextWriter out(sink);
     // A sealed map moves the terrain into the middle of its sky box.
     std::optional<SealedMap> sealed;
-    if (settings.SealInSkyBox != 0)
+    if (settings.SealInSkyBox != 0) {
         sealed = MakeSealedMap(terrain, settings.ColourMethod);
+}
     const TerrainInput in = sealed ? CentredInput(terrain, *sealed) : terrain;
 
     const auto size = MapSizeLine(in, style);
@@ -362,17 +374,20 @@ void WriteMapText(IMapSink& sink, const TerrainInput& terrain, const AppSettings
     out.Append("{\r\n");
     out.Append("\"classname\" \"worldspawn\"\r\n");
     out.Append("\"wad\" \"d:\\quake2\\baseq2\\quake2.wad\"\r\n");
-    if (sealed)
+    if (sealed) {
         WriteKeys(out, sealed->worldKeys);
+}
 
     const CellTextJob job(in, settings, style);
     WriteBlocks(out, job, threads, progress);
 
-    if (sealed)
+    if (sealed) {
         WriteSkyBrushes(out, *sealed, settings);
+}
     out.Append("}\r\n");
-    if (sealed)
+    if (sealed) {
         WriteEntities(out, *sealed);
+}
     out.Flush();
 }
 

@@ -78,10 +78,12 @@ double Length(const Vec& a) {
 // Scales a to unit length and gives its former length; a zero vector stays zero.
 double Normalise(Vec& a) {
     const double length = Length(a);
-    if (length == 0)
+    if (length == 0) {
         return 0;
-    for (double& c : a)
+}
+    for (double& c : a) {
         c /= length;
+}
     return length;
 }
 
@@ -110,15 +112,18 @@ struct Plane {
 Plane Snapped(Plane p) {
     SnapToAxis(p.normal);
     const double whole = std::round(p.dist);
-    if (std::fabs(p.dist - whole) < kDistEpsilon)
+    if (std::fabs(p.dist - whole) < kDistEpsilon) {
         p.dist = whole;
+}
     return p;
 }
 
 bool SamePlane(const Plane& a, const Vec& normal, double dist) {
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::fabs(a.normal[i] - normal[i]) >= kNormalEpsilon)
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (std::fabs(a.normal[i] - normal[i]) >= kNormalEpsilon) {
             return false;
+}
+}
     return std::fabs(a.dist - dist) < kDistEpsilon;
 }
 
@@ -128,25 +133,30 @@ using Polygon = std::vector<Vec>;
 // corners are within reach of the origin.
 Polygon BaseSquare(const Plane& p, double reach) {
     std::size_t major = 0;
-    for (std::size_t i = 1; i < 3; ++i)
-        if (std::fabs(p.normal[i]) > std::fabs(p.normal[major]))
+    for (std::size_t i = 1; i < 3; ++i) {
+        if (std::fabs(p.normal[i]) > std::fabs(p.normal[major])) {
             major = i;
+}
+}
     Vec up = {0, 0, 0};
     up[major == 2 ? 0 : 2] = 1;
     // Up made perpendicular to the normal, then a second direction across both.
     const double along = Dot(up, p.normal);
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i) {
         up[i] -= along * p.normal[i];
+}
     Normalise(up);
     const Vec right = Cross(up, p.normal);
     Vec centre;
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i) {
         centre[i] = p.normal[i] * p.dist;
+}
     Polygon square;
     for (const auto& [r, u] : {std::pair{-1.0, 1.0}, {1.0, 1.0}, {1.0, -1.0}, {-1.0, -1.0}}) {
         Vec v;
-        for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i) {
             v[i] = centre[i] + reach * (r * right[i] + u * up[i]);
+}
         square.push_back(v);
     }
     return square;
@@ -154,8 +164,9 @@ Polygon BaseSquare(const Plane& p, double reach) {
 
 // Keeps the part of the polygon behind the plane (on it counts as behind).
 void KeepBehind(Polygon& poly, const Plane& p) {
-    if (poly.empty())
+    if (poly.empty()) {
         return;
+}
     Polygon kept;
     const std::size_t n = poly.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -163,16 +174,18 @@ void KeepBehind(Polygon& poly, const Plane& p) {
         const Vec& b = poly[(i + 1) % n];
         const double da = Dot(a, p.normal) - p.dist;
         const double db = Dot(b, p.normal) - p.dist;
-        if (da <= 0)
+        if (da <= 0) {
             kept.push_back(a);
+}
         if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
             const double t = da / (da - db);
             kept.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]),
                             a[2] + t * (b[2] - a[2])});
         }
     }
-    if (kept.size() < 3)
+    if (kept.size() < 3) {
         kept.clear();
+}
     poly = std::move(kept);
 }
 
@@ -188,25 +201,28 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism) {
     std::vector<Plane> planes; // every side so far: faces, then bevels
     double reach = 1;
     for (const auto& face : PrismFaces(prism)) {
-        for (const MapPoint& p : face)
+        for (const MapPoint& p : face) {
             reach = std::max({reach, std::fabs(static_cast<double>(p.x)),
                               std::fabs(static_cast<double>(p.y)),
                               std::fabs(static_cast<double>(p.z))});
+}
         const Vec p1 = ToVec(face[0]);
         const Vec p2 = ToVec(face[1]);
         const Vec p3 = ToVec(face[2]);
         Plane plane;
         plane.normal = Cross(Sub(p1, p2), Sub(p3, p2));
-        if (Normalise(plane.normal) == 0)
+        if (Normalise(plane.normal) == 0) {
             continue;
+}
         plane.dist = Dot(p1, plane.normal);
         plane = Snapped(plane);
         const Vec flipped = {-plane.normal[0], -plane.normal[1], -plane.normal[2]};
         const bool known = std::any_of(planes.begin(), planes.end(), [&](const Plane& q) {
             return SamePlane(q, plane.normal, plane.dist) || SamePlane(q, flipped, -plane.dist);
         });
-        if (known)
+        if (known) {
             continue;
+}
         planes.push_back(plane);
     }
     count.faces = static_cast<unsigned>(planes.size());
@@ -219,9 +235,11 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism) {
     bool anyCorner = false;
     for (std::size_t i = 0; i < planes.size(); ++i) {
         Polygon poly = BaseSquare(planes[i], reach);
-        for (std::size_t j = 0; j < planes.size() && !poly.empty(); ++j)
-            if (j != i)
+        for (std::size_t j = 0; j < planes.size() && !poly.empty(); ++j) {
+            if (j != i) {
                 KeepBehind(poly, planes[j]);
+}
+}
         for (const Vec& c : poly) {
             corners.push_back(c);
             for (std::size_t a = 0; a < 3; ++a) {
@@ -237,8 +255,9 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism) {
         for (const double dir : {-1.0, 1.0}) {
             const bool present = std::any_of(planes.begin(), planes.begin() + count.faces,
                                              [&](const Plane& q) { return q.normal[axis] == dir; });
-            if (present)
+            if (present) {
                 continue;
+}
             Plane bevel;
             bevel.normal = {0, 0, 0};
             bevel.normal[axis] = dir;
@@ -247,38 +266,45 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism) {
             ++count.axialBevels;
         }
     }
-    if (planes.size() == 6)
+    if (planes.size() == 6) {
         return count; // a box needs nothing more
+}
 
     for (std::size_t f = 0; f < count.faces; ++f) {
-        if (IsAxial(planes[f].normal))
+        if (IsAxial(planes[f].normal)) {
             continue;
+}
         const Polygon& poly = polygons[f];
         for (std::size_t j = 0; j < poly.size(); ++j) {
             Vec edge = Sub(poly[j], poly[(j + 1) % poly.size()]);
-            if (Normalise(edge) < kMinEdgeLength)
+            if (Normalise(edge) < kMinEdgeLength) {
                 continue;
+}
             SnapToAxis(edge);
-            if (IsAxial(edge))
+            if (IsAxial(edge)) {
                 continue;
+}
             for (std::size_t axis = 0; axis < 3; ++axis) {
                 for (const double dir : {-1.0, 1.0}) {
                     Vec toward = {0, 0, 0};
                     toward[axis] = dir;
                     Vec normal = Cross(edge, toward);
-                    if (Normalise(normal) < kMinBevelCross)
+                    if (Normalise(normal) < kMinBevelCross) {
                         continue;
+}
                     const double dist = Dot(poly[j], normal);
                     const bool known = std::any_of(planes.begin(), planes.end(), [&](const Plane& q) {
                         return SamePlane(q, normal, dist);
                     });
-                    if (known)
+                    if (known) {
                         continue;
+}
                     const bool outside = std::any_of(corners.begin(), corners.end(), [&](const Vec& c) {
                         return Dot(c, normal) - dist > kFrontMargin;
                     });
-                    if (outside)
+                    if (outside) {
                         continue;
+}
                     planes.push_back(Snapped(Plane{normal, dist}));
                     ++count.edgeBevels;
                 }
@@ -320,8 +346,9 @@ float FNormalise(FVec& v) {
         return 0;
     }
     const auto scale = static_cast<float>(1.0 / static_cast<double>(length));
-    for (float& c : v)
+    for (float& c : v) {
         c = c * scale;
+}
     return length;
 }
 void FSnapToAxis(FVec& v) {
@@ -349,15 +376,18 @@ struct FPlane {
 FPlane FSnapped(FPlane p) {
     FSnapToAxis(p.normal);
     const double whole = std::floor(static_cast<double>(p.dist) + 0.5);
-    if (std::fabs(static_cast<double>(p.dist) - whole) < kDistEpsilon)
+    if (std::fabs(static_cast<double>(p.dist) - whole) < kDistEpsilon) {
         p.dist = static_cast<float>(whole);
+}
     return p;
 }
 
 bool FSamePlane(const FPlane& a, const FVec& normal, float dist) {
-    for (std::size_t i = 0; i < 3; ++i)
-        if (!(std::fabs(static_cast<double>(a.normal[i] - normal[i])) < kNormalEpsilon))
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!(std::fabs(static_cast<double>(a.normal[i] - normal[i])) < kNormalEpsilon)) {
             return false;
+}
+}
     return std::fabs(static_cast<double>(a.dist - dist)) < kDistEpsilon;
 }
 
@@ -374,8 +404,9 @@ public:
     void clear() { m_size = 0; }
     void resize(std::size_t n) { m_size = n; }
     void push_back(const FVec& v) {
-        if (m_size == kCapacity)
+        if (m_size == kCapacity) {
             throw std::logic_error("brush polygon with too many corners");
+}
         m_corners[m_size++] = v;
     }
     FVec& operator[](std::size_t i) { return m_corners[i]; }
@@ -401,12 +432,14 @@ FPolygon FBaseSquare(const FPlane& p) {
     FVec up = {0, 0, 0};
     up[major == 2 ? 0 : 2] = 1;
     const float along = FDot(up, p.normal);
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i) {
         up[i] = up[i] + -along * p.normal[i];
+}
     FNormalise(up);
     FVec centre;
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i) {
         centre[i] = p.dist * p.normal[i];
+}
     FVec right = FCross(up, p.normal);
     for (std::size_t i = 0; i < 3; ++i) {
         up[i] = kHugeRange * up[i];
@@ -444,8 +477,9 @@ void FKeepFront(FPolygon& poly, const FPlane& p) {
         poly.clear();
         return;
     }
-    if (back == 0)
+    if (back == 0) {
         return;
+}
     FPolygon kept;
     for (std::size_t i = 0; i < n; ++i) {
         const FVec& a = poly[i];
@@ -453,20 +487,23 @@ void FKeepFront(FPolygon& poly, const FPlane& p) {
             kept.push_back(a);
             continue;
         }
-        if (sides[i] == 1)
+        if (sides[i] == 1) {
             kept.push_back(a);
-        if (sides[i + 1] == 0 || sides[i + 1] == sides[i])
+}
+        if (sides[i + 1] == 0 || sides[i + 1] == sides[i]) {
             continue;
+}
         const FVec& b = poly[(i + 1) % n];
         const float t = dists[i] / (dists[i] - dists[i + 1]);
         FVec mid;
         for (std::size_t j = 0; j < 3; ++j) {
-            if (p.normal[j] >= 1)
+            if (p.normal[j] >= 1) {
                 mid[j] = p.dist;
-            else if (p.normal[j] <= -1)
+            } else if (p.normal[j] <= -1) {
                 mid[j] = -p.dist;
-            else
+            } else {
                 mid[j] = a[j] + t * (b[j] - a[j]);
+}
         }
         kept.push_back(mid);
     }
@@ -494,8 +531,9 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
     public:
         std::size_t size() const { return m_size; }
         void push_back(const Side& side) {
-            if (m_size == kMaxSides)
+            if (m_size == kMaxSides) {
                 throw std::logic_error("brush with too many sides");
+}
             m_sides[m_size++] = side;
         }
         Side& operator[](std::size_t i) { return m_sides[i]; }
@@ -509,14 +547,16 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
     Sides sides;
     for (const auto& face : PrismFaces(prism)) {
         FVec p[3];
-        for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i) {
             p[i] = {static_cast<float>(face[i].x), static_cast<float>(face[i].y),
                     static_cast<float>(face[i].z)};
+}
         FPlane plane;
         plane.normal = FCross(FSub(p[0], p[1]), FSub(p[2], p[1]));
         FNormalise(plane.normal);
-        if (plane.normal == FVec{0, 0, 0})
+        if (plane.normal == FVec{0, 0, 0}) {
             continue;
+}
         plane.dist = FDot(p[0], plane.normal);
         plane = FSnapped(plane);
         const FVec flipped = {-plane.normal[0], -plane.normal[1], -plane.normal[2]};
@@ -524,8 +564,9 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
             return FSamePlane(q.plane, plane.normal, plane.dist) ||
                    FSamePlane(q.plane, flipped, -plane.dist);
         });
-        if (!known)
+        if (!known) {
             sides.push_back({plane, static_cast<int>(sides.size())});
+}
     }
     count.faces = static_cast<unsigned>(sides.size());
 
@@ -535,8 +576,9 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
         FPolygon& poly = polygons[i];
         poly = FBaseSquare(sides[i].plane);
         for (std::size_t j = 0; j < sides.size() && !poly.empty(); ++j) {
-            if (j == i)
+            if (j == i) {
                 continue;
+}
             const FPlane& q = sides[j].plane;
             FKeepFront(poly, FPlane{{-q.normal[0], -q.normal[1], -q.normal[2]}, -q.dist});
         }
@@ -558,8 +600,9 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
     for (std::size_t axis = 0; axis < 3; ++axis) {
         for (const float dir : {-1.0f, 1.0f}) {
             std::size_t i = 0;
-            while (i < sides.size() && sides[i].plane.normal[axis] != dir)
+            while (i < sides.size() && sides[i].plane.normal[axis] != dir) {
                 ++i;
+}
             if (i == sides.size()) {
                 FPlane bevel;
                 bevel.normal = {0, 0, 0};
@@ -568,33 +611,39 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
                 sides.push_back({FSnapped(bevel), -1});
                 ++count.axialBevels;
             }
-            if (i != order)
+            if (i != order) {
                 std::swap(sides[order], sides[i]);
+}
             ++order;
         }
     }
-    if (sides.size() == 6)
+    if (sides.size() == 6) {
         return count;
+}
 
     for (std::size_t f = 6; f < sides.size(); ++f) {
         const FPolygon* const own = polygonOf(sides[f]);
-        if (!own || own->empty())
+        if (!own || own->empty()) {
             continue;
+}
         const FPolygon& poly = *own; // the faces' polygons stay where they are
         for (std::size_t j = 0; j < poly.size(); ++j) {
             FVec edge = FSub(poly[j], poly[(j + 1) % poly.size()]);
-            if (FNormalise(edge) < kMinEdgeLength)
+            if (FNormalise(edge) < kMinEdgeLength) {
                 continue;
+}
             FSnapToAxis(edge);
-            if (FIsAxial(edge))
+            if (FIsAxial(edge)) {
                 continue;
+}
             for (std::size_t axis = 0; axis < 3; ++axis) {
                 for (const float dir : {-1.0f, 1.0f}) {
                     FVec toward = {0, 0, 0};
                     toward[axis] = dir;
                     FVec normal = FCross(edge, toward);
-                    if (FNormalise(normal) < kMinBevelCross)
+                    if (FNormalise(normal) < kMinBevelCross) {
                         continue;
+}
                     const float dist = FDot(poly[j], normal);
                     bool taken = false;
                     for (const Side& k : sides) {
@@ -613,8 +662,9 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
                             break;
                         }
                     }
-                    if (taken)
+                    if (taken) {
                         continue;
+}
                     sides.push_back({FSnapped(FPlane{normal, dist}), -1});
                     ++count.edgeBevels;
                 }
@@ -634,8 +684,9 @@ constexpr std::size_t kThreadedFrom = 2048;
 
 std::uint64_t CountSides(const TerrainPrism* from, const TerrainPrism* to) {
     std::uint64_t sides = 0;
-    for (const TerrainPrism* p = from; p != to; ++p)
+    for (const TerrainPrism* p = from; p != to; ++p) {
         sides += CountBrushSidesInSinglePrecision(*p).Total();
+}
     return sides;
 }
 
@@ -643,8 +694,9 @@ std::uint64_t CountSides(const TerrainPrism* from, const TerrainPrism* to) {
 
 void Q2LimitsCounter::CountPending() const {
     const std::size_t n = m_pending.size();
-    if (n == 0)
+    if (n == 0) {
         return;
+}
     const TerrainPrism* const prisms = m_pending.data();
     const std::size_t wanted = m_threads != 0 ? m_threads : std::thread::hardware_concurrency();
     const std::size_t threads =
@@ -666,21 +718,27 @@ void Q2LimitsCounter::CountPending() const {
         }
     };
     try {
-        for (std::size_t t = 1; t < threads; ++t)
+        for (std::size_t t = 1; t < threads; ++t) {
             workers.emplace_back(slice, t);
+}
     } catch (...) {
         // No thread to be had: what is not started is counted here.
-        for (std::size_t t = workers.size() + 1; t < threads; ++t)
+        for (std::size_t t = workers.size() + 1; t < threads; ++t) {
             slice(t);
+}
     }
     slice(0);
-    for (std::thread& worker : workers)
+    for (std::thread& worker : workers) {
         worker.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
+}
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
             std::rethrow_exception(failure);
-    for (const std::uint64_t sum : sums)
+}
+}
+    for (const std::uint64_t sum : sums) {
         m_brushSides += sum;
+}
     m_pending.clear();
 }
 
@@ -691,8 +749,9 @@ void Q2LimitsCounter::Add(const TerrainPrism& prism) {
         m_brushSides += CountBrushSidesInSinglePrecision(prism).Total();
     } else {
         m_pending.push_back(prism);
-        if (m_pending.size() == kBatch)
+        if (m_pending.size() == kBatch) {
             CountPending();
+}
     }
     if (first) {
         m_lowest = prism.top[0];
@@ -726,19 +785,23 @@ namespace {
 std::vector<std::string> Passed(const Q2LimitsCounter& c) {
     std::vector<std::string> passed;
     const std::uint64_t sides = c.BrushSides();
-    if (c.Brushes() > kQ2MaxBrushes)
+    if (c.Brushes() > kQ2MaxBrushes) {
         passed.push_back(std::to_string(c.Brushes()) + " brushes > " + std::to_string(kQ2MaxBrushes));
-    if (sides > kQ2MaxBrushSides)
+}
+    if (sides > kQ2MaxBrushSides) {
         passed.push_back(std::to_string(sides) + " brush sides > " +
                          std::to_string(kQ2MaxBrushSides));
+}
     const std::array<std::int64_t, 3> lowest = {c.Lowest().x, c.Lowest().y, c.Lowest().z};
     const std::array<std::int64_t, 3> highest = {c.Highest().x, c.Highest().y, c.Highest().z};
     const char* const names[] = {"x", "y", "z"};
     for (std::size_t a = 0; a < 3; ++a) {
-        if (lowest[a] <= -kQ2WorldBound)
+        if (lowest[a] <= -kQ2WorldBound) {
             passed.push_back(std::string(names[a]) + " reaches " + std::to_string(lowest[a]));
-        if (highest[a] >= kQ2WorldBound)
+}
+        if (highest[a] >= kQ2WorldBound) {
             passed.push_back(std::string(names[a]) + " reaches " + std::to_string(highest[a]));
+}
     }
     return passed;
 }
@@ -751,12 +814,14 @@ bool Q2LimitsCounter::Within() const {
 
 std::string Q2LimitsCounter::Line() const {
     const std::vector<std::string> passed = Passed(*this);
-    if (passed.empty())
+    if (passed.empty()) {
         return "Quake 2 limits: within";
+}
     std::string line = "Quake 2 limits: over (";
     for (std::size_t i = 0; i < passed.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             line += "; ";
+}
         line += passed[i];
     }
     return line + ")";

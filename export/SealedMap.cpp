@@ -32,8 +32,9 @@ std::int64_t HighestTopNear(const TerrainInput& in, std::int32_t colourMethod, s
                             std::int64_t y) {
     const std::uint64_t across = CellsAcross(in);
     const std::uint64_t down = CellsDown(in);
-    if (across == 0 || down == 0)
+    if (across == 0 || down == 0) {
         return 0;
+}
     constexpr std::int64_t kHalfWidth = 16;
     // Corner (i, j) stands at x = -j * xSize, y = i * ySize.
     const auto range = [](std::int64_t lo, std::int64_t hi, std::int64_t step, std::uint64_t n) {
@@ -44,7 +45,7 @@ std::int64_t HighestTopNear(const TerrainInput& in, std::int32_t colourMethod, s
     const auto [i0, i1] = range(y - kHalfWidth, y + kHalfWidth, in.ySize, across);
     const auto [j0, j1] = range(-x - kHalfWidth, -x + kHalfWidth, in.xSize, down);
     std::int64_t highest = 0;
-    for (std::uint64_t j = j0; j <= j1; ++j)
+    for (std::uint64_t j = j0; j <= j1; ++j) {
         for (std::uint64_t i = i0; i <= i1; ++i) {
             const std::uint64_t ci = std::min(i, across - 1);
             const std::uint64_t cj = std::min(j, down - 1);
@@ -52,6 +53,7 @@ std::int64_t HighestTopNear(const TerrainInput& in, std::int32_t colourMethod, s
                                               j > cj ? 1u : 0u);
             highest = std::max(highest, c.top.z);
         }
+}
     return highest;
 }
 
@@ -72,8 +74,9 @@ SealedMap MakeSealedMap(const TerrainInput& in, std::int32_t colourMethod) {
     const std::int64_t ceiling = top + kSkyHeadroom;
 
     const auto widened = [](std::int64_t lo, std::int64_t hi) {
-        if (hi - lo >= kSkyMinInside)
+        if (hi - lo >= kSkyMinInside) {
             return std::pair{lo, hi};
+}
         return std::pair{-Half(kSkyMinInside), kSkyMinInside - Half(kSkyMinInside)};
     };
     const auto [x0, x1] = widened(s.offsetX - lengthX, s.offsetX);
@@ -153,14 +156,17 @@ TerrainPrism Centred(TerrainPrism prism, const SealedMap& sealed) {
 
 void RaisePlayerStart(SealedMap& sealed, std::int64_t by) {
     sealed.playerStart.z += by;
-    for (auto& [key, value] : sealed.entities.front().keys)
-        if (key == "origin")
+    for (auto& [key, value] : sealed.entities.front().keys) {
+        if (key == "origin") {
             value = Vec(sealed.playerStart.x, sealed.playerStart.y, sealed.playerStart.z);
+}
+}
 }
 
 void AddSkyBrushes(Q2LimitsCounter& limits, const SealedMap& sealed) {
-    for (const MapBox& box : sealed.sky)
+    for (const MapBox& box : sealed.sky) {
         limits.AddBox(box.lowest, box.highest);
+}
 }
 
 std::array<std::array<MapPoint, 3>, 6> BoxFaces(const MapBox& box) {
@@ -185,9 +191,10 @@ void WriteSkyBrushes(MapTextWriter& out, const SealedMap& sealed, const AppSetti
     end += "\r\n";
     for (const MapBox& box : sealed.sky) {
         out.Append(" {\r\n");
-        for (const auto& face : BoxFaces(box))
+        for (const auto& face : BoxFaces(box)) {
             WriteFaceLine(out, FormatPoint(face[0]), FormatPoint(face[1]), FormatPoint(face[2]),
                           end);
+}
         out.Append(" }\r\n");
     }
 }

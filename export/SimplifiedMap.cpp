@@ -67,8 +67,9 @@ MapPrismsSummary ForEachMapPrism(const TerrainInput& in, const AppSettings& sett
     if (!options.Enabled()) {
         ForEachExactPrism(in, settings, style, [&](const TerrainPrism& prism) {
             ++summary.brushes;
-            if (visit)
+            if (visit) {
                 visit(prism);
+}
         });
         return summary;
     }
@@ -82,9 +83,11 @@ MapPrismsSummary ForEachMapPrism(const TerrainInput& in, const AppSettings& sett
     }
     summary.brushes = terrain.prisms.size();
     summary.errorReached = terrain.errorReached;
-    if (visit)
-        for (const TerrainPrism& prism : terrain.prisms)
+    if (visit) {
+        for (const TerrainPrism& prism : terrain.prisms) {
             visit(prism);
+}
+}
     return summary;
 }
 
@@ -130,15 +133,17 @@ void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings
     out.Append("{\r\n");
     out.Append("\"classname\" \"worldspawn\"\r\n");
     out.Append("\"wad\" \"d:\\quake2\\baseq2\\quake2.wad\"\r\n");
-    if (sealed)
+    if (sealed) {
         WriteKeys(out, sealed->worldKeys);
+}
 
     if (sealed) {
         // The prisms moved with the terrain, and their text sized for where they are.
         std::vector<TerrainPrism> centred;
         centred.reserve(terrain.prisms.size());
-        for (const TerrainPrism& prism : terrain.prisms)
+        for (const TerrainPrism& prism : terrain.prisms) {
             centred.push_back(Centred(prism, *sealed));
+}
         const PrismTextJob job(CentredInput(in, *sealed), settings, centred);
         WriteBlocks(out, job, threads, progress);
     } else {
@@ -146,11 +151,13 @@ void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings
         WriteBlocks(out, job, threads, progress);
     }
 
-    if (sealed)
+    if (sealed) {
         WriteSkyBrushes(out, *sealed, settings);
+}
     out.Append("}\r\n");
-    if (sealed)
+    if (sealed) {
         WriteEntities(out, *sealed);
+}
     out.Flush();
 }
 

@@ -80,8 +80,9 @@ class Lattice {
         const std::uint64_t across = ::hw::CellsAcross(in);
         const std::uint64_t down = ::hw::CellsDown(in);
         if ((across + 1) * (down + 1) >= kNoPoint || across + 1 > (1u << 30) ||
-            down + 1 > (1u << 30))
+            down + 1 > (1u << 30)) {
             throw std::length_error("height map too large to simplify");
+}
         nx = static_cast<std::int64_t>(across + 1);
         ny = static_cast<std::int64_t>(down + 1);
         xSize = in.xSize;
@@ -89,8 +90,9 @@ class Lattice {
         const std::int32_t method = settings.ColourMethod;
 
         z.resize(static_cast<std::size_t>(nx * ny));
-        if (across == 0 || down == 0)
+        if (across == 0 || down == 0) {
             return;
+}
         for (std::int64_t v = 0; v < ny; ++v) {
             const auto j = static_cast<std::uint64_t>(std::min(v, ny - 2));
             const auto b = static_cast<unsigned>(static_cast<std::uint64_t>(v) - j);
@@ -114,8 +116,9 @@ class Lattice {
             for (int k = 0; k < keys; ++k) {
                 const ColourClass other = keyClass[static_cast<std::size_t>(k)];
                 if (BrushFaceTexture(settings, kTopFace, other) == tex &&
-                    FaceSuffix(settings, other) == suffix)
+                    FaceSuffix(settings, other) == suffix) {
                     found = k;
+}
             }
             if (found < 0) {
                 found = keys++;
@@ -123,8 +126,9 @@ class Lattice {
             }
             keyOfClass[static_cast<std::size_t>(cls)] = found;
         }
-        if (keys == 1)
+        if (keys == 1) {
             return;
+}
 
         const std::uint64_t cells = across * down;
         cell.resize(static_cast<std::size_t>(cells));
@@ -132,9 +136,11 @@ class Lattice {
         for (std::uint64_t j = 0; j < down; ++j) {
             for (std::uint64_t i = 0; i < across; ++i) {
                 std::array<PaletteEntry, 4> colour;
-                for (unsigned b = 0; b < 2; ++b)
-                    for (unsigned a = 0; a < 2; ++a)
+                for (unsigned b = 0; b < 2; ++b) {
+                    for (unsigned a = 0; a < 2; ++a) {
                         colour[a + 2 * b] = CornerOfCell(in, method, i, j, a, b).colour;
+}
+}
                 const CellKind kind = KindOfCell(style, i, j);
                 const auto& recipe = CellRecipe(kind);
                 std::array<int, 2> key{};
@@ -146,13 +152,16 @@ class Lattice {
                     key[n] = keyOfClass[static_cast<std::size_t>(cls)];
                 }
                 std::uint8_t info = static_cast<std::uint8_t>(key[0] | (key[1] << 2));
-                if (key[0] != key[1])
+                if (key[0] != key[1]) {
                     info |= kMixed;
-                if (kind == CellKind::Slash)
+}
+                if (kind == CellKind::Slash) {
                     info |= kSlashCell;
+}
                 cell[static_cast<std::size_t>(i + j * across)] = info;
-                if (key[0] != key[1] || key[0] != (cell[0] & kKeyMask))
+                if (key[0] != key[1] || key[0] != (cell[0] & kKeyMask)) {
                     any = true;
+}
             }
         }
         if (!any) {
@@ -171,8 +180,9 @@ class Lattice {
                 const std::uint8_t c = cell[at];
                 if (i > 0) {
                     const std::uint8_t left = cell[at - 1];
-                    if ((c & kMixed) || (left & kMixed) || (c & kKeyMask) != (left & kKeyMask))
+                    if ((c & kMixed) || (left & kMixed) || (c & kKeyMask) != (left & kKeyMask)) {
                         next = static_cast<std::uint32_t>(i);
+}
                 }
             }
         }
@@ -222,15 +232,17 @@ void ForEachRow(P2 a, P2 b, P2 c, Visit&& visit) {
             // Inside: (q - p) x (x - p) >= 0, that is A u + C >= 0.
             const std::int64_t A = -(q.v - p.v);
             const std::int64_t C = (q.u - p.u) * (v - p.v) + (q.v - p.v) * p.u;
-            if (A > 0)
+            if (A > 0) {
                 lo = std::max(lo, CeilDiv(-C, A));
-            else if (A < 0)
+            } else if (A < 0) {
                 hi = std::min(hi, FloorDiv(C, -A));
-            else if (C < 0)
+            } else if (C < 0) {
                 hi = lo - 1;
+}
         }
-        if (lo <= hi)
+        if (lo <= hi) {
             visit(v, lo, hi);
+}
     }
 }
 
@@ -241,12 +253,14 @@ std::pair<std::int64_t, std::int64_t> CellSpan(P2 a, P2 b, P2 c, std::int64_t j)
     std::int64_t hi = std::numeric_limits<std::int64_t>::min();
     const std::array<std::pair<P2, P2>, 3> edges{{{a, b}, {b, c}, {c, a}}};
     for (auto [p, q] : edges) {
-        if (p.v > q.v)
+        if (p.v > q.v) {
             std::swap(p, q);
+}
         const std::int64_t y0 = std::max(p.v, j);
         const std::int64_t y1 = std::min(q.v, j + 1);
-        if (y0 > y1)
+        if (y0 > y1) {
             continue;
+}
         if (p.v == q.v) {
             lo = std::min({lo, p.u, q.u});
             hi = std::max({hi, p.u, q.u});
@@ -267,8 +281,9 @@ std::pair<std::int64_t, std::int64_t> CellSpan(P2 a, P2 b, P2 c, std::int64_t j)
 void CheckColours(const Lattice& L, P2 a, P2 b, P2 c, TriangleCheck& out) {
     out.valid = true;
     out.key = 0;
-    if (!L.Constrained())
+    if (!L.Constrained()) {
         return;
+}
     const std::int64_t area2 = Orient(a, b, c);
     const std::int64_t u0 = std::min({a.u, b.u, c.u});
     const std::int64_t v0 = std::min({a.v, b.v, c.v});
@@ -277,8 +292,9 @@ void CheckColours(const Lattice& L, P2 a, P2 b, P2 c, TriangleCheck& out) {
         const std::uint8_t info = L.Cell(u0, v0);
         // The corner the triangle lacks names its half and its diagonal.
         bool has[2][2] = {{false, false}, {false, false}};
-        for (const P2 p : {a, b, c})
+        for (const P2 p : {a, b, c}) {
             has[p.u - u0][p.v - v0] = true;
+}
         const bool slash = !has[1][0] || !has[0][1]; // missing c10 or c01: cut c00-c11
         if (slash == ((info & kSlashCell) != 0)) {
             // Backslash halves: 0 holds c00, 1 holds c11. Slash: 0 holds c01, 1 holds c10.
@@ -302,17 +318,19 @@ void CheckColours(const Lattice& L, P2 a, P2 b, P2 c, TriangleCheck& out) {
         auto [first, last] = CellSpan(a, b, c, j);
         first = std::max<std::int64_t>(first, 0);
         last = std::min<std::int64_t>(last, across - 1);
-        if (first > last)
+        if (first > last) {
             continue;
+}
         const std::size_t at = static_cast<std::size_t>(first + j * across);
         const std::uint8_t info = L.cell[at];
         std::int64_t bad = -1;
-        if (info & kMixed)
+        if (info & kMixed) {
             bad = first;
-        else if (L.nextDiff[at] <= static_cast<std::uint32_t>(last))
+        } else if (L.nextDiff[at] <= static_cast<std::uint32_t>(last)) {
             bad = L.nextDiff[at];
-        else if (key >= 0 && key != (info & kKeyMask))
+        } else if (key >= 0 && key != (info & kKeyMask)) {
             bad = first;
+}
         if (bad >= 0) {
             out.valid = false;
             out.badI = bad;
@@ -391,8 +409,9 @@ class GreedyMesh {
         m_inserted.assign(static_cast<std::size_t>(L.nx * L.ny), 0);
         const Id p00 = L.IdOf(0, 0), p10 = L.IdOf(L.nx - 1, 0);
         const Id p01 = L.IdOf(0, L.ny - 1), p11 = L.IdOf(L.nx - 1, L.ny - 1);
-        for (const Id p : {p00, p10, p01, p11})
+        for (const Id p : {p00, p10, p01, p11}) {
             m_inserted[p] = 1;
+}
         const std::int32_t t0 = AddTriangle(p00, p10, p11, kNoEdge, kNoEdge, kNoEdge);
         const std::int32_t t1 = AddTriangle(p00, p11, p01, 3 * t0 + 2, kNoEdge, kNoEdge);
         (void)t1;
@@ -435,8 +454,9 @@ class GreedyMesh {
 
     void Link(std::int32_t a, std::int32_t b) {
         m_half[static_cast<std::size_t>(a)] = b;
-        if (b != kNoEdge)
+        if (b != kNoEdge) {
             m_half[static_cast<std::size_t>(b)] = a;
+}
     }
 
     // Sets triangle t (a new one when t < 0) to a, b, c with the given
@@ -476,15 +496,17 @@ class GreedyMesh {
                 const std::int32_t e = 3 * t + k;
                 if (Orient(L.At(Vertex(e)), L.At(Vertex(Next(e))), p) < 0) {
                     const std::int32_t o = Opp(e);
-                    if (o == kNoEdge)
+                    if (o == kNoEdge) {
                         throw std::logic_error("corner outside the map");
+}
                     t = o / 3;
                     moved = true;
                     break;
                 }
             }
-            if (!moved)
+            if (!moved) {
                 return t;
+}
         }
         // The walk can circle where the triangulation is not Delaunay (the
         // cells whose diagonal is kept); look at every triangle then.
@@ -492,8 +514,9 @@ class GreedyMesh {
             const std::int32_t e = 3 * u;
             if (Orient(L.At(Vertex(e)), L.At(Vertex(e + 1)), p) >= 0 &&
                 Orient(L.At(Vertex(e + 1)), L.At(Vertex(e + 2)), p) >= 0 &&
-                Orient(L.At(Vertex(e + 2)), L.At(Vertex(e)), p) >= 0)
+                Orient(L.At(Vertex(e + 2)), L.At(Vertex(e)), p) >= 0) {
                 return u;
+}
         }
         throw std::logic_error("corner not found");
     }
@@ -504,9 +527,11 @@ class GreedyMesh {
         m_inserted[id] = 1;
         const std::int32_t e0 = 3 * t;
         std::int32_t on = -1;
-        for (std::int32_t k = 0; k < 3; ++k)
-            if (Orient(L.At(Vertex(e0 + k)), L.At(Vertex(Next(e0 + k))), p) == 0)
+        for (std::int32_t k = 0; k < 3; ++k) {
+            if (Orient(L.At(Vertex(e0 + k)), L.At(Vertex(Next(e0 + k))), p) == 0) {
                 on = e0 + k;
+}
+}
         if (on < 0) {
             const Id a = Vertex(e0), b = Vertex(e0 + 1), c = Vertex(e0 + 2);
             const std::int32_t hab = Opp(e0), hbc = Opp(e0 + 1), hca = Opp(e0 + 2);
@@ -547,14 +572,17 @@ class GreedyMesh {
     // of the exact export whose halves differ: then its diagonal must be the
     // exact one. Answers 1 to keep a-b, 2 to flip, 0 when no cell rule applies.
     int CellRule(P2 a, P2 b, P2 c, P2 d) const {
-        if (!L.Constrained())
+        if (!L.Constrained()) {
             return 0;
+}
         const std::int64_t u0 = std::min({a.u, b.u, c.u, d.u}), v0 = std::min({a.v, b.v, c.v, d.v});
-        if (std::max({a.u, b.u, c.u, d.u}) != u0 + 1 || std::max({a.v, b.v, c.v, d.v}) != v0 + 1)
+        if (std::max({a.u, b.u, c.u, d.u}) != u0 + 1 || std::max({a.v, b.v, c.v, d.v}) != v0 + 1) {
             return 0;
+}
         const std::uint8_t info = L.Cell(u0, v0);
-        if (!(info & kMixed))
+        if (!(info & kMixed)) {
             return 0;
+}
         const bool slashEdge = (a.u - b.u) == (a.v - b.v);
         return slashEdge == ((info & kSlashCell) != 0) ? 1 : 2;
     }
@@ -565,14 +593,16 @@ class GreedyMesh {
             const std::int32_t ea = m_stack.back();
             m_stack.pop_back();
             const std::int32_t eb = Opp(ea);
-            if (eb == kNoEdge)
+            if (eb == kNoEdge) {
                 continue;
+}
             const Id A = Vertex(ea), B = Vertex(Next(ea)), C = Vertex(Prev(ea));
             const Id D = Vertex(Prev(eb));
             const P2 pa = L.At(A), pb = L.At(B), pc = L.At(C), pd = L.At(D);
             const int rule = CellRule(pa, pb, pc, pd);
-            if (rule == 1 || (rule == 0 && !InCircle(pa, pb, pc, pd)))
+            if (rule == 1 || (rule == 0 && !InCircle(pa, pb, pc, pd))) {
                 continue;
+}
             const std::int32_t t1 = ea / 3, t2 = eb / 3;
             const std::int32_t hBC = Opp(Next(ea)), hCA = Opp(Prev(ea));
             const std::int32_t hAD = Opp(Next(eb)), hDB = Opp(Prev(eb));
@@ -612,23 +642,29 @@ class GreedyMesh {
             for (std::int64_t du = 0; du < 2; ++du) {
                 const P2 q{check.badI + du, check.badJ + dv};
                 const Id id = L.IdOf(q.u, q.v);
-                if (m_inserted[id])
+                if (m_inserted[id]) {
                     continue;
-                if (Orient(pa, pb, q) >= 0 && Orient(pb, pc, q) >= 0 && Orient(pc, pa, q) >= 0)
+}
+                if (Orient(pa, pb, q) >= 0 && Orient(pb, pc, q) >= 0 && Orient(pc, pa, q) >= 0) {
                     return id;
+}
                 outside = id;
             }
         }
-        if (check.worst != kNoPoint)
+        if (check.worst != kNoPoint) {
             return check.worst;
-        if (outside != kNoPoint)
+}
+        if (outside != kNoPoint) {
             return outside;
+}
         // Any corner not yet in, inside the triangle.
         Id found = kNoPoint;
         ForEachRow(pa, pb, pc, [&](std::int64_t v, std::int64_t u0, std::int64_t u1) {
-            for (std::int64_t u = u0; u <= u1 && found == kNoPoint; ++u)
-                if (!m_inserted[L.IdOf(u, v)])
+            for (std::int64_t u = u0; u <= u1 && found == kNoPoint; ++u) {
+                if (!m_inserted[L.IdOf(u, v)]) {
                     found = L.IdOf(u, v);
+}
+}
         });
         return found;
     }
@@ -653,8 +689,9 @@ class GreedyMesh {
         };
         const double centreU = ax + ox, centreV = ay + oy;
         const Id centre = L.IdOf(clampU(centreU), clampV(centreV));
-        if (!m_inserted[centre])
+        if (!m_inserted[centre]) {
             return centre;
+}
         std::array<std::pair<P2, P2>, 3> edges{{{pa, pb}, {pb, pc}, {pc, pa}}};
         std::sort(edges.begin(), edges.end(), [](const auto& x, const auto& y) {
             const auto len = [](const auto& e) {
@@ -666,15 +703,16 @@ class GreedyMesh {
         for (const auto& [p, q] : edges) {
             const Id mid = L.IdOf(clampU(0.5 * static_cast<double>(p.u + q.u)),
                                   clampV(0.5 * static_cast<double>(p.v + q.v)));
-            if (!m_inserted[mid])
+            if (!m_inserted[mid]) {
                 return mid;
+}
         }
         const double r = std::sqrt(ox * ox + oy * oy);
         const std::int64_t reach = static_cast<std::int64_t>(std::ceil(r)) + 1;
         Id best = kNoPoint;
         double bestDist = r * r;
         for (std::int64_t v = clampV(centreV - static_cast<double>(reach));
-             v <= clampV(centreV + static_cast<double>(reach)); ++v)
+             v <= clampV(centreV + static_cast<double>(reach)); ++v) {
             for (std::int64_t u = clampU(centreU - static_cast<double>(reach));
                  u <= clampU(centreU + static_cast<double>(reach)); ++u) {
                 const double du = static_cast<double>(u) - centreU, dv = static_cast<double>(v) - centreV;
@@ -684,6 +722,7 @@ class GreedyMesh {
                     best = id;
                 }
             }
+}
         return best;
     }
 
@@ -691,10 +730,12 @@ class GreedyMesh {
         ++m_flush;
         for (const std::int32_t t : m_pending) {
             const auto at = static_cast<std::size_t>(t);
-            if (m_stamp.size() <= at)
+            if (m_stamp.size() <= at) {
                 m_stamp.resize(at + 1, 0);
-            if (m_stamp[at] == m_flush)
+}
+            if (m_stamp[at] == m_flush) {
                 continue;
+}
             m_stamp[at] = m_flush;
             Evaluate(t);
             if (m_heapPos[at] < 0) {
@@ -719,8 +760,9 @@ class GreedyMesh {
     void Up(std::int32_t i) {
         while (i > 0) {
             const std::int32_t parent = (i - 1) / 2;
-            if (!Less(parent, i))
+            if (!Less(parent, i)) {
                 break;
+}
             Swap(parent, i);
             i = parent;
         }
@@ -730,12 +772,15 @@ class GreedyMesh {
         for (;;) {
             std::int32_t top = i;
             const std::int32_t l = 2 * i + 1, r = 2 * i + 2;
-            if (l < n && Less(top, l))
+            if (l < n && Less(top, l)) {
                 top = l;
-            if (r < n && Less(top, r))
+}
+            if (r < n && Less(top, r)) {
                 top = r;
-            if (top == i)
+}
+            if (top == i) {
                 return;
+}
             Swap(top, i);
             i = top;
         }
@@ -789,40 +834,50 @@ class Decimator {
         for (int pass = 0; pass < 6; ++pass) {
             std::size_t now = 0;
             for (std::size_t v = 0; v < m_points.size(); ++v) {
-                if ((v & 1023) == 0 && progress && !progress(0, 0))
+                if ((v & 1023) == 0 && progress && !progress(0, 0)) {
                     throw ExportCancelled{};
-                if (TryRemove(static_cast<std::uint32_t>(v)))
+}
+                if (TryRemove(static_cast<std::uint32_t>(v))) {
                     ++now;
+}
             }
             removed += now;
-            if (now == 0)
+            if (now == 0) {
                 break;
+}
         }
         return removed;
     }
 
     template <class Visit>
     void ForEachTriangle(Visit&& visit) const {
-        for (std::size_t t = 0; t < m_tris.size(); ++t)
-            if (m_alive[t])
+        for (std::size_t t = 0; t < m_tris.size(); ++t) {
+            if (m_alive[t]) {
                 visit(m_points[m_tris[t][0]], m_points[m_tris[t][1]], m_points[m_tris[t][2]], m_key[t]);
+}
+}
     }
 
   private:
     bool TryRemove(std::uint32_t v) {
         auto& star = m_star[v];
-        if (star.empty())
+        if (star.empty()) {
             return false;
+}
         const P2 pv = L.At(m_points[v]);
         const bool onBorder = L.OnBorder(pv);
-        if ((pv.u == 0 || pv.u == L.nx - 1) && (pv.v == 0 || pv.v == L.ny - 1))
+        if ((pv.u == 0 || pv.u == L.nx - 1) && (pv.v == 0 || pv.v == L.ny - 1)) {
             return false;
+}
         // The neighbours, each tried as the corner v moves onto.
         m_neighbours.clear();
-        for (const std::uint32_t t : star)
-            for (const std::uint32_t w : m_tris[t])
-                if (w != v && std::find(m_neighbours.begin(), m_neighbours.end(), w) == m_neighbours.end())
+        for (const std::uint32_t t : star) {
+            for (const std::uint32_t w : m_tris[t]) {
+                if (w != v && std::find(m_neighbours.begin(), m_neighbours.end(), w) == m_neighbours.end()) {
                     m_neighbours.push_back(w);
+}
+}
+}
         for (const std::uint32_t w : m_neighbours) {
             const P2 pw = L.At(m_points[w]);
             if (onBorder) {
@@ -830,11 +885,13 @@ class Decimator {
                 const bool sameSide = (pv.u == 0 && pw.u == 0) || (pv.v == 0 && pw.v == 0) ||
                                       (pv.u == L.nx - 1 && pw.u == L.nx - 1) ||
                                       (pv.v == L.ny - 1 && pw.v == L.ny - 1);
-                if (!sameSide)
+                if (!sameSide) {
                     continue;
+}
             }
-            if (TryCollapse(v, w))
+            if (TryCollapse(v, w)) {
                 return true;
+}
         }
         return false;
     }
@@ -844,30 +901,36 @@ class Decimator {
         m_changes.clear();
         for (const std::uint32_t t : star) {
             auto tri = m_tris[t];
-            if (tri[0] == w || tri[1] == w || tri[2] == w)
+            if (tri[0] == w || tri[1] == w || tri[2] == w) {
                 continue;
-            for (auto& k : tri)
-                if (k == v)
+}
+            for (auto& k : tri) {
+                if (k == v) {
                     k = w;
+}
+}
             const P2 a = L.At(m_points[tri[0]]), b = L.At(m_points[tri[1]]), c = L.At(m_points[tri[2]]);
-            if (Orient(a, b, c) <= 0 || !Shapely(L, a, b, c))
+            if (Orient(a, b, c) <= 0 || !Shapely(L, a, b, c)) {
                 return false;
+}
             const TriangleCheck check = Measure(L, m_points[tri[0]], m_points[tri[1]], m_points[tri[2]]);
-            if (!check.valid || check.maxError > m_limit)
+            if (!check.valid || check.maxError > m_limit) {
                 return false;
+}
             m_changes.push_back({t, tri, static_cast<std::uint8_t>(check.key)});
         }
         // Apply: triangles with w die, the others now use w.
-        std::vector<std::uint32_t> keep;
+        std::vector<std::uint32_t> const keep;
         for (const std::uint32_t t : star) {
             const auto& tri = m_tris[t];
             if (tri[0] == w || tri[1] == w || tri[2] == w) {
                 m_alive[t] = 0;
-                for (const std::uint32_t k : tri)
+                for (const std::uint32_t k : tri) {
                     if (k != v) {
                         auto& s = m_star[k];
                         s.erase(std::find(s.begin(), s.end(), t));
                     }
+}
             }
         }
         for (const auto& change : m_changes) {
@@ -912,41 +975,50 @@ GreedyOutcome RunGreedy(GreedyMesh& mesh, double target, std::uint64_t budget,
                         double& firstError) {
     GreedyOutcome out;
     for (;;) {
-        if (steps && out.steps == *steps)
+        if (steps && out.steps == *steps) {
             break;
-        if ((out.steps & 255) == 0 && progress && !progress(mesh.Triangles(), 0))
+}
+        if ((out.steps & 255) == 0 && progress && !progress(mesh.Triangles(), 0)) {
             throw ExportCancelled{};
+}
         const double top = mesh.TopPriority();
         const bool seenOne = std::isfinite(out.bestError);
         if (top >= kNeedle && mesh.TopHasCandidate()) {
             // Texture borders and needles are mended before anything else;
             // past the budget, a sound surface seen before is the answer.
-            if (seenOne && mesh.Triangles() > budget)
+            if (seenOne && mesh.Triangles() > budget) {
                 break;
-            if (mesh.Step())
+}
+            if (mesh.Step()) {
                 ++out.steps;
+}
             continue;
         }
         if (mesh.Triangles() > budget) {
-            if (seenOne)
+            if (seenOne) {
                 break;
+}
             out.overBudget = true;
             out.bordersNeed = mesh.Triangles();
             return out;
         }
-        if (!std::isfinite(firstError))
+        if (!std::isfinite(firstError)) {
             firstError = top;
+}
         // Of equal errors the later is kept: more of the budget, a closer surface.
         if (top <= out.bestError) {
             out.bestError = top;
             out.bestSteps = out.steps;
         }
-        if (top <= target + kSlack || !mesh.TopHasCandidate())
+        if (top <= target + kSlack || !mesh.TopHasCandidate()) {
             break;
-        if (mesh.Triangles() + mesh.TopGrowth() > budget)
+}
+        if (mesh.Triangles() + mesh.TopGrowth() > budget) {
             break;
-        if (mesh.Step())
+}
+        if (mesh.Step()) {
             ++out.steps;
+}
     }
     return out;
 }
@@ -962,11 +1034,13 @@ void SetSimplifyWatcher(SimplifyWatcher watcher) {
 SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& settings,
                                   SplitStyle style, const SimplifyOptions& options,
                                   const ExportProgress& progress) {
-    if (const SimplifyWatcher watcher = g_simplifyWatcher.load())
+    if (const SimplifyWatcher watcher = g_simplifyWatcher.load()) {
         watcher();
+}
     SimplifiedTerrain result;
-    if (CellsAcross(in) == 0 || CellsDown(in) == 0)
+    if (CellsAcross(in) == 0 || CellsDown(in) == 0) {
         return result;
+}
     const Lattice lattice(in, settings, style);
     const double target = options.maxError ? static_cast<double>(*options.maxError) : 0.0;
     const std::uint64_t budget =
@@ -1010,8 +1084,9 @@ SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& set
     mesh.reset();
     if (options.maxError && run.bestError <= target + kSlack) {
         ExportProgress pass;
-        if (progress)
+        if (progress) {
             pass = [&](std::uint64_t, std::uint64_t) { return progress(kWhole - 100, kWhole); };
+}
         decimator.Run(pass);
     }
 
@@ -1044,11 +1119,13 @@ SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& set
         return x.v3 != y.v3 ? x.v3 < y.v3 : x.u3 < y.u3;
     });
     result.prisms.reserve(ordered.size());
-    for (const Ordered& o : ordered)
+    for (const Ordered& o : ordered) {
         result.prisms.push_back(o.prism);
+}
     result.errorReached = static_cast<std::int64_t>(std::ceil(reached - kSlack));
-    if (progress && !progress(kWhole, kWhole))
+    if (progress && !progress(kWhole, kWhole)) {
         throw ExportCancelled{};
+}
     return result;
 }
 

@@ -44,8 +44,9 @@ void CountCornerWindows(StreamedLimits& result, const std::array<PaletteEntry, 2
     const std::uint64_t g = options.gridSize == 0 ? 1 : options.gridSize;
     const std::uint64_t across = (std::uint64_t{result.width} + g - 1) / g;
     const std::uint64_t down = (std::uint64_t{result.height} + g - 1) / g;
-    if (across < 2 || down < 2)
+    if (across < 2 || down < 2) {
         return;
+}
     std::vector<std::uint8_t> window(static_cast<std::size_t>(3 * across));
     std::vector<std::uint16_t> heights(withHeights ? window.size() : 0);
     TerrainInput in;
@@ -65,13 +66,15 @@ void CountCornerWindows(StreamedLimits& result, const std::array<PaletteEntry, 2
         const auto used = static_cast<std::size_t>(windowRows * across);
         in.height = static_cast<std::uint32_t>(windowRows);
         in.pixels = std::span<const std::uint8_t>(window.data(), used);
-        if (withHeights)
+        if (withHeights) {
             in.heights16 = std::span<const std::uint16_t>(heights.data(), used);
+}
         const std::int64_t shift = -static_cast<std::int64_t>(j) * std::int64_t{options.xSize};
         ForEachExactPrism(in, settings, options.style, [&](const TerrainPrism& prism) {
             TerrainPrism moved = prism;
-            for (MapPoint& p : moved.top)
+            for (MapPoint& p : moved.top) {
                 p.x += shift;
+}
             result.limits.Add(moved);
         });
     }
@@ -86,25 +89,29 @@ std::optional<StreamedLimits> CountBmpLimitsStreamed(FileByteSource& file,
     std::array<std::uint8_t, kFileHeaderSize> fileHeader{};
     if (length < kFileHeaderSize + 4 ||
         file.ReadAt(0, fileHeader.data(), fileHeader.size()) < fileHeader.size() ||
-        fileHeader[0] != 'B' || fileHeader[1] != 'M')
+        fileHeader[0] != 'B' || fileHeader[1] != 'M') {
         return std::nullopt;
+}
     const std::uint64_t available = length - kFileHeaderSize;
 
     // The headers first, then as much more as the colour table needs.
     std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(available, 64)));
-    if (file.Read(head.data(), head.size()) < head.size())
+    if (file.Read(head.data(), head.size()) < head.size()) {
         return std::nullopt;
+}
     const std::uint64_t tableEnd = ImageBitsOffset(DibView(head.data(), head.size()));
     const std::uint64_t headerSize = Le32(head.data());
     const std::uint64_t headLength =
         std::min(available, std::max<std::uint64_t>({tableEnd, headerSize, head.size()}));
-    if (headLength > kMaxHead)
+    if (headLength > kMaxHead) {
         return std::nullopt;
+}
     if (headLength > head.size()) {
         const std::size_t had = head.size();
         head.resize(static_cast<std::size_t>(headLength));
-        if (file.Read(head.data() + had, head.size() - had) < head.size() - had)
+        if (file.Read(head.data() + had, head.size() - had) < head.size() - had) {
             return std::nullopt;
+}
     }
     // The layout as a whole block would have it; the colour table's end is
     // known now that all of it is there.
@@ -120,8 +127,9 @@ std::optional<StreamedLimits> CountBmpLimitsStreamed(FileByteSource& file,
     // "Cannot load Bitmap", after whatever the headers are refused for.
     result.checked = CheckImageHeaders(PackedDib(std::move(head)), available,
                                        rowsAt.value_or(available + 1));
-    if (!result.checked.image)
+    if (!result.checked.image) {
         return result;
+}
     result.width = width;
     result.height = rows;
 
@@ -132,10 +140,12 @@ std::optional<StreamedLimits> CountBmpLimitsStreamed(FileByteSource& file,
                                      std::uint64_t step, std::uint64_t count) {
                            const std::uint64_t stored = topDown ? rows - 1 - r : r;
                            if (file.ReadAt(kFileHeaderSize + *rowsAt + stored * stride, row.data(),
-                                           row.size()) < row.size())
+                                           row.size()) < row.size()) {
                                throw FileError(FileErrorCause::EndOfFile, file.Name(), 0);
-                           for (std::uint64_t i = 0; i < count; ++i)
+}
+                           for (std::uint64_t i = 0; i < count; ++i) {
                                levels[i] = row[static_cast<std::size_t>(i * step)];
+}
                        });
     return result;
 }
@@ -146,8 +156,9 @@ std::optional<StreamedLimits> CountPgmLimitsStreamed(FileByteSource& file,
     const std::uint64_t length = file.GetLength();
     std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min(length, kMaxHead)));
     head.resize(file.ReadAt(0, head.data(), head.size()));
-    if (head.size() < 3 || SniffHeightMap(head) != HeightMapFormat::Pgm)
+    if (head.size() < 3 || SniffHeightMap(head) != HeightMapFormat::Pgm) {
         return std::nullopt;
+}
     const bool wholeFile = head.size() >= length;
 
     StreamedLimits result;
@@ -155,8 +166,9 @@ std::optional<StreamedLimits> CountPgmLimitsStreamed(FileByteSource& file,
     if (!header) {
         // A header that runs past what was read (comments of megabytes) is
         // left to the ordinary load.
-        if (!wholeFile)
+        if (!wholeFile) {
             return std::nullopt;
+}
         result.checked = CannotLoad();
         return result;
     }
@@ -185,8 +197,9 @@ std::optional<StreamedLimits> CountPgmLimitsStreamed(FileByteSource& file,
         std::uint64_t at = header->samplesAt;
         while (left > 0) {
             const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
-            if (file.ReadAt(at, piece.data(), n) < n)
+            if (file.ReadAt(at, piece.data(), n) < n) {
                 throw FileError(FileErrorCause::EndOfFile, file.Name(), 0);
+}
             for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(sampleBytes)) {
                 const std::uint32_t v =
                     wide ? (std::uint32_t{piece[i]} << 8) | piece[i + 1] : piece[i];
@@ -214,8 +227,9 @@ std::optional<StreamedLimits> CountPgmLimitsStreamed(FileByteSource& file,
             std::uint64_t count) {
             const std::uint64_t stored = height - 1 - r;
             if (file.ReadAt(header->samplesAt + stored * rowBytes, row.data(), row.size()) <
-                row.size())
+                row.size()) {
                 throw FileError(FileErrorCause::EndOfFile, file.Name(), 0);
+}
             for (std::uint64_t i = 0; i < count; ++i) {
                 const auto x = static_cast<std::size_t>(i * step * sampleBytes);
                 if (wide) {

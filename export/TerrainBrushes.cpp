@@ -46,8 +46,9 @@ constexpr std::array<BrushRecipe, 2> kSlashCell{{
 
 std::uint64_t CellCount(std::uint32_t pixels, std::uint32_t grid) {
     const std::uint64_t g = grid == 0 ? 1 : grid;
-    if (pixels <= g)
+    if (pixels <= g) {
         return 0;
+}
     return (pixels + g - 1) / g - 1;
 }
 
@@ -58,10 +59,12 @@ const std::array<BrushRecipe, 2>& CellRecipe(CellKind kind) {
 }
 
 const std::string& BrushFaceTexture(const AppSettings& settings, int face, ColourClass cls) {
-    if (face == kTopFace)
+    if (face == kTopFace) {
         return FaceTexture(settings, false, cls);
-    if (face == kBottomFace)
+}
+    if (face == kBottomFace) {
         return FaceTexture(settings, false, ColourClass::Grey);
+}
     return FaceTexture(settings, true, ColourClass::Grey);
 }
 
@@ -115,14 +118,17 @@ CellCorner CornerOfCell(const TerrainInput& in, std::int32_t colourMethod, std::
 std::array<Brush, 2> CellBrushes(const TerrainInput& in, const AppSettings& settings,
                                  std::uint64_t i, std::uint64_t j, CellKind kind) {
     std::array<CellCorner, 4> corners;
-    for (unsigned b = 0; b < 2; ++b)
-        for (unsigned a = 0; a < 2; ++a)
+    for (unsigned b = 0; b < 2; ++b) {
+        for (unsigned a = 0; a < 2; ++a) {
             corners[a + 2 * b] = CornerOfCell(in, settings.ColourMethod, i, j, a, b);
+}
+}
 
     const auto point = [&](CornerPoint cp) {
         MapPoint p = corners[static_cast<std::size_t>(cp.corner)].top;
-        if (!cp.top)
+        if (!cp.top) {
             p.z = 0;
+}
         return p;
     };
     const auto colour = [&](Corner c) { return corners[static_cast<std::size_t>(c)].colour; };

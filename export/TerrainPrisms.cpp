@@ -25,9 +25,11 @@ void ForEachExactPrism(const TerrainInput& in, const AppSettings& settings, Spli
     for (std::uint64_t j = 0; j < down; ++j) {
         for (std::uint64_t i = 0; i < across; ++i) {
             std::array<CellCorner, 4> corners;
-            for (unsigned b = 0; b < 2; ++b)
-                for (unsigned a = 0; a < 2; ++a)
+            for (unsigned b = 0; b < 2; ++b) {
+                for (unsigned a = 0; a < 2; ++a) {
                     corners[a + 2 * b] = CornerOfCell(in, settings.ColourMethod, i, j, a, b);
+}
+}
             for (const BrushRecipe& r : CellRecipe(KindOfCell(style, i, j))) {
                 const auto& c0 = corners[static_cast<std::size_t>(r.triangle[0])];
                 const auto& c1 = corners[static_cast<std::size_t>(r.triangle[1])];

@@ -49,10 +49,12 @@ void PlacePixelRows(PackedDib& dib, std::uint32_t offBits, std::uint64_t dataLen
 
 std::uint32_t PixelRowCount(DibView dib) {
     const std::uint32_t heightField = ImageHeight(dib);
-    if (heightField <= kMaxDimension)
+    if (heightField <= kMaxDimension) {
         return heightField;
-    if (!HasInfoHeader(dib) || heightField == 0x80000000u)
+}
+    if (!HasInfoHeader(dib) || heightField == 0x80000000u) {
         return 0;
+}
     return 0u - heightField; // top-down
 }
 
@@ -64,8 +66,9 @@ std::optional<std::uint64_t> PixelRowsStart(DibView dib, std::uint32_t offBits,
     const std::uint32_t width = ImageWidth(dib);
     const std::uint32_t rows = PixelRowCount(dib);
     if (BitCount(dib) != 8 || Compression(dib) != 0 || ColourCount(dib) == 0 || width == 0 ||
-        width > kMaxDimension || rows == 0)
+        width > kMaxDimension || rows == 0) {
         return tableEnd;
+}
 
     const std::uint64_t pixelBytes = RowStride8(width) * rows;
     const bool intoHeaders =
@@ -73,8 +76,9 @@ std::optional<std::uint64_t> PixelRowsStart(DibView dib, std::uint32_t offBits,
     const std::uint64_t start =
         offBits == 0 || intoHeaders ? tableEnd : offBits - std::uint64_t{kFileHeaderSize};
     if (intoHeaders || tableEnd > dataLength || start > dataLength ||
-        pixelBytes > dataLength - start)
+        pixelBytes > dataLength - start) {
         return std::nullopt;
+}
     return start;
 }
 

@@ -36,8 +36,9 @@ class ReplaySource : public IByteSource {
         const std::size_t replay = std::min(count, m_head.size() - m_nUsed);
         std::memcpy(out, m_head.data() + m_nUsed, replay);
         m_nUsed += replay;
-        if (replay == count)
+        if (replay == count) {
             return count;
+}
         return replay + m_rest.Read(out + replay, count - replay);
     }
 
@@ -65,8 +66,9 @@ class SpanSource : public IByteSource {
 
 LoadOutcome ReadWhole(HeightMapFormat format, std::span<const std::uint8_t> bytes,
                       const ReadLimits& limits) {
-    if (format == HeightMapFormat::Pgm)
+    if (format == HeightMapFormat::Pgm) {
         return ReadPgmHeightMap(bytes, limits);
+}
 #if HW_WITH_PNG
     return ReadPngHeightMap(bytes, limits);
 #else
@@ -80,10 +82,12 @@ LoadOutcome ReadWhole(HeightMapFormat format, std::span<const std::uint8_t> byte
 
 HeightMapFormat SniffHeightMap(std::span<const std::uint8_t> head) {
     if (head.size() >= kPngSignature.size() &&
-        std::equal(kPngSignature.begin(), kPngSignature.end(), head.begin()))
+        std::equal(kPngSignature.begin(), kPngSignature.end(), head.begin())) {
         return HeightMapFormat::Png;
-    if (head.size() >= 3 && head[0] == 'P' && head[1] == '5' && IsSpace(head[2]))
+}
+    if (head.size() >= 3 && head[0] == 'P' && head[1] == '5' && IsSpace(head[2])) {
         return HeightMapFormat::Pgm;
+}
     return HeightMapFormat::Bmp;
 }
 
@@ -106,8 +110,9 @@ LoadOutcome LoadHeightMap(IByteSource& file, const ReadLimits& limits) {
     std::vector<std::uint8_t> bytes;
     try {
         const std::uint64_t length = file.GetLength();
-        if (length > kHeadSize && length < (std::uint64_t{1} << 40))
+        if (length > kHeadSize && length < (std::uint64_t{1} << 40)) {
             bytes.reserve(static_cast<std::size_t>(length));
+}
         bytes.assign(taken.begin(), taken.end());
         constexpr std::size_t kPiece = std::size_t{1} << 20;
         for (;;) {
@@ -115,8 +120,9 @@ LoadOutcome LoadHeightMap(IByteSource& file, const ReadLimits& limits) {
             bytes.resize(at + kPiece);
             const std::size_t n = file.Read(bytes.data() + at, kPiece);
             bytes.resize(at + n);
-            if (n < kPiece)
+            if (n < kPiece) {
                 break;
+}
         }
     } catch (const std::bad_alloc&) {
         return CannotLoad();
@@ -149,8 +155,9 @@ HeightMapLoad LoadHeightMapFile(const std::filesystem::path& path, const std::st
         load.messages = {CannotOpenMessage(shownName)};
         return load;
     }
-    if (opened)
+    if (opened) {
         opened();
+}
     LoadOutcome outcome;
     try {
         outcome = LoadHeightMap(*file, limits);

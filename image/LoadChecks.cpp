@@ -24,7 +24,7 @@ void PutLE32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t va
 // Puts the rows bottom-up, as the rest of the program expects, and makes the height positive.
 void FlipToBottomUp(PackedDib& dib, std::uint64_t offset, std::uint64_t stride,
                     std::uint32_t rows) {
-    std::span<std::uint8_t> bytes = dib.Bytes();
+    std::span<std::uint8_t> const bytes = dib.Bytes();
     const auto first = static_cast<std::size_t>(offset);
     const auto rowBytes = static_cast<std::size_t>(stride);
     for (std::size_t top = 0, bottom = rows == 0 ? 0 : rows - 1u; top < bottom; ++top, --bottom) {

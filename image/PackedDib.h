@@ -35,18 +35,20 @@ class PackedDib {
     bool Empty() const { return m_bytes.empty(); }
     // Drops every byte from length on (nothing when the block is shorter).
     void Truncate(std::size_t length) {
-        if (length < m_bytes.size())
+        if (length < m_bytes.size()) {
             m_bytes.resize(length);
+}
     }
 
     // Empty for a block read from a BMP file.
     const PixelPlanes& Planes() const { return m_pPlanes ? *m_pPlanes : NoPlanes(); }
     PixelPlanes& Planes() {
         // Copies share the planes until one of them changes its own.
-        if (!m_pPlanes)
+        if (!m_pPlanes) {
             m_pPlanes = std::make_shared<PixelPlanes>();
-        else if (m_pPlanes.use_count() > 1)
+        } else if (m_pPlanes.use_count() > 1) {
             m_pPlanes = std::make_shared<PixelPlanes>(*m_pPlanes);
+}
         return *m_pPlanes;
     }
     // Keeps the planes alive for a reader that may outlive the block (a count

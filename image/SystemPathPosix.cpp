@@ -34,8 +34,9 @@ std::FILE* OpenRegularFileToRead(const std::filesystem::path& path) {
     if (fd < 0) {
         const int err = errno;
         struct stat st {};
-        if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+        if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
             fail(FileErrorCause::NotAFile, err);
+}
         fail(FileErrorCauseFromErrno(err), err);
     }
     struct stat st {};
@@ -43,13 +44,15 @@ std::FILE* OpenRegularFileToRead(const std::filesystem::path& path) {
         const int err = errno;
         const bool folder = S_ISDIR(st.st_mode);
         ::close(fd);
-        if (folder)
+        if (folder) {
             fail(FileErrorCause::AccessDenied, EISDIR);
+}
         fail(st.st_mode != 0 ? FileErrorCause::NotAFile : FileErrorCauseFromErrno(err), err);
     }
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
+    if (flags >= 0) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
         const int err = errno;

@@ -65,15 +65,17 @@ constexpr RangedField kRangedFields[] = {
 
 void LoadSettings(ISettingsStore& store, AppSettings& settings)
 {
-    for (const auto& f : kIntFields)
+    for (const auto& f : kIntFields) {
         settings.*f.member = store.ReadInt(f.name).value_or(0);
+}
     for (const auto& f : kStringFields) {
         std::optional<std::string> value = store.ReadString(f.name);
         // A damaged store must not break the map or fill memory: a texture
         // name that could not stand in a face line counts as not there.
         if (value && f.texture &&
-            (value->size() > kMaxTextureNameLength || TextureNameProblem(*value) != nullptr))
+            (value->size() > kMaxTextureNameLength || TextureNameProblem(*value) != nullptr)) {
             value.reset();
+}
         settings.*f.member = value ? std::move(*value) : std::string(f.fallback);
     }
     for (const auto& f : kRangedFields) {
@@ -84,12 +86,15 @@ void LoadSettings(ISettingsStore& store, AppSettings& settings)
 
 void SaveSettings(ISettingsStore& store, const AppSettings& settings)
 {
-    for (const auto& f : kIntFields)
+    for (const auto& f : kIntFields) {
         store.WriteInt(f.name, settings.*f.member);
-    for (const auto& f : kStringFields)
+}
+    for (const auto& f : kStringFields) {
         store.WriteString(f.name, settings.*f.member);
-    for (const auto& f : kRangedFields)
+}
+    for (const auto& f : kRangedFields) {
         store.WriteInt(f.name, settings.*f.member);
+}
 }
 
 } // namespace hw
