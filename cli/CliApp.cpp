@@ -3,9 +3,9 @@
 #include "export/ExportRun.h"
 #include "export/Figures.h"
 #include "export/Q2Limits.h"
+#include "export/SealedMap.h"
 #include "export/StreamedLimits.h"
 #include "image/BmpReader.h"
-#include "export/SealedMap.h"
 #include "image/FileError.h"
 #include "image/HeightMapFile.h"
 #include "image/LoadChecks.h"
@@ -28,7 +28,6 @@
 #include <string>
 #include <utility>
 
-
 namespace hw {
 
 namespace {
@@ -44,7 +43,6 @@ void RequestCliStop(int signal) {
     if (g_cleanupPending == 0)
         std::_Exit(kExitSignalBase + signal);
 }
-
 
 namespace {
 
@@ -73,8 +71,7 @@ struct CliOptions {
 const CLI::Validator kWholeNumber(
     [](std::string& text) -> std::string {
         const std::optional<std::uint32_t> value = ParseWholeNumber(text);
-        if (!value && !text.empty() &&
-            text.find_first_not_of("0123456789") == std::string::npos)
+        if (!value && !text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
             return "Value " + text + " is too large";
         if (!value)
             return "a whole number is expected, not '" + text + "'";
@@ -195,9 +192,9 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     // A texture name stands unquoted in the map: one that would break it is
     // refused before anything is read or written.
     const std::pair<const char*, const std::string*> textures[] = {
-        {"--face-texture", &o.settings.TextureFace},   {"--side-texture", &o.settings.TextureSide},
-        {"--red-texture", &o.settings.TextureRed},     {"--green-texture", &o.settings.TextureGreen},
-        {"--blue-texture", &o.settings.TextureBlue},   {"--sky-texture", &o.settings.TextureSky},
+        {"--face-texture", &o.settings.TextureFace}, {"--side-texture", &o.settings.TextureSide},
+        {"--red-texture", &o.settings.TextureRed},   {"--green-texture", &o.settings.TextureGreen},
+        {"--blue-texture", &o.settings.TextureBlue}, {"--sky-texture", &o.settings.TextureSky},
     };
     for (const auto& [option, name] : textures) {
         if (const char* problem = TextureNameProblem(*name)) {
@@ -312,8 +309,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 if (o.seal)
                     sealed = MakeSealedMap(in, settings.ColourMethod);
                 simplified = ForEachMapPrism(
-                    in, settings, options.style, options.simplify,
-                    [&](const TerrainPrism& prism) {
+                    in, settings, options.style, options.simplify, [&](const TerrainPrism& prism) {
                         simplifiedLimits.Add(sealed ? Centred(prism, *sealed) : prism);
                     });
                 if (sealed)

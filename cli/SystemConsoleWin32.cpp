@@ -86,8 +86,7 @@ Utf8Arguments::Utf8Arguments(int argc, char** argv) {
     // Messages name files in UTF-8. A console shows them as such only in its
     // UTF-8 code page; a redirected output gets the bytes whatever it is.
     m_oldOutputCodePage = ::GetConsoleOutputCP();
-    if (m_oldOutputCodePage != 0 && m_oldOutputCodePage != CP_UTF8 &&
-        ::SetConsoleOutputCP(CP_UTF8))
+    if (m_oldOutputCodePage != 0 && m_oldOutputCodePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8))
         g_consoleCodePage = m_oldOutputCodePage;
     else
         m_oldOutputCodePage = 0;

@@ -30,11 +30,11 @@ class ProgressReporter {
             const std::uint64_t next = m_reported / m_step * m_step + m_step;
             if (next > done && done < m_total) {
                 break;
-}
+            }
             m_reported = std::min(next, m_total);
             if (m_progress && !m_progress(m_reported, m_total)) {
                 throw ExportCancelled{};
-}
+            }
         }
     }
 
@@ -78,11 +78,11 @@ class BlockPool {
         m_workers.reserve(workers);
         for (unsigned n = 0; n < workers; ++n) {
             m_workers.push_back(std::make_unique<Worker>());
-}
+        }
         try {
             for (auto& worker : m_workers) {
                 worker->thread = std::thread([this, w = worker.get()] { Work(*w); });
-}
+            }
         } catch (...) {
             Stop();
             throw;
@@ -100,7 +100,7 @@ class BlockPool {
         m_readyCv.wait(lock, [&] { return slot.ready; });
         if (slot.error) {
             std::rethrow_exception(slot.error);
-}
+        }
         return slot.text;
     }
 
@@ -137,8 +137,8 @@ class BlockPool {
         for (auto& worker : m_workers) {
             if (worker->thread.joinable()) {
                 worker->thread.join();
-}
-}
+            }
+        }
     }
 
     void Work(Worker& worker) {
@@ -151,7 +151,7 @@ class BlockPool {
                 });
                 if (m_stop || m_next == m_blocks) {
                     return;
-}
+                }
                 k = m_next++;
             }
             // The slot is this worker's alone until it is marked ready.
@@ -164,7 +164,7 @@ class BlockPool {
                 // would leave up to twice that in every slot.
                 if (slot.text.capacity() < m_blockBytes) {
                     slot.text.reserve(m_blockBytes);
-}
+                }
                 m_job.FormatBlock(k, worker.out);
                 worker.out.Flush();
             } catch (...) {
@@ -180,7 +180,7 @@ class BlockPool {
             // still holds of it would spoil the next.
             if (error) {
                 return;
-}
+            }
         }
     }
 
@@ -208,7 +208,7 @@ void WriteBlocks(MapTextWriter& out, const IBlockTextJob& job, unsigned threads,
                  const ExportProgress& progress) {
     if (threads == 0) {
         threads = DefaultExportThreads();
-}
+    }
     const std::uint64_t blocks = job.BlockCount();
     if (threads <= 1 || blocks <= 1) {
         WriteInline(out, job, progress);

@@ -42,7 +42,7 @@ TerrainInput InputWithoutPixels(const PackedDib& block, const Palette& palette,
     const std::uint64_t stride = RowStride8(width);
     if (height != 0 && stride > bits.size() / height) {
         throw std::invalid_argument("image rows do not fit in the image block");
-}
+    }
 
     // The planes a reader kept beside the rows must cover every pixel, or a
     // corner would be read past them.
@@ -51,7 +51,7 @@ TerrainInput InputWithoutPixels(const PackedDib& block, const Palette& palette,
     if ((!planes.heights16.empty() && planes.heights16.size() != pixels) ||
         (!planes.rgb.empty() && planes.rgb.size() != 3 * pixels)) {
         throw std::invalid_argument("pixel planes do not match the image");
-}
+    }
 
     TerrainInput in;
     in.heights16 = planes.heights16;
@@ -94,7 +94,7 @@ TerrainInput InputPackedInBlock(PackedDib& block, const Palette& palette,
     // not yet moved.
     for (std::size_t r = 1; r < in.height; ++r) {
         std::memmove(rows + r * width, rows + r * stride, width);
-}
+    }
     in.pixels = {rows, width * in.height};
     return in;
 }
@@ -125,7 +125,7 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
                  const ExportCallbacks& callbacks) {
     if (mapFile.empty()) {
         return Stop(ExportStatus::Refused, kMsgEnterOutputFile);
-}
+    }
 
     std::optional<AtomicMapFile> file;
     try {
@@ -138,17 +138,17 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
     }
     if (options.heightMapFile && file->Overwrites(*options.heightMapFile)) {
         return Stop(ExportStatus::Refused, kMsgMapIsHeightMap, MessageIcon::Exclamation);
-}
+    }
 
     if (!image || !palette) {
         return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);
-}
+    }
 
     const DibView dib = image->View();
     const std::uint16_t colours = ColourCount(dib);
     if (colours == 0 || colours > 256) {
         return Stop(ExportStatus::Refused, kMsgColourCount);
-}
+    }
 
     if (ExceedsMapLimit(ImageWidth(dib), ImageHeight(dib), options.gridSize, options.hFactor,
                         options.xSize, options.ySize, settings.SealInSkyBox != 0)) {
@@ -190,13 +190,11 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
                 return Stop(ExportStatus::Refused,
                             RefusalMessage(terrain, options.simplify.maxBrushes.value_or(0)),
                             MessageIcon::Exclamation);
-}
+            }
             brushes = terrain.prisms.size();
-            WritePrismMapText(*file, in, settings, options.style, terrain, second,
-                              options.threads);
+            WritePrismMapText(*file, in, settings, options.style, terrain, second, options.threads);
         } else {
-            WriteMapText(*file, in, settings, options.style, callbacks.progress,
-                         options.threads);
+            WriteMapText(*file, in, settings, options.style, callbacks.progress, options.threads);
         }
         // Syncing a big map takes a while: a Cancel meanwhile still keeps
         // the old map, so ask once more before it is replaced.
@@ -206,7 +204,7 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
                                                               : CellsDown(in);
         if (callbacks.progress && !callbacks.progress(rows, rows)) {
             throw ExportCancelled{};
-}
+        }
         file->Replace();
     } catch (const ExportCancelled&) {
         ExportResult result;

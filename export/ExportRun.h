@@ -4,8 +4,8 @@
 // line runs the same. Both call RunExport, so their files are byte-identical.
 
 #include "export/MapText.h"
-#include "image/FileIdentity.h"
 #include "export/Simplify.h"
+#include "image/FileIdentity.h"
 #include "image/LoadChecks.h"
 #include "settings/AppSettings.h"
 

@@ -17,7 +17,7 @@ std::uint64_t Grid(std::uint32_t gridSize) {
 std::uint64_t CellsOf(std::uint32_t n, std::uint64_t g) {
     if (n == 0) {
         return 0;
-}
+    }
     return (n + g - 1) / g - 1;
 }
 
@@ -59,8 +59,7 @@ std::string FormatMaxMapSize(const Figures& figures) {
 }
 
 bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
-                     std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize,
-                     bool sealed) {
+                     std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize, bool sealed) {
     const std::uint64_t g = Grid(gridSize);
     const std::int64_t across = static_cast<std::int64_t>(width / g);
     const std::int64_t down = static_cast<std::int64_t>(height / g);
@@ -74,7 +73,7 @@ bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gr
         });
         if (largest > kMapSizeLimit) {
             return true;
-}
+        }
     }
     const std::int64_t largest = std::max({
         std::int64_t{xSize} * across,

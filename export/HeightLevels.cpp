@@ -8,7 +8,7 @@ int ColourLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                 std::int32_t colourMethod) {
     if (colourMethod == 1) {
         return std::max({int{red}, int{green}, int{blue}});
-}
+    }
     return (int{red} + int{green} + int{blue}) / 3;
 }
 

@@ -48,7 +48,7 @@ int OpenRetrying(int dirFd, const char* path, int flags, mode_t mode = 0) {
 void CloseQuietly(int& fd) {
     if (fd >= 0) {
         ::close(fd);
-}
+    }
     fd = -1;
 }
 
@@ -68,7 +68,7 @@ std::string TemporaryName(const std::string& leaf, unsigned attempt) {
     std::string tag;
     for (int shift = 44; shift >= 0; shift -= 4) {
         tag.push_back(digits[(value >> shift) & 0xF]);
-}
+    }
     return "." + name + "." + tag + ".tmp";
 }
 
@@ -107,7 +107,7 @@ struct AtomicMapFile::Impl {
     ~Impl() {
         if (!temp.empty() && dirFd >= 0) {
             ::unlinkat(dirFd, temp.c_str(), 0);
-}
+        }
         CloseQuietly(fd);
         CloseQuietly(targetFd);
         CloseQuietly(dirFd);
@@ -123,7 +123,7 @@ void AtomicMapFile::Impl::OpenFolder(const fs::path& path) {
     dirFd = OpenRetrying(AT_FDCWD, path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY);
     if (dirFd < 0) {
         FailErrno(name, errno);
-}
+    }
 }
 
 void AtomicMapFile::Impl::CreateTemporary(mode_t mode) {
@@ -139,7 +139,7 @@ void AtomicMapFile::Impl::CreateTemporary(mode_t mode) {
         // answer and the named temporary would get the same.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
             return;
-}
+        }
     }
 #endif
     for (unsigned attempt = 0;; ++attempt) {
@@ -151,7 +151,7 @@ void AtomicMapFile::Impl::CreateTemporary(mode_t mode) {
         }
         if (errno != EEXIST || attempt == 100) {
             return;
-}
+        }
     }
 }
 
@@ -166,7 +166,7 @@ void AtomicMapFile::Impl::GiveTemporaryAName() {
         }
         if (errno != EEXIST || attempt == 100) {
             FailErrno(name, errno);
-}
+        }
     }
 }
 
@@ -177,7 +177,7 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
     const fs::path leaf = target.filename();
     if (target.empty() || leaf.empty() || leaf == "." || leaf == "..") {
         Fail(FileErrorCause::BadPath, d.name, EINVAL);
-}
+    }
 
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) {
@@ -185,43 +185,43 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
         struct stat link {};
         if (err != ENOENT) {
             FailErrno(d.name, err);
-}
+        }
         if (::lstat(target.c_str(), &link) == 0) {
             Fail(FileErrorCause::FileNotFound, d.name, ENOENT); // a link to nothing
-}
+        }
         // A new map in an existing folder.
         d.OpenFolder(target.parent_path());
         d.leaf = leaf.string();
         d.CreateTemporary(0666);
         if (d.fd < 0) {
             FailErrno(d.name, errno);
-}
+        }
         return;
     }
 
     if (S_ISDIR(st.st_mode)) {
         Fail(FileErrorCause::AccessDenied, d.name, EISDIR);
-}
+    }
     if (IsRefusedKind(st.st_mode)) {
         Fail(FileErrorCause::NotAFile, d.name, 0);
-}
+    }
 
     // The system decides whether the path may be written, links and all. Not
     // blocking: a device must not hold the program up at its open.
     d.targetFd = OpenRetrying(AT_FDCWD, target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     if (d.targetFd < 0) {
         FailErrno(d.name, errno);
-}
+    }
     if (::fstat(d.targetFd, &d.targetStat) != 0) {
         FailErrno(d.name, errno);
-}
+    }
     const int flags = ::fcntl(d.targetFd, F_GETFL);
     if (flags >= 0) {
         ::fcntl(d.targetFd, F_SETFL, flags & ~O_NONBLOCK);
-}
+    }
     if (IsRefusedKind(d.targetStat.st_mode) || S_ISDIR(d.targetStat.st_mode)) {
         Fail(FileErrorCause::NotAFile, d.name, 0); // changed since it was looked at
-}
+    }
 
     if (S_ISCHR(d.targetStat.st_mode)) {
         // A device cannot be replaced; write into it.
@@ -240,7 +240,7 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
         char* resolved = ::realpath(target.c_str(), nullptr);
         if (resolved == nullptr) {
             FailErrno(d.name, errno);
-}
+        }
         real = resolved;
         std::free(resolved);
     }
@@ -250,7 +250,7 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
     if (::fstatat(d.dirFd, d.leaf.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
         again.st_dev != d.targetStat.st_dev || again.st_ino != d.targetStat.st_ino) {
         Fail(FileErrorCause::BadPath, d.name, ENOENT); // moved between the two looks
-}
+    }
 
     const mode_t mode = d.targetStat.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
     d.CreateTemporary(mode & 0777);
@@ -258,7 +258,7 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
         const int err = errno;
         if (err != EACCES && err != EPERM) {
             FailErrno(d.name, err);
-}
+        }
         // No new file may be made here, but the map itself may be written.
         d.inPlace = true;
         d.fd = d.targetFd;
@@ -270,7 +270,7 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
     // it stays the writer's, as any new file would be.
     if (::fchown(d.fd, d.targetStat.st_uid, d.targetStat.st_gid) != 0) {
         (void)::fchown(d.fd, static_cast<uid_t>(-1), d.targetStat.st_gid);
-}
+    }
     ::fchmod(d.fd, mode);
 }
 
@@ -284,7 +284,7 @@ fs::path AtomicMapFile::TemporaryPath() const {
     const Impl& d = *m_pImpl;
     if (d.temp.empty()) {
         return {};
-}
+    }
     return (d.folder.empty() ? fs::path(".") : d.folder) / d.temp;
 }
 
@@ -296,7 +296,7 @@ bool AtomicMapFile::Overwrites(const FileIdentity& file) const {
     const Impl& d = *m_pImpl;
     if (!d.exists && !d.inPlace) {
         return false;
-}
+    }
     return static_cast<std::uint64_t>(d.targetStat.st_dev) == file.device &&
            static_cast<std::uint64_t>(d.targetStat.st_ino) == file.inode;
 }
@@ -305,12 +305,12 @@ void AtomicMapFile::Write(const char* data, std::size_t size) {
     Impl& d = *m_pImpl;
     if (d.fd < 0 || d.flushed) {
         Fail(FileErrorCause::Generic, d.name, 0);
-}
+    }
     if (d.inPlace && !d.truncated) {
         // Only now, so that a run refused before its first byte keeps the map.
         if (::ftruncate(d.fd, 0) != 0) {
             FailErrno(d.name, errno);
-}
+        }
         d.truncated = true;
     }
     while (size > 0) {
@@ -318,13 +318,13 @@ void AtomicMapFile::Write(const char* data, std::size_t size) {
         if (done < 0) {
             if (errno == EINTR) {
                 continue;
-}
+            }
             const int err = errno;
             Fail(WriteFailureCause(err), d.name, err);
         }
         if (done == 0) {
             Fail(FileErrorCause::Generic, d.name, 0);
-}
+        }
         data += done;
         size -= static_cast<std::size_t>(done);
     }
@@ -339,28 +339,28 @@ void AtomicMapFile::Flush() {
     Impl& d = *m_pImpl;
     if (d.fd < 0 || d.flushed) {
         Fail(FileErrorCause::Generic, d.name, 0);
-}
+    }
 
     int err = 0;
     if (d.inPlace && !d.truncated && ::ftruncate(d.fd, 0) != 0) {
         err = errno;
-}
+    }
     // A terminal cannot be synced; only a file must reach the disk.
     if (err == 0 && !d.direct && ::fsync(d.fd) != 0) {
         err = errno;
-}
+    }
     // An unnamed temporary stays open: it gets its name from the descriptor.
     if (!d.unnamed) {
         if (::close(d.fd) != 0 && err == 0 && errno != EINTR) {
             err = errno;
-}
+        }
         d.fd = -1;
     }
     if (err != 0) {
         CloseQuietly(d.fd);
         if (!d.temp.empty()) {
             ::unlinkat(d.dirFd, d.temp.c_str(), 0);
-}
+        }
         d.temp.clear();
         Fail(WriteFailureCause(err), d.name, err);
     }
@@ -371,10 +371,10 @@ void AtomicMapFile::Replace() {
     Impl& d = *m_pImpl;
     if (!d.flushed) {
         Fail(FileErrorCause::Generic, d.name, 0);
-}
+    }
     if (d.direct || d.inPlace) {
         return;
-}
+    }
     if (d.unnamed) {
         try {
             d.GiveTemporaryAName();
@@ -386,7 +386,7 @@ void AtomicMapFile::Replace() {
     }
     if (d.temp.empty()) {
         Fail(FileErrorCause::Generic, d.name, 0); // already replaced
-}
+    }
     if (::renameat(d.dirFd, d.temp.c_str(), d.dirFd, d.leaf.c_str()) != 0) {
         const int err = errno;
         ::unlinkat(d.dirFd, d.temp.c_str(), 0);

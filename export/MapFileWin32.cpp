@@ -20,8 +20,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <optional>
 #include <random>
 
@@ -150,7 +150,7 @@ struct AtomicMapFile::Impl {
     fs::path temp; // empty once committed or given up
     HANDLE file = INVALID_HANDLE_VALUE;
     std::optional<FileIdentity> existing; // the file the target names, if any
-    bool flushed = false; // everything is on the disk; Replace may follow
+    bool flushed = false;                 // everything is on the disk; Replace may follow
 
     void Close() {
         if (file != INVALID_HANDLE_VALUE)
@@ -185,10 +185,9 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
     // by a program that lets nobody write it), so that the user hears
     // "Can't open file" at the step where it was always said.
     if (exists) {
-        const HANDLE probe =
-            ::CreateFileW(target.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE probe = ::CreateFileW(target.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe == INVALID_HANDLE_VALUE)
             FailLastError(d.name);
         d.existing = IdentityOfSystemHandle(probe);
@@ -277,8 +276,8 @@ void AtomicMapFile::Replace() {
 
     // The new map takes over what the old one's attributes said.
     const DWORD old = ::GetFileAttributesW(d.target.c_str());
-    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (old != INVALID_FILE_ATTRIBUTES && (old & kKept) != 0)
         ::SetFileAttributesW(d.temp.c_str(), old & kKept);
 

@@ -79,7 +79,7 @@ MapTextWriter::~MapTextWriter() = default;
 char* MapTextWriter::Reserve(std::size_t n) {
     if (m_nSize - m_nUsed < n) {
         Flush();
-}
+    }
     return m_pBuffer.get() + m_nUsed;
 }
 
@@ -87,7 +87,7 @@ void MapTextWriter::Append(std::string_view text) {
     while (!text.empty()) {
         if (m_nUsed == m_nSize) {
             Flush();
-}
+        }
         const std::size_t n = std::min(text.size(), m_nSize - m_nUsed);
         std::memcpy(m_pBuffer.get() + m_nUsed, text.data(), n);
         m_nUsed += n;
@@ -103,7 +103,7 @@ void MapTextWriter::Append(std::int64_t number) {
 void MapTextWriter::Flush() {
     if (m_nUsed == 0) {
         return;
-}
+    }
     // Forget the bytes before writing them: if the sink throws, a later Flush
     // must not write them a second time.
     const std::size_t n = m_nUsed;
@@ -115,7 +115,7 @@ void MapTextWriter::WriteThrough(const char* data, std::size_t size) {
     Flush();
     if (size != 0) {
         m_sink.Write(data, size);
-}
+    }
 }
 
 // --- Lines -------------------------------------------------------------------
@@ -147,8 +147,8 @@ std::size_t FaceLineEnds::MaxLength() const {
     for (const auto& ends : m_ends) {
         for (const std::string& end : ends) {
             longest = std::max(longest, end.size());
-}
-}
+        }
+    }
     return longest;
 }
 
@@ -176,7 +176,7 @@ void WriteFaceLine(MapTextWriter& out, const PointText& p1, const PointText& p2,
         out.Append("  ");
         for (const PointText* p : {&p1, &p2, &p3}) {
             out.Append({p->text, std::size_t{p->length} + 1u});
-}
+        }
         out.Append(lineEnd);
         return;
     }
@@ -253,7 +253,7 @@ void WriteRowOfCells(MapTextWriter& out, const TerrainInput& in, std::int32_t me
                      std::uint64_t first, std::uint64_t end) {
     if (first >= end) {
         return;
-}
+    }
     const NumberText x0 = FormatNumber(in.offsetX - static_cast<std::int64_t>(j) * in.xSize);
     const NumberText x1 = FormatNumber(in.offsetX - static_cast<std::int64_t>(j + 1) * in.xSize);
     NumberText y = FormatNumber(in.offsetY + static_cast<std::int64_t>(first) * in.ySize);
@@ -284,7 +284,7 @@ class CellTextJob final : public IBlockTextJob {
         m_rows = m_columns == 0 ? 0 : CellsDown(in);
         if (m_rows == 0) {
             return;
-}
+        }
 
         const std::size_t cell = 2 * MaxBrushTextBytes(in, m_ends);
         const std::uint64_t cellsPerBlock = std::max<std::size_t>(1, kTargetBlockBytes / cell);
@@ -308,7 +308,7 @@ class CellTextJob final : public IBlockTextJob {
     std::uint64_t UnitsDoneAfter(std::uint64_t k) const override {
         if (m_piecesPerRow == 1) {
             return std::min(m_rows, (k + 1) * m_rowsPerBlock);
-}
+        }
         return (k + 1) / m_piecesPerRow;
     }
 
@@ -317,7 +317,7 @@ class CellTextJob final : public IBlockTextJob {
             const std::uint64_t end = std::min(m_rows, (k + 1) * m_rowsPerBlock);
             for (std::uint64_t j = k * m_rowsPerBlock; j < end; ++j) {
                 WriteRowOfCells(out, m_in, m_method, m_style, m_ends, j, 0, m_columns);
-}
+            }
             return;
         }
         const std::uint64_t j = k / m_piecesPerRow;
@@ -350,7 +350,7 @@ void WriteMapText(IMapSink& sink, const TerrainInput& terrain, const AppSettings
     std::optional<SealedMap> sealed;
     if (settings.SealInSkyBox != 0) {
         sealed = MakeSealedMap(terrain, settings.ColourMethod);
-}
+    }
     const TerrainInput in = sealed ? CentredInput(terrain, *sealed) : terrain;
 
     const auto size = MapSizeLine(in, style);
@@ -376,18 +376,18 @@ void WriteMapText(IMapSink& sink, const TerrainInput& terrain, const AppSettings
     out.Append("\"wad\" \"d:\\quake2\\baseq2\\quake2.wad\"\r\n");
     if (sealed) {
         WriteKeys(out, sealed->worldKeys);
-}
+    }
 
     const CellTextJob job(in, settings, style);
     WriteBlocks(out, job, threads, progress);
 
     if (sealed) {
         WriteSkyBrushes(out, *sealed, settings);
-}
+    }
     out.Append("}\r\n");
     if (sealed) {
         WriteEntities(out, *sealed);
-}
+    }
     out.Flush();
 }
 

@@ -80,10 +80,10 @@ double Normalise(Vec& a) {
     const double length = Length(a);
     if (length == 0) {
         return 0;
-}
+    }
     for (double& c : a) {
         c /= length;
-}
+    }
     return length;
 }
 
@@ -114,7 +114,7 @@ Plane Snapped(Plane p) {
     const double whole = std::round(p.dist);
     if (std::fabs(p.dist - whole) < kDistEpsilon) {
         p.dist = whole;
-}
+    }
     return p;
 }
 
@@ -122,8 +122,8 @@ bool SamePlane(const Plane& a, const Vec& normal, double dist) {
     for (std::size_t i = 0; i < 3; ++i) {
         if (std::fabs(a.normal[i] - normal[i]) >= kNormalEpsilon) {
             return false;
-}
-}
+        }
+    }
     return std::fabs(a.dist - dist) < kDistEpsilon;
 }
 
@@ -136,27 +136,27 @@ Polygon BaseSquare(const Plane& p, double reach) {
     for (std::size_t i = 1; i < 3; ++i) {
         if (std::fabs(p.normal[i]) > std::fabs(p.normal[major])) {
             major = i;
-}
-}
+        }
+    }
     Vec up = {0, 0, 0};
     up[major == 2 ? 0 : 2] = 1;
     // Up made perpendicular to the normal, then a second direction across both.
     const double along = Dot(up, p.normal);
     for (std::size_t i = 0; i < 3; ++i) {
         up[i] -= along * p.normal[i];
-}
+    }
     Normalise(up);
     const Vec right = Cross(up, p.normal);
     Vec centre;
     for (std::size_t i = 0; i < 3; ++i) {
         centre[i] = p.normal[i] * p.dist;
-}
+    }
     Polygon square;
     for (const auto& [r, u] : {std::pair{-1.0, 1.0}, {1.0, 1.0}, {1.0, -1.0}, {-1.0, -1.0}}) {
         Vec v;
         for (std::size_t i = 0; i < 3; ++i) {
             v[i] = centre[i] + reach * (r * right[i] + u * up[i]);
-}
+        }
         square.push_back(v);
     }
     return square;
@@ -166,7 +166,7 @@ Polygon BaseSquare(const Plane& p, double reach) {
 void KeepBehind(Polygon& poly, const Plane& p) {
     if (poly.empty()) {
         return;
-}
+    }
     Polygon kept;
     const std::size_t n = poly.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -176,16 +176,16 @@ void KeepBehind(Polygon& poly, const Plane& p) {
         const double db = Dot(b, p.normal) - p.dist;
         if (da <= 0) {
             kept.push_back(a);
-}
+        }
         if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
             const double t = da / (da - db);
-            kept.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]),
-                            a[2] + t * (b[2] - a[2])});
+            kept.push_back(
+                {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
         }
     }
     if (kept.size() < 3) {
         kept.clear();
-}
+    }
     poly = std::move(kept);
 }
 
@@ -205,7 +205,7 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism) {
             reach = std::max({reach, std::fabs(static_cast<double>(p.x)),
                               std::fabs(static_cast<double>(p.y)),
                               std::fabs(static_cast<double>(p.z))});
-}
+        }
         const Vec p1 = ToVec(face[0]);
         const Vec p2 = ToVec(face[1]);
         const Vec p3 = ToVec(face[2]);
@@ -213,7 +213,7 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism) {
         plane.normal = Cross(Sub(p1, p2), Sub(p3, p2));
         if (Normalise(plane.normal) == 0) {
             continue;
-}
+        }
         plane.dist = Dot(p1, plane.normal);
         plane = Snapped(plane);
         const Vec flipped = {-plane.normal[0], -plane.normal[1], -plane.normal[2]};
@@ -222,7 +222,7 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism) {
         });
         if (known) {
             continue;
-}
+        }
         planes.push_back(plane);
     }
     count.faces = static_cast<unsigned>(planes.size());
@@ -238,8 +238,8 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism) {
         for (std::size_t j = 0; j < planes.size() && !poly.empty(); ++j) {
             if (j != i) {
                 KeepBehind(poly, planes[j]);
-}
-}
+            }
+        }
         for (const Vec& c : poly) {
             corners.push_back(c);
             for (std::size_t a = 0; a < 3; ++a) {
@@ -257,7 +257,7 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism) {
                                              [&](const Plane& q) { return q.normal[axis] == dir; });
             if (present) {
                 continue;
-}
+            }
             Plane bevel;
             bevel.normal = {0, 0, 0};
             bevel.normal[axis] = dir;
@@ -268,22 +268,22 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism) {
     }
     if (planes.size() == 6) {
         return count; // a box needs nothing more
-}
+    }
 
     for (std::size_t f = 0; f < count.faces; ++f) {
         if (IsAxial(planes[f].normal)) {
             continue;
-}
+        }
         const Polygon& poly = polygons[f];
         for (std::size_t j = 0; j < poly.size(); ++j) {
             Vec edge = Sub(poly[j], poly[(j + 1) % poly.size()]);
             if (Normalise(edge) < kMinEdgeLength) {
                 continue;
-}
+            }
             SnapToAxis(edge);
             if (IsAxial(edge)) {
                 continue;
-}
+            }
             for (std::size_t axis = 0; axis < 3; ++axis) {
                 for (const double dir : {-1.0, 1.0}) {
                     Vec toward = {0, 0, 0};
@@ -291,20 +291,21 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism) {
                     Vec normal = Cross(edge, toward);
                     if (Normalise(normal) < kMinBevelCross) {
                         continue;
-}
+                    }
                     const double dist = Dot(poly[j], normal);
-                    const bool known = std::any_of(planes.begin(), planes.end(), [&](const Plane& q) {
-                        return SamePlane(q, normal, dist);
-                    });
+                    const bool known =
+                        std::any_of(planes.begin(), planes.end(),
+                                    [&](const Plane& q) { return SamePlane(q, normal, dist); });
                     if (known) {
                         continue;
-}
-                    const bool outside = std::any_of(corners.begin(), corners.end(), [&](const Vec& c) {
-                        return Dot(c, normal) - dist > kFrontMargin;
-                    });
+                    }
+                    const bool outside =
+                        std::any_of(corners.begin(), corners.end(), [&](const Vec& c) {
+                            return Dot(c, normal) - dist > kFrontMargin;
+                        });
                     if (outside) {
                         continue;
-}
+                    }
                     planes.push_back(Snapped(Plane{normal, dist}));
                     ++count.edgeBevels;
                 }
@@ -348,7 +349,7 @@ float FNormalise(FVec& v) {
     const auto scale = static_cast<float>(1.0 / static_cast<double>(length));
     for (float& c : v) {
         c = c * scale;
-}
+    }
     return length;
 }
 void FSnapToAxis(FVec& v) {
@@ -378,7 +379,7 @@ FPlane FSnapped(FPlane p) {
     const double whole = std::floor(static_cast<double>(p.dist) + 0.5);
     if (std::fabs(static_cast<double>(p.dist) - whole) < kDistEpsilon) {
         p.dist = static_cast<float>(whole);
-}
+    }
     return p;
 }
 
@@ -386,8 +387,8 @@ bool FSamePlane(const FPlane& a, const FVec& normal, float dist) {
     for (std::size_t i = 0; i < 3; ++i) {
         if (!(std::fabs(static_cast<double>(a.normal[i] - normal[i])) < kNormalEpsilon)) {
             return false;
-}
-}
+        }
+    }
     return std::fabs(static_cast<double>(a.dist - dist)) < kDistEpsilon;
 }
 
@@ -397,7 +398,7 @@ bool FSamePlane(const FPlane& a, const FVec& normal, float dist) {
 // most one corner to a convex polygon, and at most doubles it if rounding
 // ever bends one, so 4 * 2^4 corners always fit.
 class FPolygon {
-public:
+  public:
     static constexpr std::size_t kCapacity = 64;
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
@@ -406,7 +407,7 @@ public:
     void push_back(const FVec& v) {
         if (m_size == kCapacity) {
             throw std::logic_error("brush polygon with too many corners");
-}
+        }
         m_corners[m_size++] = v;
     }
     FVec& operator[](std::size_t i) { return m_corners[i]; }
@@ -414,7 +415,7 @@ public:
     const FVec* begin() const { return m_corners.data(); }
     const FVec* end() const { return m_corners.data() + m_size; }
 
-private:
+  private:
     std::array<FVec, kCapacity> m_corners;
     std::size_t m_size = 0;
 };
@@ -434,12 +435,12 @@ FPolygon FBaseSquare(const FPlane& p) {
     const float along = FDot(up, p.normal);
     for (std::size_t i = 0; i < 3; ++i) {
         up[i] = up[i] + -along * p.normal[i];
-}
+    }
     FNormalise(up);
     FVec centre;
     for (std::size_t i = 0; i < 3; ++i) {
         centre[i] = p.dist * p.normal[i];
-}
+    }
     FVec right = FCross(up, p.normal);
     for (std::size_t i = 0; i < 3; ++i) {
         up[i] = kHugeRange * up[i];
@@ -479,7 +480,7 @@ void FKeepFront(FPolygon& poly, const FPlane& p) {
     }
     if (back == 0) {
         return;
-}
+    }
     FPolygon kept;
     for (std::size_t i = 0; i < n; ++i) {
         const FVec& a = poly[i];
@@ -489,10 +490,10 @@ void FKeepFront(FPolygon& poly, const FPlane& p) {
         }
         if (sides[i] == 1) {
             kept.push_back(a);
-}
+        }
         if (sides[i + 1] == 0 || sides[i + 1] == sides[i]) {
             continue;
-}
+        }
         const FVec& b = poly[(i + 1) % n];
         const float t = dists[i] / (dists[i] - dists[i + 1]);
         FVec mid;
@@ -503,7 +504,7 @@ void FKeepFront(FPolygon& poly, const FPlane& p) {
                 mid[j] = -p.dist;
             } else {
                 mid[j] = a[j] + t * (b[j] - a[j]);
-}
+            }
         }
         kept.push_back(mid);
     }
@@ -528,19 +529,19 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
     // not each take a heap of their own): every edge of every face polygon
     // gives at most six bevels, beside the faces and the six axial sides.
     class Sides {
-    public:
+      public:
         std::size_t size() const { return m_size; }
         void push_back(const Side& side) {
             if (m_size == kMaxSides) {
                 throw std::logic_error("brush with too many sides");
-}
+            }
             m_sides[m_size++] = side;
         }
         Side& operator[](std::size_t i) { return m_sides[i]; }
         const Side* begin() const { return m_sides.data(); }
         const Side* end() const { return m_sides.data() + m_size; }
 
-    private:
+      private:
         std::array<Side, kMaxSides> m_sides;
         std::size_t m_size = 0;
     };
@@ -550,13 +551,13 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
         for (std::size_t i = 0; i < 3; ++i) {
             p[i] = {static_cast<float>(face[i].x), static_cast<float>(face[i].y),
                     static_cast<float>(face[i].z)};
-}
+        }
         FPlane plane;
         plane.normal = FCross(FSub(p[0], p[1]), FSub(p[2], p[1]));
         FNormalise(plane.normal);
         if (plane.normal == FVec{0, 0, 0}) {
             continue;
-}
+        }
         plane.dist = FDot(p[0], plane.normal);
         plane = FSnapped(plane);
         const FVec flipped = {-plane.normal[0], -plane.normal[1], -plane.normal[2]};
@@ -566,7 +567,7 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
         });
         if (!known) {
             sides.push_back({plane, static_cast<int>(sides.size())});
-}
+        }
     }
     count.faces = static_cast<unsigned>(sides.size());
 
@@ -578,7 +579,7 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
         for (std::size_t j = 0; j < sides.size() && !poly.empty(); ++j) {
             if (j == i) {
                 continue;
-}
+            }
             const FPlane& q = sides[j].plane;
             FKeepFront(poly, FPlane{{-q.normal[0], -q.normal[1], -q.normal[2]}, -q.dist});
         }
@@ -602,7 +603,7 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
             std::size_t i = 0;
             while (i < sides.size() && sides[i].plane.normal[axis] != dir) {
                 ++i;
-}
+            }
             if (i == sides.size()) {
                 FPlane bevel;
                 bevel.normal = {0, 0, 0};
@@ -613,29 +614,29 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
             }
             if (i != order) {
                 std::swap(sides[order], sides[i]);
-}
+            }
             ++order;
         }
     }
     if (sides.size() == 6) {
         return count;
-}
+    }
 
     for (std::size_t f = 6; f < sides.size(); ++f) {
         const FPolygon* const own = polygonOf(sides[f]);
         if (!own || own->empty()) {
             continue;
-}
+        }
         const FPolygon& poly = *own; // the faces' polygons stay where they are
         for (std::size_t j = 0; j < poly.size(); ++j) {
             FVec edge = FSub(poly[j], poly[(j + 1) % poly.size()]);
             if (FNormalise(edge) < kMinEdgeLength) {
                 continue;
-}
+            }
             FSnapToAxis(edge);
             if (FIsAxial(edge)) {
                 continue;
-}
+            }
             for (std::size_t axis = 0; axis < 3; ++axis) {
                 for (const float dir : {-1.0f, 1.0f}) {
                     FVec toward = {0, 0, 0};
@@ -643,7 +644,7 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
                     FVec normal = FCross(edge, toward);
                     if (FNormalise(normal) < kMinBevelCross) {
                         continue;
-}
+                    }
                     const float dist = FDot(poly[j], normal);
                     bool taken = false;
                     for (const Side& k : sides) {
@@ -653,10 +654,10 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
                         }
                         const FPolygon* const corners = polygonOf(k);
                         const bool outside =
-                            corners && std::any_of(corners->begin(), corners->end(),
-                                                   [&](const FVec& c) {
-                                                       return FDot(c, normal) - dist > kFrontMargin;
-                                                   });
+                            corners &&
+                            std::any_of(corners->begin(), corners->end(), [&](const FVec& c) {
+                                return FDot(c, normal) - dist > kFrontMargin;
+                            });
                         if (outside) {
                             taken = true;
                             break;
@@ -664,7 +665,7 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
                     }
                     if (taken) {
                         continue;
-}
+                    }
                     sides.push_back({FSnapped(FPlane{normal, dist}), -1});
                     ++count.edgeBevels;
                 }
@@ -686,7 +687,7 @@ std::uint64_t CountSides(const TerrainPrism* from, const TerrainPrism* to) {
     std::uint64_t sides = 0;
     for (const TerrainPrism* p = from; p != to; ++p) {
         sides += CountBrushSidesInSinglePrecision(*p).Total();
-}
+    }
     return sides;
 }
 
@@ -696,7 +697,7 @@ void Q2LimitsCounter::CountPending() const {
     const std::size_t n = m_pending.size();
     if (n == 0) {
         return;
-}
+    }
     const TerrainPrism* const prisms = m_pending.data();
     const std::size_t wanted = m_threads != 0 ? m_threads : std::thread::hardware_concurrency();
     const std::size_t threads =
@@ -720,25 +721,25 @@ void Q2LimitsCounter::CountPending() const {
     try {
         for (std::size_t t = 1; t < threads; ++t) {
             workers.emplace_back(slice, t);
-}
+        }
     } catch (...) {
         // No thread to be had: what is not started is counted here.
         for (std::size_t t = workers.size() + 1; t < threads; ++t) {
             slice(t);
-}
+        }
     }
     slice(0);
     for (std::thread& worker : workers) {
         worker.join();
-}
+    }
     for (const std::exception_ptr& failure : failures) {
         if (failure) {
             std::rethrow_exception(failure);
-}
-}
+        }
+    }
     for (const std::uint64_t sum : sums) {
         m_brushSides += sum;
-}
+    }
     m_pending.clear();
 }
 
@@ -751,14 +752,15 @@ void Q2LimitsCounter::Add(const TerrainPrism& prism) {
         m_pending.push_back(prism);
         if (m_pending.size() == kBatch) {
             CountPending();
-}
+        }
     }
     if (first) {
         m_lowest = prism.top[0];
         m_highest = prism.top[0];
     }
     for (const MapPoint& p : prism.top) {
-        m_lowest = {std::min(m_lowest.x, p.x), std::min(m_lowest.y, p.y), std::min(m_lowest.z, p.z)};
+        m_lowest = {std::min(m_lowest.x, p.x), std::min(m_lowest.y, p.y),
+                    std::min(m_lowest.z, p.z)};
         m_highest = {std::max(m_highest.x, p.x), std::max(m_highest.y, p.y),
                      std::max(m_highest.z, p.z)};
     }
@@ -786,22 +788,23 @@ std::vector<std::string> Passed(const Q2LimitsCounter& c) {
     std::vector<std::string> passed;
     const std::uint64_t sides = c.BrushSides();
     if (c.Brushes() > kQ2MaxBrushes) {
-        passed.push_back(std::to_string(c.Brushes()) + " brushes > " + std::to_string(kQ2MaxBrushes));
-}
+        passed.push_back(std::to_string(c.Brushes()) + " brushes > " +
+                         std::to_string(kQ2MaxBrushes));
+    }
     if (sides > kQ2MaxBrushSides) {
         passed.push_back(std::to_string(sides) + " brush sides > " +
                          std::to_string(kQ2MaxBrushSides));
-}
+    }
     const std::array<std::int64_t, 3> lowest = {c.Lowest().x, c.Lowest().y, c.Lowest().z};
     const std::array<std::int64_t, 3> highest = {c.Highest().x, c.Highest().y, c.Highest().z};
     const char* const names[] = {"x", "y", "z"};
     for (std::size_t a = 0; a < 3; ++a) {
         if (lowest[a] <= -kQ2WorldBound) {
             passed.push_back(std::string(names[a]) + " reaches " + std::to_string(lowest[a]));
-}
+        }
         if (highest[a] >= kQ2WorldBound) {
             passed.push_back(std::string(names[a]) + " reaches " + std::to_string(highest[a]));
-}
+        }
     }
     return passed;
 }
@@ -816,12 +819,12 @@ std::string Q2LimitsCounter::Line() const {
     const std::vector<std::string> passed = Passed(*this);
     if (passed.empty()) {
         return "Quake 2 limits: within";
-}
+    }
     std::string line = "Quake 2 limits: over (";
     for (std::size_t i = 0; i < passed.size(); ++i) {
         if (i > 0) {
             line += "; ";
-}
+        }
         line += passed[i];
     }
     return line + ")";

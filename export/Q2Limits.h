@@ -54,7 +54,7 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism);
 // on that many threads (0: one per hardware thread); the figures are sums,
 // the same whatever the threads.
 class Q2LimitsCounter {
-public:
+  public:
     explicit Q2LimitsCounter(unsigned threads = 1) : m_threads(threads) {}
 
     void Add(const TerrainPrism& prism);
@@ -78,7 +78,7 @@ public:
     // "N brushes > 8192", "N brush sides > 65536", "x reaches -4096".
     std::string Line() const;
 
-private:
+  private:
     // Counts the sides of the prisms gathered so far.
     void CountPending() const;
 

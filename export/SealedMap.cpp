@@ -34,13 +34,14 @@ std::int64_t HighestTopNear(const TerrainInput& in, std::int32_t colourMethod, s
     const std::uint64_t down = CellsDown(in);
     if (across == 0 || down == 0) {
         return 0;
-}
+    }
     constexpr std::int64_t kHalfWidth = 16;
     // Corner (i, j) stands at x = -j * xSize, y = i * ySize.
     const auto range = [](std::int64_t lo, std::int64_t hi, std::int64_t step, std::uint64_t n) {
         const auto last = static_cast<std::int64_t>(n);
-        return std::pair{static_cast<std::uint64_t>(std::clamp<std::int64_t>(FloorDiv(lo, step), 0, last)),
-                         static_cast<std::uint64_t>(std::clamp<std::int64_t>(CeilDiv(hi, step), 0, last))};
+        return std::pair{
+            static_cast<std::uint64_t>(std::clamp<std::int64_t>(FloorDiv(lo, step), 0, last)),
+            static_cast<std::uint64_t>(std::clamp<std::int64_t>(CeilDiv(hi, step), 0, last))};
     };
     const auto [i0, i1] = range(y - kHalfWidth, y + kHalfWidth, in.ySize, across);
     const auto [j0, j1] = range(-x - kHalfWidth, -x + kHalfWidth, in.xSize, down);
@@ -49,11 +50,11 @@ std::int64_t HighestTopNear(const TerrainInput& in, std::int32_t colourMethod, s
         for (std::uint64_t i = i0; i <= i1; ++i) {
             const std::uint64_t ci = std::min(i, across - 1);
             const std::uint64_t cj = std::min(j, down - 1);
-            const CellCorner c = CornerOfCell(in, colourMethod, ci, cj, i > ci ? 1u : 0u,
-                                              j > cj ? 1u : 0u);
+            const CellCorner c =
+                CornerOfCell(in, colourMethod, ci, cj, i > ci ? 1u : 0u, j > cj ? 1u : 0u);
             highest = std::max(highest, c.top.z);
         }
-}
+    }
     return highest;
 }
 
@@ -76,7 +77,7 @@ SealedMap MakeSealedMap(const TerrainInput& in, std::int32_t colourMethod) {
     const auto widened = [](std::int64_t lo, std::int64_t hi) {
         if (hi - lo >= kSkyMinInside) {
             return std::pair{lo, hi};
-}
+        }
         return std::pair{-Half(kSkyMinInside), kSkyMinInside - Half(kSkyMinInside)};
     };
     const auto [x0, x1] = widened(s.offsetX - lengthX, s.offsetX);
@@ -94,11 +95,8 @@ SealedMap MakeSealedMap(const TerrainInput& in, std::int32_t colourMethod) {
     }};
 
     s.worldKeys = {
-        {"sky", "unit1_"},
-        {"_sun", "sun_target"},
-        {"_sun_light", "250"},
-        {"_sun_ambient", "20"},
-        {"_sun_color", "1 0.95 0.85"},
+        {"sky", "unit1_"},      {"_sun", "sun_target"},        {"_sun_light", "250"},
+        {"_sun_ambient", "20"}, {"_sun_color", "1 0.95 0.85"},
     };
 
     // The player stands a quarter of the way from the middle towards low y
@@ -130,9 +128,8 @@ SealedMap MakeSealedMap(const TerrainInput& in, std::int32_t colourMethod) {
     // The sun's direction: from its aim up to the pointer, high in the south
     // west (x and y grow to the east and north), about 55 degrees up.
     const std::int64_t aimZ = top + 32;
-    s.entities.push_back(Entity({{"classname", "info_null"},
-                                 {"targetname", "sun_target"},
-                                 {"origin", Vec(mx, my, aimZ)}}));
+    s.entities.push_back(Entity(
+        {{"classname", "info_null"}, {"targetname", "sun_target"}, {"origin", Vec(mx, my, aimZ)}}));
     s.entities.push_back(Entity({{"classname", "light"},
                                  {"target", "sun_target"},
                                  {"origin", Vec(mx - 64, my - 64, aimZ + 128)}}));
@@ -159,14 +156,14 @@ void RaisePlayerStart(SealedMap& sealed, std::int64_t by) {
     for (auto& [key, value] : sealed.entities.front().keys) {
         if (key == "origin") {
             value = Vec(sealed.playerStart.x, sealed.playerStart.y, sealed.playerStart.z);
-}
-}
+        }
+    }
 }
 
 void AddSkyBrushes(Q2LimitsCounter& limits, const SealedMap& sealed) {
     for (const MapBox& box : sealed.sky) {
         limits.AddBox(box.lowest, box.highest);
-}
+    }
 }
 
 std::array<std::array<MapPoint, 3>, 6> BoxFaces(const MapBox& box) {
@@ -194,7 +191,7 @@ void WriteSkyBrushes(MapTextWriter& out, const SealedMap& sealed, const AppSetti
         for (const auto& face : BoxFaces(box)) {
             WriteFaceLine(out, FormatPoint(face[0]), FormatPoint(face[1]), FormatPoint(face[2]),
                           end);
-}
+        }
         out.Append(" }\r\n");
     }
 }

@@ -15,8 +15,8 @@
 
 #include "export/MapText.h"
 #include "export/Q2Limits.h"
-#include "export/TerrainPrisms.h"
 #include "export/TerrainBrushes.h"
+#include "export/TerrainPrisms.h"
 #include "settings/AppSettings.h"
 
 #include <array>
@@ -49,7 +49,7 @@ struct MapEntity {
 struct SealedMap {
     std::int64_t offsetX = 0; // added to every terrain point
     std::int64_t offsetY = 0;
-    MapBox inside;            // the empty room the six sky brushes enclose
+    MapBox inside;             // the empty room the six sky brushes enclose
     std::array<MapBox, 6> sky; // floor, ceiling, then the walls at low x, high x, low y, high y
     std::vector<std::pair<std::string, std::string>> worldKeys; // after "wad"
     std::vector<MapEntity> entities; // player start, lamps, the sun's pointer and its aim

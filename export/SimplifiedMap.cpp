@@ -4,8 +4,8 @@
 
 #include "export/BlockWriter.h"
 
-#include <algorithm>
 #include "export/SealedMap.h"
+#include <algorithm>
 
 #include <optional>
 
@@ -69,7 +69,7 @@ MapPrismsSummary ForEachMapPrism(const TerrainInput& in, const AppSettings& sett
             ++summary.brushes;
             if (visit) {
                 visit(prism);
-}
+            }
         });
         return summary;
     }
@@ -86,8 +86,8 @@ MapPrismsSummary ForEachMapPrism(const TerrainInput& in, const AppSettings& sett
     if (visit) {
         for (const TerrainPrism& prism : terrain.prisms) {
             visit(prism);
-}
-}
+        }
+    }
     return summary;
 }
 
@@ -135,7 +135,7 @@ void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings
     out.Append("\"wad\" \"d:\\quake2\\baseq2\\quake2.wad\"\r\n");
     if (sealed) {
         WriteKeys(out, sealed->worldKeys);
-}
+    }
 
     if (sealed) {
         // The prisms moved with the terrain, and their text sized for where they are.
@@ -143,7 +143,7 @@ void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings
         centred.reserve(terrain.prisms.size());
         for (const TerrainPrism& prism : terrain.prisms) {
             centred.push_back(Centred(prism, *sealed));
-}
+        }
         const PrismTextJob job(CentredInput(in, *sealed), settings, centred);
         WriteBlocks(out, job, threads, progress);
     } else {
@@ -153,11 +153,11 @@ void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings
 
     if (sealed) {
         WriteSkyBrushes(out, *sealed, settings);
-}
+    }
     out.Append("}\r\n");
     if (sealed) {
         WriteEntities(out, *sealed);
-}
+    }
     out.Flush();
 }
 

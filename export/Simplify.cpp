@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <numbers>
 #include <stdexcept>
 #include <string_view>
 
@@ -50,7 +49,8 @@ bool InCircle(P2 a, P2 b, P2 c, P2 d) {
     const W ad = adx * adx + ady * ady;
     const W bd = bdx * bdx + bdy * bdy;
     const W cd = cdx * cdx + cdy * cdy;
-    const W det = adx * (bdy * cd - bd * cdy) - ady * (bdx * cd - bd * cdx) + ad * (bdx * cdy - bdy * cdx);
+    const W det =
+        adx * (bdy * cd - bd * cdy) - ady * (bdx * cd - bd * cdx) + ad * (bdx * cdy - bdy * cdx);
     return det > 0;
 }
 
@@ -82,7 +82,7 @@ class Lattice {
         if ((across + 1) * (down + 1) >= kNoPoint || across + 1 > (1u << 30) ||
             down + 1 > (1u << 30)) {
             throw std::length_error("height map too large to simplify");
-}
+        }
         nx = static_cast<std::int64_t>(across + 1);
         ny = static_cast<std::int64_t>(down + 1);
         xSize = in.xSize;
@@ -92,14 +92,15 @@ class Lattice {
         z.resize(static_cast<std::size_t>(nx * ny));
         if (across == 0 || down == 0) {
             return;
-}
+        }
         for (std::int64_t v = 0; v < ny; ++v) {
             const auto j = static_cast<std::uint64_t>(std::min(v, ny - 2));
             const auto b = static_cast<unsigned>(static_cast<std::uint64_t>(v) - j);
             for (std::int64_t u = 0; u < nx; ++u) {
                 const auto i = static_cast<std::uint64_t>(std::min(u, nx - 2));
                 const auto a = static_cast<unsigned>(static_cast<std::uint64_t>(u) - i);
-                z[static_cast<std::size_t>(u + v * nx)] = CornerOfCell(in, method, i, j, a, b).top.z;
+                z[static_cast<std::size_t>(u + v * nx)] =
+                    CornerOfCell(in, method, i, j, a, b).top.z;
             }
         }
 
@@ -118,7 +119,7 @@ class Lattice {
                 if (BrushFaceTexture(settings, kTopFace, other) == tex &&
                     FaceSuffix(settings, other) == suffix) {
                     found = k;
-}
+                }
             }
             if (found < 0) {
                 found = keys++;
@@ -128,7 +129,7 @@ class Lattice {
         }
         if (keys == 1) {
             return;
-}
+        }
 
         const std::uint64_t cells = across * down;
         cell.resize(static_cast<std::size_t>(cells));
@@ -139,8 +140,8 @@ class Lattice {
                 for (unsigned b = 0; b < 2; ++b) {
                     for (unsigned a = 0; a < 2; ++a) {
                         colour[a + 2 * b] = CornerOfCell(in, method, i, j, a, b).colour;
-}
-}
+                    }
+                }
                 const CellKind kind = KindOfCell(style, i, j);
                 const auto& recipe = CellRecipe(kind);
                 std::array<int, 2> key{};
@@ -154,14 +155,14 @@ class Lattice {
                 std::uint8_t info = static_cast<std::uint8_t>(key[0] | (key[1] << 2));
                 if (key[0] != key[1]) {
                     info |= kMixed;
-}
+                }
                 if (kind == CellKind::Slash) {
                     info |= kSlashCell;
-}
+                }
                 cell[static_cast<std::size_t>(i + j * across)] = info;
                 if (key[0] != key[1] || key[0] != (cell[0] & kKeyMask)) {
                     any = true;
-}
+                }
             }
         }
         if (!any) {
@@ -182,7 +183,7 @@ class Lattice {
                     const std::uint8_t left = cell[at - 1];
                     if ((c & kMixed) || (left & kMixed) || (c & kKeyMask) != (left & kKeyMask)) {
                         next = static_cast<std::uint32_t>(i);
-}
+                    }
                 }
             }
         }
@@ -193,7 +194,9 @@ class Lattice {
     std::uint8_t Cell(std::int64_t i, std::int64_t j) const {
         return cell[static_cast<std::size_t>(i + j * (nx - 1))];
     }
-    P2 At(Id p) const { return {static_cast<std::int64_t>(p) % nx, static_cast<std::int64_t>(p) / nx}; }
+    P2 At(Id p) const {
+        return {static_cast<std::int64_t>(p) % nx, static_cast<std::int64_t>(p) / nx};
+    }
     Id IdOf(std::int64_t u, std::int64_t v) const { return static_cast<Id>(u + v * nx); }
     double Z(Id p) const { return static_cast<double>(z[p]); }
     bool OnBorder(P2 p) const { return p.u == 0 || p.v == 0 || p.u == nx - 1 || p.v == ny - 1; }
@@ -210,17 +213,16 @@ class Lattice {
 // --- Measuring one triangle -------------------------------------------------------
 
 struct TriangleCheck {
-    double maxError = 0;   // at the corners inside or on the triangle
-    Id worst = kNoPoint;   // where, unless every corner lies on the plane
-    bool valid = true;     // covers exact triangles of one key only
+    double maxError = 0; // at the corners inside or on the triangle
+    Id worst = kNoPoint; // where, unless every corner lies on the plane
+    bool valid = true;   // covers exact triangles of one key only
     int key = 0;
     std::int64_t badI = -1, badJ = -1; // a cell that makes it invalid
 };
 
 // The corners inside or on the counter-clockwise triangle a, b, c, row by row:
 // visit(v, uFirst, uLast).
-template <class Visit>
-void ForEachRow(P2 a, P2 b, P2 c, Visit&& visit) {
+template <class Visit> void ForEachRow(P2 a, P2 b, P2 c, Visit&& visit) {
     const std::int64_t v0 = std::min({a.v, b.v, c.v});
     const std::int64_t v1 = std::max({a.v, b.v, c.v});
     const std::int64_t u0 = std::min({a.u, b.u, c.u});
@@ -238,11 +240,11 @@ void ForEachRow(P2 a, P2 b, P2 c, Visit&& visit) {
                 hi = std::min(hi, FloorDiv(C, -A));
             } else if (C < 0) {
                 hi = lo - 1;
-}
+            }
         }
         if (lo <= hi) {
             visit(v, lo, hi);
-}
+        }
     }
 }
 
@@ -255,12 +257,12 @@ std::pair<std::int64_t, std::int64_t> CellSpan(P2 a, P2 b, P2 c, std::int64_t j)
     for (auto [p, q] : edges) {
         if (p.v > q.v) {
             std::swap(p, q);
-}
+        }
         const std::int64_t y0 = std::max(p.v, j);
         const std::int64_t y1 = std::min(q.v, j + 1);
         if (y0 > y1) {
             continue;
-}
+        }
         if (p.v == q.v) {
             lo = std::min({lo, p.u, q.u});
             hi = std::max({hi, p.u, q.u});
@@ -283,7 +285,7 @@ void CheckColours(const Lattice& L, P2 a, P2 b, P2 c, TriangleCheck& out) {
     out.key = 0;
     if (!L.Constrained()) {
         return;
-}
+    }
     const std::int64_t area2 = Orient(a, b, c);
     const std::int64_t u0 = std::min({a.u, b.u, c.u});
     const std::int64_t v0 = std::min({a.v, b.v, c.v});
@@ -294,7 +296,7 @@ void CheckColours(const Lattice& L, P2 a, P2 b, P2 c, TriangleCheck& out) {
         bool has[2][2] = {{false, false}, {false, false}};
         for (const P2 p : {a, b, c}) {
             has[p.u - u0][p.v - v0] = true;
-}
+        }
         const bool slash = !has[1][0] || !has[0][1]; // missing c10 or c01: cut c00-c11
         if (slash == ((info & kSlashCell) != 0)) {
             // Backslash halves: 0 holds c00, 1 holds c11. Slash: 0 holds c01, 1 holds c10.
@@ -320,7 +322,7 @@ void CheckColours(const Lattice& L, P2 a, P2 b, P2 c, TriangleCheck& out) {
         last = std::min<std::int64_t>(last, across - 1);
         if (first > last) {
             continue;
-}
+        }
         const std::size_t at = static_cast<std::size_t>(first + j * across);
         const std::uint8_t info = L.cell[at];
         std::int64_t bad = -1;
@@ -330,7 +332,7 @@ void CheckColours(const Lattice& L, P2 a, P2 b, P2 c, TriangleCheck& out) {
             bad = L.nextDiff[at];
         } else if (key >= 0 && key != (info & kKeyMask)) {
             bad = first;
-}
+        }
         if (bad >= 0) {
             out.valid = false;
             out.badI = bad;
@@ -385,8 +387,8 @@ double MinAngleDegrees(const Lattice& L, P2 a, P2 b, P2 c) {
         const auto& r = q[static_cast<std::size_t>((k + 2) % 3)];
         const double e1x = p[0] - o[0], e1y = p[1] - o[1];
         const double e2x = r[0] - o[0], e2y = r[1] - o[1];
-        const double angle =
-            std::atan2(std::fabs(e1x * e2y - e1y * e2x), e1x * e2x + e1y * e2y) * 180.0 / std::numbers::pi;
+        const double angle = std::atan2(std::fabs(e1x * e2y - e1y * e2x), e1x * e2x + e1y * e2y) *
+                             180.0 / std::numbers::pi;
         smallest = std::min(smallest, angle);
     }
     return smallest;
@@ -411,7 +413,7 @@ class GreedyMesh {
         const Id p01 = L.IdOf(0, L.ny - 1), p11 = L.IdOf(L.nx - 1, L.ny - 1);
         for (const Id p : {p00, p10, p01, p11}) {
             m_inserted[p] = 1;
-}
+        }
         const std::int32_t t0 = AddTriangle(p00, p10, p11, kNoEdge, kNoEdge, kNoEdge);
         const std::int32_t t1 = AddTriangle(p00, p11, p01, 3 * t0 + 2, kNoEdge, kNoEdge);
         (void)t1;
@@ -420,7 +422,9 @@ class GreedyMesh {
     }
 
     std::size_t Triangles() const { return m_tri.size() / 3; }
-    double TopPriority() const { return m_heap.empty() ? 0.0 : m_prio[static_cast<std::size_t>(m_heap[0])]; }
+    double TopPriority() const {
+        return m_heap.empty() ? 0.0 : m_prio[static_cast<std::size_t>(m_heap[0])];
+    }
     // How many triangles the next insertion adds.
     std::size_t TopGrowth() const {
         const Id p = m_cand[static_cast<std::size_t>(m_heap[0])];
@@ -456,7 +460,7 @@ class GreedyMesh {
         m_half[static_cast<std::size_t>(a)] = b;
         if (b != kNoEdge) {
             m_half[static_cast<std::size_t>(b)] = a;
-}
+        }
     }
 
     // Sets triangle t (a new one when t < 0) to a, b, c with the given
@@ -498,7 +502,7 @@ class GreedyMesh {
                     const std::int32_t o = Opp(e);
                     if (o == kNoEdge) {
                         throw std::logic_error("corner outside the map");
-}
+                    }
                     t = o / 3;
                     moved = true;
                     break;
@@ -506,7 +510,7 @@ class GreedyMesh {
             }
             if (!moved) {
                 return t;
-}
+            }
         }
         // The walk can circle where the triangulation is not Delaunay (the
         // cells whose diagonal is kept); look at every triangle then.
@@ -516,7 +520,7 @@ class GreedyMesh {
                 Orient(L.At(Vertex(e + 1)), L.At(Vertex(e + 2)), p) >= 0 &&
                 Orient(L.At(Vertex(e + 2)), L.At(Vertex(e)), p) >= 0) {
                 return u;
-}
+            }
         }
         throw std::logic_error("corner not found");
     }
@@ -530,8 +534,8 @@ class GreedyMesh {
         for (std::int32_t k = 0; k < 3; ++k) {
             if (Orient(L.At(Vertex(e0 + k)), L.At(Vertex(Next(e0 + k))), p) == 0) {
                 on = e0 + k;
-}
-}
+            }
+        }
         if (on < 0) {
             const Id a = Vertex(e0), b = Vertex(e0 + 1), c = Vertex(e0 + 2);
             const std::int32_t hab = Opp(e0), hbc = Opp(e0 + 1), hca = Opp(e0 + 2);
@@ -574,15 +578,15 @@ class GreedyMesh {
     int CellRule(P2 a, P2 b, P2 c, P2 d) const {
         if (!L.Constrained()) {
             return 0;
-}
+        }
         const std::int64_t u0 = std::min({a.u, b.u, c.u, d.u}), v0 = std::min({a.v, b.v, c.v, d.v});
         if (std::max({a.u, b.u, c.u, d.u}) != u0 + 1 || std::max({a.v, b.v, c.v, d.v}) != v0 + 1) {
             return 0;
-}
+        }
         const std::uint8_t info = L.Cell(u0, v0);
         if (!(info & kMixed)) {
             return 0;
-}
+        }
         const bool slashEdge = (a.u - b.u) == (a.v - b.v);
         return slashEdge == ((info & kSlashCell) != 0) ? 1 : 2;
     }
@@ -595,14 +599,14 @@ class GreedyMesh {
             const std::int32_t eb = Opp(ea);
             if (eb == kNoEdge) {
                 continue;
-}
+            }
             const Id A = Vertex(ea), B = Vertex(Next(ea)), C = Vertex(Prev(ea));
             const Id D = Vertex(Prev(eb));
             const P2 pa = L.At(A), pb = L.At(B), pc = L.At(C), pd = L.At(D);
             const int rule = CellRule(pa, pb, pc, pd);
             if (rule == 1 || (rule == 0 && !InCircle(pa, pb, pc, pd))) {
                 continue;
-}
+            }
             const std::int32_t t1 = ea / 3, t2 = eb / 3;
             const std::int32_t hBC = Opp(Next(ea)), hCA = Opp(Prev(ea));
             const std::int32_t hAD = Opp(Next(eb)), hDB = Opp(Prev(eb));
@@ -644,27 +648,27 @@ class GreedyMesh {
                 const Id id = L.IdOf(q.u, q.v);
                 if (m_inserted[id]) {
                     continue;
-}
+                }
                 if (Orient(pa, pb, q) >= 0 && Orient(pb, pc, q) >= 0 && Orient(pc, pa, q) >= 0) {
                     return id;
-}
+                }
                 outside = id;
             }
         }
         if (check.worst != kNoPoint) {
             return check.worst;
-}
+        }
         if (outside != kNoPoint) {
             return outside;
-}
+        }
         // Any corner not yet in, inside the triangle.
         Id found = kNoPoint;
         ForEachRow(pa, pb, pc, [&](std::int64_t v, std::int64_t u0, std::int64_t u1) {
             for (std::int64_t u = u0; u <= u1 && found == kNoPoint; ++u) {
                 if (!m_inserted[L.IdOf(u, v)]) {
                     found = L.IdOf(u, v);
-}
-}
+                }
+            }
         });
         return found;
     }
@@ -691,7 +695,7 @@ class GreedyMesh {
         const Id centre = L.IdOf(clampU(centreU), clampV(centreV));
         if (!m_inserted[centre]) {
             return centre;
-}
+        }
         std::array<std::pair<P2, P2>, 3> edges{{{pa, pb}, {pb, pc}, {pc, pa}}};
         std::sort(edges.begin(), edges.end(), [](const auto& x, const auto& y) {
             const auto len = [](const auto& e) {
@@ -705,7 +709,7 @@ class GreedyMesh {
                                   clampV(0.5 * static_cast<double>(p.v + q.v)));
             if (!m_inserted[mid]) {
                 return mid;
-}
+            }
         }
         const double r = std::sqrt(ox * ox + oy * oy);
         const std::int64_t reach = static_cast<std::int64_t>(std::ceil(r)) + 1;
@@ -715,14 +719,15 @@ class GreedyMesh {
              v <= clampV(centreV + static_cast<double>(reach)); ++v) {
             for (std::int64_t u = clampU(centreU - static_cast<double>(reach));
                  u <= clampU(centreU + static_cast<double>(reach)); ++u) {
-                const double du = static_cast<double>(u) - centreU, dv = static_cast<double>(v) - centreV;
+                const double du = static_cast<double>(u) - centreU,
+                             dv = static_cast<double>(v) - centreV;
                 const Id id = L.IdOf(u, v);
                 if (du * du + dv * dv < bestDist && !m_inserted[id]) {
                     bestDist = du * du + dv * dv;
                     best = id;
                 }
             }
-}
+        }
         return best;
     }
 
@@ -732,10 +737,10 @@ class GreedyMesh {
             const auto at = static_cast<std::size_t>(t);
             if (m_stamp.size() <= at) {
                 m_stamp.resize(at + 1, 0);
-}
+            }
             if (m_stamp[at] == m_flush) {
                 continue;
-}
+            }
             m_stamp[at] = m_flush;
             Evaluate(t);
             if (m_heapPos[at] < 0) {
@@ -762,7 +767,7 @@ class GreedyMesh {
             const std::int32_t parent = (i - 1) / 2;
             if (!Less(parent, i)) {
                 break;
-}
+            }
             Swap(parent, i);
             i = parent;
         }
@@ -774,13 +779,13 @@ class GreedyMesh {
             const std::int32_t l = 2 * i + 1, r = 2 * i + 2;
             if (l < n && Less(top, l)) {
                 top = l;
-}
+            }
             if (r < n && Less(top, r)) {
                 top = r;
-}
+            }
             if (top == i) {
                 return;
-}
+            }
             Swap(top, i);
             i = top;
         }
@@ -823,7 +828,8 @@ class Decimator {
                 m_tris[t][k] = static_cast<std::uint32_t>(local);
                 m_star[static_cast<std::size_t>(local)].push_back(static_cast<std::uint32_t>(t));
             }
-            const TriangleCheck check = Measure(L, corners[3 * t], corners[3 * t + 1], corners[3 * t + 2]);
+            const TriangleCheck check =
+                Measure(L, corners[3 * t], corners[3 * t + 1], corners[3 * t + 2]);
             m_key[t] = static_cast<std::uint8_t>(check.key);
         }
     }
@@ -836,26 +842,26 @@ class Decimator {
             for (std::size_t v = 0; v < m_points.size(); ++v) {
                 if ((v & 1023) == 0 && progress && !progress(0, 0)) {
                     throw ExportCancelled{};
-}
+                }
                 if (TryRemove(static_cast<std::uint32_t>(v))) {
                     ++now;
-}
+                }
             }
             removed += now;
             if (now == 0) {
                 break;
-}
+            }
         }
         return removed;
     }
 
-    template <class Visit>
-    void ForEachTriangle(Visit&& visit) const {
+    template <class Visit> void ForEachTriangle(Visit&& visit) const {
         for (std::size_t t = 0; t < m_tris.size(); ++t) {
             if (m_alive[t]) {
-                visit(m_points[m_tris[t][0]], m_points[m_tris[t][1]], m_points[m_tris[t][2]], m_key[t]);
-}
-}
+                visit(m_points[m_tris[t][0]], m_points[m_tris[t][1]], m_points[m_tris[t][2]],
+                      m_key[t]);
+            }
+        }
     }
 
   private:
@@ -863,21 +869,22 @@ class Decimator {
         auto& star = m_star[v];
         if (star.empty()) {
             return false;
-}
+        }
         const P2 pv = L.At(m_points[v]);
         const bool onBorder = L.OnBorder(pv);
         if ((pv.u == 0 || pv.u == L.nx - 1) && (pv.v == 0 || pv.v == L.ny - 1)) {
             return false;
-}
+        }
         // The neighbours, each tried as the corner v moves onto.
         m_neighbours.clear();
         for (const std::uint32_t t : star) {
             for (const std::uint32_t w : m_tris[t]) {
-                if (w != v && std::find(m_neighbours.begin(), m_neighbours.end(), w) == m_neighbours.end()) {
+                if (w != v &&
+                    std::find(m_neighbours.begin(), m_neighbours.end(), w) == m_neighbours.end()) {
                     m_neighbours.push_back(w);
-}
-}
-}
+                }
+            }
+        }
         for (const std::uint32_t w : m_neighbours) {
             const P2 pw = L.At(m_points[w]);
             if (onBorder) {
@@ -887,11 +894,11 @@ class Decimator {
                                       (pv.v == L.ny - 1 && pw.v == L.ny - 1);
                 if (!sameSide) {
                     continue;
-}
+                }
             }
             if (TryCollapse(v, w)) {
                 return true;
-}
+            }
         }
         return false;
     }
@@ -903,20 +910,22 @@ class Decimator {
             auto tri = m_tris[t];
             if (tri[0] == w || tri[1] == w || tri[2] == w) {
                 continue;
-}
+            }
             for (auto& k : tri) {
                 if (k == v) {
                     k = w;
-}
-}
-            const P2 a = L.At(m_points[tri[0]]), b = L.At(m_points[tri[1]]), c = L.At(m_points[tri[2]]);
+                }
+            }
+            const P2 a = L.At(m_points[tri[0]]), b = L.At(m_points[tri[1]]),
+                     c = L.At(m_points[tri[2]]);
             if (Orient(a, b, c) <= 0 || !Shapely(L, a, b, c)) {
                 return false;
-}
-            const TriangleCheck check = Measure(L, m_points[tri[0]], m_points[tri[1]], m_points[tri[2]]);
+            }
+            const TriangleCheck check =
+                Measure(L, m_points[tri[0]], m_points[tri[1]], m_points[tri[2]]);
             if (!check.valid || check.maxError > m_limit) {
                 return false;
-}
+            }
             m_changes.push_back({t, tri, static_cast<std::uint8_t>(check.key)});
         }
         // Apply: triangles with w die, the others now use w.
@@ -930,7 +939,7 @@ class Decimator {
                         auto& s = m_star[k];
                         s.erase(std::find(s.begin(), s.end(), t));
                     }
-}
+                }
             }
         }
         for (const auto& change : m_changes) {
@@ -977,10 +986,10 @@ GreedyOutcome RunGreedy(GreedyMesh& mesh, double target, std::uint64_t budget,
     for (;;) {
         if (steps && out.steps == *steps) {
             break;
-}
+        }
         if ((out.steps & 255) == 0 && progress && !progress(mesh.Triangles(), 0)) {
             throw ExportCancelled{};
-}
+        }
         const double top = mesh.TopPriority();
         const bool seenOne = std::isfinite(out.bestError);
         if (top >= kNeedle && mesh.TopHasCandidate()) {
@@ -988,23 +997,23 @@ GreedyOutcome RunGreedy(GreedyMesh& mesh, double target, std::uint64_t budget,
             // past the budget, a sound surface seen before is the answer.
             if (seenOne && mesh.Triangles() > budget) {
                 break;
-}
+            }
             if (mesh.Step()) {
                 ++out.steps;
-}
+            }
             continue;
         }
         if (mesh.Triangles() > budget) {
             if (seenOne) {
                 break;
-}
+            }
             out.overBudget = true;
             out.bordersNeed = mesh.Triangles();
             return out;
         }
         if (!std::isfinite(firstError)) {
             firstError = top;
-}
+        }
         // Of equal errors the later is kept: more of the budget, a closer surface.
         if (top <= out.bestError) {
             out.bestError = top;
@@ -1012,13 +1021,13 @@ GreedyOutcome RunGreedy(GreedyMesh& mesh, double target, std::uint64_t budget,
         }
         if (top <= target + kSlack || !mesh.TopHasCandidate()) {
             break;
-}
+        }
         if (mesh.Triangles() + mesh.TopGrowth() > budget) {
             break;
-}
+        }
         if (mesh.Step()) {
             ++out.steps;
-}
+        }
     }
     return out;
 }
@@ -1036,11 +1045,11 @@ SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& set
                                   const ExportProgress& progress) {
     if (const SimplifyWatcher watcher = g_simplifyWatcher.load()) {
         watcher();
-}
+    }
     SimplifiedTerrain result;
     if (CellsAcross(in) == 0 || CellsDown(in) == 0) {
         return result;
-}
+    }
     const Lattice lattice(in, settings, style);
     const double target = options.maxError ? static_cast<double>(*options.maxError) : 0.0;
     const std::uint64_t budget =
@@ -1086,7 +1095,7 @@ SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& set
         ExportProgress pass;
         if (progress) {
             pass = [&](std::uint64_t, std::uint64_t) { return progress(kWhole - 100, kWhole); };
-}
+        }
         decimator.Run(pass);
     }
 
@@ -1121,11 +1130,11 @@ SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& set
     result.prisms.reserve(ordered.size());
     for (const Ordered& o : ordered) {
         result.prisms.push_back(o.prism);
-}
+    }
     result.errorReached = static_cast<std::int64_t>(std::ceil(reached - kSlack));
     if (progress && !progress(kWhole, kWhole)) {
         throw ExportCancelled{};
-}
+    }
     return result;
 }
 

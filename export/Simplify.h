@@ -34,10 +34,10 @@ struct SimplifyOptions {
 // more brushes than the budget, nothing is simplified.
 struct SimplifiedTerrain {
     bool refused = false;
-    bool textureBorders = false;       // refused for the borders between textures
-    std::uint64_t bordersNeed = 0;     // brushes the texture borders alone need (when refused)
-    std::int64_t errorReached = 0;     // largest vertical difference at any corner, map units
-    std::vector<TerrainPrism> prisms;  // rows from the bottom of the picture, then from the left
+    bool textureBorders = false;      // refused for the borders between textures
+    std::uint64_t bordersNeed = 0;    // brushes the texture borders alone need (when refused)
+    std::int64_t errorReached = 0;    // largest vertical difference at any corner, map units
+    std::vector<TerrainPrism> prisms; // rows from the bottom of the picture, then from the left
 };
 
 // The triangulation itself. progress is called now and then with a share done
@@ -62,9 +62,9 @@ std::string RefusalMessage(const SimplifiedTerrain& refused, std::uint64_t budge
 // What the map an export writes will hold: its prisms, exact or simplified.
 struct MapPrismsSummary {
     bool simplified = false;
-    bool refused = false;         // the budget is below what the texture borders need
+    bool refused = false; // the budget is below what the texture borders need
     std::uint64_t bordersNeed = 0;
-    std::string refusal;          // the message when refused
+    std::string refusal; // the message when refused
     std::uint64_t brushes = 0;
     std::int64_t errorReached = 0; // simplified maps only
 };

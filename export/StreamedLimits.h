@@ -12,8 +12,8 @@
 namespace hw {
 
 struct StreamedLimits {
-    LoadOutcome checked;  // the messages of a refusal; an adopted image holds headers only
-                          // (a greymap's: one pixel and the grey palette)
+    LoadOutcome checked; // the messages of a refusal; an adopted image holds headers only
+                         // (a greymap's: one pixel and the grey palette)
     std::uint32_t width = 0, height = 0;
     Q2LimitsCounter limits{0}; // on every hardware thread
 };

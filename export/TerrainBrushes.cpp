@@ -48,7 +48,7 @@ std::uint64_t CellCount(std::uint32_t pixels, std::uint32_t grid) {
     const std::uint64_t g = grid == 0 ? 1 : grid;
     if (pixels <= g) {
         return 0;
-}
+    }
     return (pixels + g - 1) / g - 1;
 }
 
@@ -61,10 +61,10 @@ const std::array<BrushRecipe, 2>& CellRecipe(CellKind kind) {
 const std::string& BrushFaceTexture(const AppSettings& settings, int face, ColourClass cls) {
     if (face == kTopFace) {
         return FaceTexture(settings, false, cls);
-}
+    }
     if (face == kBottomFace) {
         return FaceTexture(settings, false, ColourClass::Grey);
-}
+    }
     return FaceTexture(settings, true, ColourClass::Grey);
 }
 
@@ -121,14 +121,14 @@ std::array<Brush, 2> CellBrushes(const TerrainInput& in, const AppSettings& sett
     for (unsigned b = 0; b < 2; ++b) {
         for (unsigned a = 0; a < 2; ++a) {
             corners[a + 2 * b] = CornerOfCell(in, settings.ColourMethod, i, j, a, b);
-}
-}
+        }
+    }
 
     const auto point = [&](CornerPoint cp) {
         MapPoint p = corners[static_cast<std::size_t>(cp.corner)].top;
         if (!cp.top) {
             p.z = 0;
-}
+        }
         return p;
     };
     const auto colour = [&](Corner c) { return corners[static_cast<std::size_t>(c)].colour; };

@@ -37,7 +37,7 @@ struct TerrainInput {
     // Holds what heights16 and rgb point into, so a copy of the input handed
     // to another thread keeps them whatever becomes of the image.
     std::shared_ptr<const void> planesOwner;
-    std::uint32_t gridSize = 1;              // G; 0 is taken as 1
+    std::uint32_t gridSize = 1; // G; 0 is taken as 1
     std::uint32_t hFactor = 1;
     std::uint32_t xSize = 32;
     std::uint32_t ySize = 32;

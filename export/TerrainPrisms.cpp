@@ -28,8 +28,8 @@ void ForEachExactPrism(const TerrainInput& in, const AppSettings& settings, Spli
             for (unsigned b = 0; b < 2; ++b) {
                 for (unsigned a = 0; a < 2; ++a) {
                     corners[a + 2 * b] = CornerOfCell(in, settings.ColourMethod, i, j, a, b);
-}
-}
+                }
+            }
             for (const BrushRecipe& r : CellRecipe(KindOfCell(style, i, j))) {
                 const auto& c0 = corners[static_cast<std::size_t>(r.triangle[0])];
                 const auto& c1 = corners[static_cast<std::size_t>(r.triangle[1])];

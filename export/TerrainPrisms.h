@@ -6,8 +6,8 @@
 // triangulated terrain all read prisms, and the exact export's cells give the
 // same prisms as the text they write.
 
-#include "export/Textures.h"
 #include "export/TerrainBrushes.h"
+#include "export/Textures.h"
 #include "settings/AppSettings.h"
 
 #include <array>

@@ -8,20 +8,20 @@ ColourClass DominantChannel(const PaletteEntry& a, const PaletteEntry& b, const 
     const int bl = a.blue + b.blue + c.blue;
     if (r > g && r > bl) {
         return ColourClass::Red;
-}
+    }
     if (g > r && g > bl) {
         return ColourClass::Green;
-}
+    }
     if (bl > r && bl > g) {
         return ColourClass::Blue;
-}
+    }
     return ColourClass::Grey;
 }
 
 const std::string& FaceTexture(const AppSettings& settings, bool isSide, ColourClass cls) {
     if (isSide) {
         return settings.TextureSide;
-}
+    }
     if (settings.TextureByColour != 0) {
         switch (cls) {
         case ColourClass::Red:
@@ -40,7 +40,7 @@ const std::string& FaceTexture(const AppSettings& settings, bool isSide, ColourC
 std::string_view FaceSuffix(const AppSettings& settings, ColourClass cls) {
     if (settings.TextureByColour == 0) {
         return kSuffixPlain;
-}
+    }
     std::int32_t flag = settings.DetailFace;
     switch (cls) {
     case ColourClass::Red:

@@ -46,7 +46,8 @@ inline LoadOutcome LoadChecked(const std::uint8_t* data, std::size_t size) {
     const std::uint64_t stride = RowStride8(width);
     const std::uint64_t pixelBytes = stride * height;
     const auto le32 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(data[at]) | (static_cast<std::uint32_t>(data[at + 1]) << 8) |
+        return static_cast<std::uint32_t>(data[at]) |
+               (static_cast<std::uint32_t>(data[at + 1]) << 8) |
                (static_cast<std::uint32_t>(data[at + 2]) << 16) |
                (static_cast<std::uint32_t>(data[at + 3]) << 24);
     };

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -40,8 +40,7 @@ void PlacePixelRows(PackedDib& dib, std::uint32_t offBits, std::uint64_t dataLen
     if (*start > tableEnd) {
         std::uint8_t* bytes = dib.Bytes().data();
         std::memmove(bytes + tableEnd, bytes + *start,
-                     static_cast<std::size_t>(RowStride8(ImageWidth(view)) *
-                                              PixelRowCount(view)));
+                     static_cast<std::size_t>(RowStride8(ImageWidth(view)) * PixelRowCount(view)));
     }
 }
 
@@ -51,10 +50,10 @@ std::uint32_t PixelRowCount(DibView dib) {
     const std::uint32_t heightField = ImageHeight(dib);
     if (heightField <= kMaxDimension) {
         return heightField;
-}
+    }
     if (!HasInfoHeader(dib) || heightField == 0x80000000u) {
         return 0;
-}
+    }
     return 0u - heightField; // top-down
 }
 
@@ -68,7 +67,7 @@ std::optional<std::uint64_t> PixelRowsStart(DibView dib, std::uint32_t offBits,
     if (BitCount(dib) != 8 || Compression(dib) != 0 || ColourCount(dib) == 0 || width == 0 ||
         width > kMaxDimension || rows == 0) {
         return tableEnd;
-}
+    }
 
     const std::uint64_t pixelBytes = RowStride8(width) * rows;
     const bool intoHeaders =
@@ -78,7 +77,7 @@ std::optional<std::uint64_t> PixelRowsStart(DibView dib, std::uint32_t offBits,
     if (intoHeaders || tableEnd > dataLength || start > dataLength ||
         pixelBytes > dataLength - start) {
         return std::nullopt;
-}
+    }
     return start;
 }
 

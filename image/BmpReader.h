@@ -6,8 +6,8 @@
 #include "image/PackedDib.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,7 +18,7 @@ namespace hw {
 
 // What the reader needs of a file. Implementations throw FileError on I/O errors.
 class IByteSource {
-public:
+  public:
     virtual ~IByteSource() = default;
     virtual std::uint64_t GetLength() = 0;
     // Reads up to count bytes; returns how many arrived (fewer only at the end).
@@ -29,7 +29,7 @@ public:
 // opened, and NotAFile for a FIFO, a socket or a device, found out without
 // waiting on them.
 class FileByteSource : public IByteSource {
-public:
+  public:
     explicit FileByteSource(const std::filesystem::path& path);
     ~FileByteSource() override;
     FileByteSource(const FileByteSource&) = delete;
@@ -43,7 +43,7 @@ public:
     // Which file was opened; nullopt where the system cannot tell.
     std::optional<FileIdentity> Identity() const;
 
-private:
+  private:
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };

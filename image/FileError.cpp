@@ -113,7 +113,7 @@ namespace hw {
 std::string SystemReason(int err) {
     if (err == 0) {
         return {};
-}
+    }
     // strerror is enough here: messages are made on one thread at a time.
     return std::strerror(err);
 }

@@ -27,13 +27,13 @@ enum class FileErrorCause {
 };
 
 class FileError : public std::runtime_error {
-public:
+  public:
     FileError(FileErrorCause cause, std::string fileName, int osError = 0);
     FileErrorCause Cause() const { return m_cause; }
     const std::string& FileName() const { return m_strFileName; }
     int OsError() const { return m_nOsError; }
 
-private:
+  private:
     FileErrorCause m_cause;
     std::string m_strFileName;
     int m_nOsError;

@@ -38,7 +38,7 @@ class ReplaySource : public IByteSource {
         m_nUsed += replay;
         if (replay == count) {
             return count;
-}
+        }
         return replay + m_rest.Read(out + replay, count - replay);
     }
 
@@ -68,7 +68,7 @@ LoadOutcome ReadWhole(HeightMapFormat format, std::span<const std::uint8_t> byte
                       const ReadLimits& limits) {
     if (format == HeightMapFormat::Pgm) {
         return ReadPgmHeightMap(bytes, limits);
-}
+    }
 #if HW_WITH_PNG
     return ReadPngHeightMap(bytes, limits);
 #else
@@ -84,10 +84,10 @@ HeightMapFormat SniffHeightMap(std::span<const std::uint8_t> head) {
     if (head.size() >= kPngSignature.size() &&
         std::equal(kPngSignature.begin(), kPngSignature.end(), head.begin())) {
         return HeightMapFormat::Png;
-}
+    }
     if (head.size() >= 3 && head[0] == 'P' && head[1] == '5' && IsSpace(head[2])) {
         return HeightMapFormat::Pgm;
-}
+    }
     return HeightMapFormat::Bmp;
 }
 
@@ -112,7 +112,7 @@ LoadOutcome LoadHeightMap(IByteSource& file, const ReadLimits& limits) {
         const std::uint64_t length = file.GetLength();
         if (length > kHeadSize && length < (std::uint64_t{1} << 40)) {
             bytes.reserve(static_cast<std::size_t>(length));
-}
+        }
         bytes.assign(taken.begin(), taken.end());
         constexpr std::size_t kPiece = std::size_t{1} << 20;
         for (;;) {
@@ -122,7 +122,7 @@ LoadOutcome LoadHeightMap(IByteSource& file, const ReadLimits& limits) {
             bytes.resize(at + n);
             if (n < kPiece) {
                 break;
-}
+            }
         }
     } catch (const std::bad_alloc&) {
         return CannotLoad();
@@ -157,7 +157,7 @@ HeightMapLoad LoadHeightMapFile(const std::filesystem::path& path, const std::st
     }
     if (opened) {
         opened();
-}
+    }
     LoadOutcome outcome;
     try {
         outcome = LoadHeightMap(*file, limits);

@@ -12,7 +12,7 @@ constexpr std::uint32_t kMaxDimension = 0x7FFFFFFF;
 void Put32(std::uint8_t* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+    }
 }
 
 } // namespace
@@ -41,17 +41,17 @@ ImageBuilder::ImageBuilder(std::uint32_t width, std::uint32_t height, PixelKind 
     const std::size_t pixels = std::size_t{width} * height;
     if (kind == PixelKind::Grey16) {
         m_dib.Planes().heights16.resize(pixels);
-}
+    }
     if (kind == PixelKind::Rgb8) {
         m_dib.Planes().rgb.resize(3 * pixels);
-}
+    }
 }
 
 void ImageBuilder::SetPaletteEntry(std::uint32_t index, std::uint8_t red, std::uint8_t green,
                                    std::uint8_t blue) {
     if (index >= m_nPaletteSize) {
         return;
-}
+    }
     std::uint8_t* entry = m_dib.Bytes().data() + kInfoHeaderSize + 4 * std::size_t{index};
     entry[0] = blue;
     entry[1] = green;
@@ -115,10 +115,10 @@ std::optional<LoadOutcome> CheckSize(std::uint64_t width, std::uint64_t height,
                                      const ReadLimits& limits) {
     if (width == 0 || height == 0) {
         return CannotLoad();
-}
+    }
     if (width > kMaxDimension || height > kMaxDimension || width * height > limits.maxPixels) {
         return TooLarge();
-}
+    }
     return std::nullopt;
 }
 

@@ -37,7 +37,7 @@ class PackedDib {
     void Truncate(std::size_t length) {
         if (length < m_bytes.size()) {
             m_bytes.resize(length);
-}
+        }
     }
 
     // Empty for a block read from a BMP file.
@@ -48,7 +48,7 @@ class PackedDib {
             m_pPlanes = std::make_shared<PixelPlanes>();
         } else if (m_pPlanes.use_count() > 1) {
             m_pPlanes = std::make_shared<PixelPlanes>(*m_pPlanes);
-}
+        }
         return *m_pPlanes;
     }
     // Keeps the planes alive for a reader that may outlive the block (a count

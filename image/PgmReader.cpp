@@ -25,13 +25,13 @@ class HeaderParser {
             value = value * 10 + (m_file[m_at] - '0');
             if (value > 0xFFFFFFFFull) {
                 return std::nullopt;
-}
+            }
             ++m_at;
             ++digits;
         }
         if (digits == 0) {
             return std::nullopt;
-}
+        }
         return value;
     }
 
@@ -39,7 +39,7 @@ class HeaderParser {
     bool EndOfHeader() {
         if (m_at >= m_file.size() || !IsSpace(m_file[m_at])) {
             return false;
-}
+        }
         ++m_at;
         return true;
     }
@@ -55,7 +55,7 @@ class HeaderParser {
             } else if (m_file[m_at] == '#') {
                 while (m_at < m_file.size() && m_file[m_at] != '\n' && m_file[m_at] != '\r') {
                     ++m_at;
-}
+                }
             } else {
                 break;
             }
@@ -71,7 +71,7 @@ class HeaderParser {
 std::optional<PgmHeader> ReadPgmHeader(std::span<const std::uint8_t> file) {
     if (file.size() < 2 || file[0] != 'P' || file[1] != '5') {
         return std::nullopt;
-}
+    }
     HeaderParser header(file);
     header.Skip(2);
     const auto width = header.Number();
@@ -79,7 +79,7 @@ std::optional<PgmHeader> ReadPgmHeader(std::span<const std::uint8_t> file) {
     const auto maxval = header.Number();
     if (!width || !height || !maxval || *maxval == 0 || *maxval > 65535 || !header.EndOfHeader()) {
         return std::nullopt;
-}
+    }
     PgmHeader result;
     result.width = *width;
     result.height = *height;
@@ -92,10 +92,10 @@ LoadOutcome ReadPgmHeightMap(std::span<const std::uint8_t> file, const ReadLimit
     const std::optional<PgmHeader> header = ReadPgmHeader(file);
     if (!header) {
         return CannotLoad();
-}
+    }
     if (auto refused = CheckSize(header->width, header->height, limits)) {
         return std::move(*refused);
-}
+    }
 
     const auto w = static_cast<std::uint32_t>(header->width);
     const auto h = static_cast<std::uint32_t>(header->height);
@@ -105,7 +105,7 @@ LoadOutcome ReadPgmHeightMap(std::span<const std::uint8_t> file, const ReadLimit
     const std::uint64_t data = file.size() - header->samplesAt;
     if (rowBytes * h > data) {
         return CannotLoad();
-}
+    }
 
     try {
         ImageBuilder image(w, h, wide ? PixelKind::Grey16 : PixelKind::Grey8);
@@ -117,7 +117,7 @@ LoadOutcome ReadPgmHeightMap(std::span<const std::uint8_t> file, const ReadLimit
                     const std::uint32_t v = (std::uint32_t{in[0]} << 8) | in[1];
                     if (v > top) {
                         return CannotLoad();
-}
+                    }
                     row[x] = static_cast<std::uint16_t>(ScalePgmSample(v, top));
                 }
                 image.SetHeightRow(y, row.data());
@@ -128,7 +128,7 @@ LoadOutcome ReadPgmHeightMap(std::span<const std::uint8_t> file, const ReadLimit
                 for (std::uint32_t x = 0; x < w; ++x, ++in) {
                     if (*in > top) {
                         return CannotLoad();
-}
+                    }
                     row[x] = static_cast<std::uint8_t>(ScalePgmSample(*in, top));
                 }
                 image.SetIndexRow(y, row.data());

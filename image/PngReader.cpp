@@ -32,11 +32,11 @@ std::optional<std::vector<std::uint8_t>> Decode(spng_ctx* ctx, int format) {
     std::size_t size = 0;
     if (spng_decoded_image_size(ctx, format, &size) != 0) {
         return std::nullopt;
-}
+    }
     std::vector<std::uint8_t> out(size);
     if (spng_decode_image(ctx, out.data(), out.size(), format, 0) != 0) {
         return std::nullopt;
-}
+    }
     return out;
 }
 
@@ -46,16 +46,16 @@ LoadOutcome ReadPngHeightMap(std::span<const std::uint8_t> file, const ReadLimit
     const Context ctx(spng_ctx_new(0));
     if (!ctx) {
         return CannotLoad();
-}
+    }
     spng_ihdr ihdr{};
     if (spng_set_chunk_limits(ctx.get(), kChunkLimit, kChunkLimit) != 0 ||
         spng_set_png_buffer(ctx.get(), file.data(), file.size()) != 0 ||
         spng_get_ihdr(ctx.get(), &ihdr) != 0) {
         return CannotLoad();
-}
+    }
     if (auto refused = CheckSize(ihdr.width, ihdr.height, limits)) {
         return std::move(*refused);
-}
+    }
 
     const std::uint32_t w = ihdr.width;
     const std::uint32_t h = ihdr.height;
@@ -64,7 +64,7 @@ LoadOutcome ReadPngHeightMap(std::span<const std::uint8_t> file, const ReadLimit
     const bool colour = type == kRgb || type == kRgbAlpha;
     if (colour && depth != 8) {
         return CannotLoad();
-}
+    }
 
     try {
         if (type == kGrey && depth <= 8) {
@@ -72,11 +72,11 @@ LoadOutcome ReadPngHeightMap(std::span<const std::uint8_t> file, const ReadLimit
             const auto pixels = Decode(ctx.get(), SPNG_FMT_G8);
             if (!pixels) {
                 return CannotLoad();
-}
+            }
             ImageBuilder image(w, h, PixelKind::Grey8);
             for (std::uint32_t y = 0; y < h; ++y) {
                 image.SetIndexRow(y, pixels->data() + std::size_t{y} * w);
-}
+            }
             LoadOutcome outcome;
             outcome.image = image.Finish();
             return outcome;
@@ -86,7 +86,7 @@ LoadOutcome ReadPngHeightMap(std::span<const std::uint8_t> file, const ReadLimit
             const auto pixels = Decode(ctx.get(), SPNG_FMT_PNG);
             if (!pixels) {
                 return CannotLoad();
-}
+            }
             const std::size_t channels = type == kGreyAlpha ? 2 : 1;
             ImageBuilder image(w, h, depth == 16 ? PixelKind::Grey16 : PixelKind::Grey8);
             std::vector<std::uint16_t> heights(w);
@@ -96,13 +96,13 @@ LoadOutcome ReadPngHeightMap(std::span<const std::uint8_t> file, const ReadLimit
                     const std::uint8_t* row = pixels->data() + 2 * std::size_t{y} * w * channels;
                     for (std::uint32_t x = 0; x < w; ++x) {
                         std::memcpy(&heights[x], row + 2 * x * channels, 2);
-}
+                    }
                     image.SetHeightRow(y, heights.data());
                 } else {
                     const std::uint8_t* row = pixels->data() + std::size_t{y} * w * channels;
                     for (std::uint32_t x = 0; x < w; ++x) {
                         levels[x] = row[x * channels];
-}
+                    }
                     image.SetIndexRow(y, levels.data());
                 }
             }
@@ -115,21 +115,21 @@ LoadOutcome ReadPngHeightMap(std::span<const std::uint8_t> file, const ReadLimit
             if (spng_get_plte(ctx.get(), &plte) != 0 || plte.n_entries == 0 ||
                 plte.n_entries > 256) {
                 return CannotLoad();
-}
+            }
             ImageBuilder image(w, h, PixelKind::Indexed, plte.n_entries);
             for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
                 image.SetPaletteEntry(i, plte.entries[i].red, plte.entries[i].green,
                                       plte.entries[i].blue);
-}
+            }
             std::vector<std::uint8_t> indices(w);
             if (depth == 8) {
                 const auto pixels = Decode(ctx.get(), SPNG_FMT_PNG);
                 if (!pixels) {
                     return CannotLoad();
-}
+                }
                 for (std::uint32_t y = 0; y < h; ++y) {
                     image.SetIndexRow(y, pixels->data() + std::size_t{y} * w);
-}
+                }
             } else {
                 // Packed indices of interlaced files do not come out of the
                 // decoder whole, its colours do: with at most 16 entries each
@@ -137,7 +137,7 @@ LoadOutcome ReadPngHeightMap(std::span<const std::uint8_t> file, const ReadLimit
                 const auto pixels = Decode(ctx.get(), SPNG_FMT_RGB8);
                 if (!pixels) {
                     return CannotLoad();
-}
+                }
                 for (std::uint32_t y = 0; y < h; ++y) {
                     const std::uint8_t* rgb = pixels->data() + 3 * std::size_t{y} * w;
                     for (std::uint32_t x = 0; x < w; ++x, rgb += 3) {
@@ -162,11 +162,11 @@ LoadOutcome ReadPngHeightMap(std::span<const std::uint8_t> file, const ReadLimit
             const auto pixels = Decode(ctx.get(), SPNG_FMT_RGB8);
             if (!pixels) {
                 return CannotLoad();
-}
+            }
             ImageBuilder image(w, h, PixelKind::Rgb8);
             for (std::uint32_t y = 0; y < h; ++y) {
                 image.SetRgbRow(y, pixels->data() + 3 * std::size_t{y} * w, 3);
-}
+            }
             LoadOutcome outcome;
             outcome.image = image.Finish();
             return outcome;

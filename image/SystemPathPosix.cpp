@@ -36,7 +36,7 @@ std::FILE* OpenRegularFileToRead(const std::filesystem::path& path) {
         struct stat st {};
         if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
             fail(FileErrorCause::NotAFile, err);
-}
+        }
         fail(FileErrorCauseFromErrno(err), err);
     }
     struct stat st {};
@@ -46,13 +46,13 @@ std::FILE* OpenRegularFileToRead(const std::filesystem::path& path) {
         ::close(fd);
         if (folder) {
             fail(FileErrorCause::AccessDenied, EISDIR);
-}
+        }
         fail(st.st_mode != 0 ? FileErrorCause::NotAFile : FileErrorCauseFromErrno(err), err);
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
+    }
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
         const int err = errno;

@@ -5,13 +5,11 @@
 namespace hw {
 
 CChildDialog::CChildDialog(int templateId, QWidget* parent, const ControlFactory& factory)
-    : QWidget(parent), CDialogData(this), m_nTemplateId(templateId)
-{
+    : QWidget(parent), CDialogData(this), m_nTemplateId(templateId) {
     BuildDialog(this, LoadDialogTemplate(templateId), factory);
 }
 
-void CChildDialog::keyPressEvent(QKeyEvent* event)
-{
+void CChildDialog::keyPressEvent(QKeyEvent* event) {
     // Enter is taken here so it never travels on to the window around the
     // page, whose default button would run. Escape goes on to that window
     // after OnCancel: closing must work from wherever the focus is.

@@ -12,14 +12,14 @@
 namespace hw {
 
 class CChildDialog : public QWidget, public CDialogData {
-public:
+  public:
     // Builds template templateId onto the new widget. Derived classes run their
     // own initialisation from their constructor, once their members exist.
     CChildDialog(int templateId, QWidget* parent, const ControlFactory& factory = {});
 
     int TemplateId() const { return m_nTemplateId; }
 
-protected:
+  protected:
     // Enter and Escape pressed inside the dialog; both do nothing here unless a
     // derived dialog says otherwise, and Escape then goes on to the window.
     virtual void OnOK() {}
@@ -27,7 +27,7 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     int m_nTemplateId;
 };
 

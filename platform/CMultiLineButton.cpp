@@ -7,12 +7,9 @@
 namespace hw {
 
 CMultiLineButton::CMultiLineButton(const QString& text, QWidget* parent)
-    : QPushButton(text, parent)
-{
-}
+    : QPushButton(text, parent) {}
 
-void CMultiLineButton::paintEvent(QPaintEvent*)
-{
+void CMultiLineButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);

@@ -8,10 +8,10 @@
 namespace hw {
 
 class CMultiLineButton : public QPushButton {
-public:
+  public:
     explicit CMultiLineButton(const QString& text, QWidget* parent = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

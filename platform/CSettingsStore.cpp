@@ -10,16 +10,14 @@ namespace hw {
 
 namespace {
 
-QString Key(const std::string& name)
-{
+QString Key(const std::string& name) {
     return QString::fromLatin1(kSettingsSection) + QLatin1Char('/') + QString::fromStdString(name);
 }
 
 // A stored 32-bit value, signed or unsigned, read back as the record's int.
-std::optional<std::int32_t> FromWide(qlonglong value)
-{
-    if (value < std::numeric_limits<std::int32_t>::min()
-        || value > static_cast<qlonglong>(std::numeric_limits<std::uint32_t>::max()))
+std::optional<std::int32_t> FromWide(qlonglong value) {
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > static_cast<qlonglong>(std::numeric_limits<std::uint32_t>::max()))
         return std::nullopt;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
@@ -27,19 +25,14 @@ std::optional<std::int32_t> FromWide(qlonglong value)
 } // namespace
 
 CSettingsStore::CSettingsStore(const QString& organisation, const QString& application)
-    : m_settings(std::make_unique<QSettings>(organisation, application))
-{
-}
+    : m_settings(std::make_unique<QSettings>(organisation, application)) {}
 
 CSettingsStore::CSettingsStore(const QString& iniFilePath)
-    : m_settings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat))
-{
-}
+    : m_settings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat)) {}
 
 CSettingsStore::~CSettingsStore() = default;
 
-std::optional<std::int32_t> CSettingsStore::ReadInt(const std::string& name)
-{
+std::optional<std::int32_t> CSettingsStore::ReadInt(const std::string& name) {
     const QVariant value = m_settings->value(Key(name));
     switch (value.typeId()) {
     case QMetaType::Int:
@@ -67,32 +60,27 @@ std::optional<std::int32_t> CSettingsStore::ReadInt(const std::string& name)
     }
 }
 
-std::optional<std::string> CSettingsStore::ReadString(const std::string& name)
-{
+std::optional<std::string> CSettingsStore::ReadString(const std::string& name) {
     const QVariant value = m_settings->value(Key(name));
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString().toStdString();
 }
 
-void CSettingsStore::WriteInt(const std::string& name, std::int32_t value)
-{
+void CSettingsStore::WriteInt(const std::string& name, std::int32_t value) {
     m_settings->setValue(Key(name), static_cast<int>(value));
 }
 
-void CSettingsStore::WriteString(const std::string& name, const std::string& value)
-{
+void CSettingsStore::WriteString(const std::string& name, const std::string& value) {
     m_settings->setValue(Key(name), QString::fromStdString(value));
 }
 
-bool CSettingsStore::Flush()
-{
+bool CSettingsStore::Flush() {
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }
 
-std::string CSettingsStore::Location() const
-{
+std::string CSettingsStore::Location() const {
     return m_settings->fileName().toStdString();
 }
 

@@ -18,7 +18,7 @@ inline constexpr const char* kRegistryKey = "Pellmoor";
 inline constexpr const char* kSettingsSection = "Settings";
 
 class CSettingsStore final : public ISettingsStore {
-public:
+  public:
     // The user's own store of that organisation and application.
     CSettingsStore(const QString& organisation, const QString& application);
     // A store in an INI file of its own (tests, never the user's store).
@@ -37,7 +37,7 @@ public:
     bool Flush() override;
     std::string Location() const override;
 
-private:
+  private:
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -16,8 +16,7 @@ namespace hw {
 namespace {
 
 // The rule the command line reads its numbers by, too.
-bool ParseUInt(const QString& text, unsigned& value)
-{
+bool ParseUInt(const QString& text, unsigned& value) {
     const std::optional<std::uint32_t> parsed = ParseWholeNumber(text.toStdString());
     if (!parsed)
         return false;
@@ -25,8 +24,7 @@ bool ParseUInt(const QString& text, unsigned& value)
     return true;
 }
 
-void ShowFailure(CDataExchange& dx, const QString& text)
-{
+void ShowFailure(CDataExchange& dx, const QString& text) {
     AfxMessageBox(dx.m_pDlgWnd, text, MessageIcon::Exclamation);
     dx.Fail();
 }
@@ -34,20 +32,16 @@ void ShowFailure(CDataExchange& dx, const QString& text)
 } // namespace
 
 CDataExchange::CDataExchange(QWidget* dialog, bool saveAndValidate)
-    : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate)
-{
-}
+    : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
 
-QLineEdit* CDataExchange::PrepareEditCtrl(int id)
-{
+QLineEdit* CDataExchange::PrepareEditCtrl(int id) {
     auto* edit = GetDlgItemAs<QLineEdit>(m_pDlgWnd, id);
     Q_ASSERT_X(edit, "PrepareEditCtrl", "the template has no edit box with that id");
     m_pLastControl = edit;
     return edit;
 }
 
-void CDataExchange::Fail()
-{
+void CDataExchange::Fail() {
     m_bFailed = true;
     if (auto* edit = qobject_cast<QLineEdit*>(m_pLastControl)) {
         edit->setFocus(Qt::OtherFocusReason);
@@ -57,8 +51,7 @@ void CDataExchange::Fail()
     }
 }
 
-void DDX_Text(CDataExchange& dx, int id, unsigned& value)
-{
+void DDX_Text(CDataExchange& dx, int id, unsigned& value) {
     if (dx.Failed())
         return;
     QLineEdit* edit = dx.PrepareEditCtrl(id);
@@ -76,8 +69,7 @@ void DDX_Text(CDataExchange& dx, int id, unsigned& value)
     value = parsed;
 }
 
-void DDX_Text(CDataExchange& dx, int id, QString& value)
-{
+void DDX_Text(CDataExchange& dx, int id, QString& value) {
     if (dx.Failed())
         return;
     QLineEdit* edit = dx.PrepareEditCtrl(id);
@@ -89,8 +81,7 @@ void DDX_Text(CDataExchange& dx, int id, QString& value)
         SetEditText(edit, value);
 }
 
-void DDV_MinMaxUInt(CDataExchange& dx, unsigned value, unsigned minValue, unsigned maxValue)
-{
+void DDV_MinMaxUInt(CDataExchange& dx, unsigned value, unsigned minValue, unsigned maxValue) {
     if (dx.Failed() || !dx.m_bSaveAndValidate)
         return;
     if (value < minValue || value > maxValue) {
@@ -98,8 +89,7 @@ void DDV_MinMaxUInt(CDataExchange& dx, unsigned value, unsigned minValue, unsign
     }
 }
 
-void DDV_MaxChars(CDataExchange& dx, const QString& value, int maxChars)
-{
+void DDV_MaxChars(CDataExchange& dx, const QString& value, int maxChars) {
     if (dx.Failed())
         return;
     if (!dx.m_bSaveAndValidate) {
@@ -111,8 +101,7 @@ void DDV_MaxChars(CDataExchange& dx, const QString& value, int maxChars)
         ShowFailure(dx, QString::fromLatin1(kMsgMaxChars).arg(maxChars));
 }
 
-bool CDialogData::UpdateData(bool saveAndValidate)
-{
+bool CDialogData::UpdateData(bool saveAndValidate) {
     CDataExchange dx(m_pDialog, saveAndValidate);
     ++m_nExchangeDepth;
     DoDataExchange(dx);
@@ -121,8 +110,7 @@ bool CDialogData::UpdateData(bool saveAndValidate)
     return !dx.Failed();
 }
 
-void CDialogData::FocusFailedControl()
-{
+void CDialogData::FocusFailedControl() {
     QWidget* control = m_pFailedControl;
     if (!control)
         return;

@@ -22,7 +22,7 @@ inline constexpr const char* kMsgIntRange = "Please enter an integer between %1 
 inline constexpr const char* kMsgMaxChars = "Please enter no more than %1 characters.";
 
 class CDataExchange {
-public:
+  public:
     CDataExchange(QWidget* dialog, bool saveAndValidate);
 
     // The edit box with that id, remembered as the control a failure returns to.
@@ -36,7 +36,7 @@ public:
     QWidget* const m_pDlgWnd;
     const bool m_bSaveAndValidate; // true: controls to members, with checks
 
-private:
+  private:
     QWidget* m_pLastControl = nullptr;
     bool m_bFailed = false;
 };
@@ -51,7 +51,7 @@ void DDV_MaxChars(CDataExchange& dx, const QString& value, int maxChars);
 
 // The exchange half of a dialog, mixed into a widget class.
 class CDialogData {
-public:
+  public:
     explicit CDialogData(QWidget* dialog) : m_pDialog(dialog) {}
     virtual ~CDialogData() = default;
     CDialogData(const CDialogData&) = delete;
@@ -68,10 +68,10 @@ public:
     QWidget* FailedControl() const { return m_pFailedControl; }
     void FocusFailedControl();
 
-protected:
+  protected:
     virtual void DoDataExchange(CDataExchange& dx) = 0;
 
-private:
+  private:
     QWidget* m_pDialog;
     QPointer<QWidget> m_pFailedControl;
     int m_nExchangeDepth = 0;

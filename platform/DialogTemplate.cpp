@@ -39,11 +39,11 @@ struct Named {
 };
 
 constexpr std::pair<const char*, ControlKind> kKinds[] = {
-    {"pushbutton", ControlKind::PushButton}, {"defpushbutton", ControlKind::DefPushButton},
-    {"static", ControlKind::Static},         {"picture", ControlKind::Picture},
-    {"groupbox", ControlKind::GroupBox},     {"edit", ControlKind::Edit},
+    {"pushbutton", ControlKind::PushButton},   {"defpushbutton", ControlKind::DefPushButton},
+    {"static", ControlKind::Static},           {"picture", ControlKind::Picture},
+    {"groupbox", ControlKind::GroupBox},       {"edit", ControlKind::Edit},
     {"radiobutton", ControlKind::RadioButton}, {"checkbox", ControlKind::CheckBox},
-    {"tabcontrol", ControlKind::TabControl}, {"activex", ControlKind::ActiveX},
+    {"tabcontrol", ControlKind::TabControl},   {"activex", ControlKind::ActiveX},
 };
 
 constexpr Named kControlStyles[] = {
@@ -59,19 +59,18 @@ constexpr Named kControlStyles[] = {
 };
 
 constexpr Named kDialogStyles[] = {
-    {"child", DS_CHILD},         {"caption", DS_CAPTION},     {"sysmenu", DS_SYSMENU},
-    {"minimizebox", DS_MINIMIZEBOX}, {"center", DS_CENTER},   {"modalframe", DS_MODALFRAME},
+    {"child", DS_CHILD},         {"caption", DS_CAPTION},
+    {"sysmenu", DS_SYSMENU},     {"minimizebox", DS_MINIMIZEBOX},
+    {"center", DS_CENTER},       {"modalframe", DS_MODALFRAME},
     {"appwindow", DS_APPWINDOW}, {"visible", DS_VISIBLE},
 };
 
-[[noreturn]] void Fail(const QString& what)
-{
+[[noreturn]] void Fail(const QString& what) {
     throw TemplateError(what.toStdString());
 }
 
 template <std::size_t N>
-unsigned ParseStyles(const QJsonValue& value, const Named (&table)[N], const QString& where)
-{
+unsigned ParseStyles(const QJsonValue& value, const Named (&table)[N], const QString& where) {
     if (value.isUndefined())
         return 0;
     if (!value.isArray())
@@ -93,16 +92,14 @@ unsigned ParseStyles(const QJsonValue& value, const Named (&table)[N], const QSt
     return bits;
 }
 
-int RequireInt(const QJsonObject& object, const char* key, const QString& where)
-{
+int RequireInt(const QJsonObject& object, const char* key, const QString& where) {
     const QJsonValue value = object.value(QLatin1String(key));
     if (!value.isDouble())
         Fail(where + ": \"" + key + "\" must be a number");
     return value.toInt();
 }
 
-QRect ParseRect(const QJsonValue& value, const QString& where)
-{
+QRect ParseRect(const QJsonValue& value, const QString& where) {
     const QJsonArray a = value.toArray();
     if (a.size() != 4)
         Fail(where + ": \"rect\" must be [x, y, width, height]");
@@ -113,12 +110,11 @@ QRect ParseRect(const QJsonValue& value, const QString& where)
     return QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
 }
 
-ControlTemplate ParseControl(const QJsonObject& object, const QString& dialogWhere, int index)
-{
+ControlTemplate ParseControl(const QJsonObject& object, const QString& dialogWhere, int index) {
     ControlTemplate control;
     QString where = dialogWhere + QStringLiteral(", control %1").arg(index);
-    control.id = object.contains(QLatin1String("id")) ? RequireInt(object, "id", where)
-                                                       : IDC_STATIC;
+    control.id =
+        object.contains(QLatin1String("id")) ? RequireInt(object, "id", where) : IDC_STATIC;
     where += QStringLiteral(" (id %1)").arg(control.id);
     const QString kind = object.value(QLatin1String("kind")).toString();
     bool found = false;
@@ -141,24 +137,25 @@ ControlTemplate ParseControl(const QJsonObject& object, const QString& dialogWhe
 // indicator with three pixels before the caption. The desktop style's larger
 // indicator and spacing would push the end of a caption out of its rectangle.
 class CDialogControlStyle final : public QProxyStyle {
-public:
+  public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override
-    {
+                    const QWidget* widget) const override {
         switch (metric) {
         case PM_IndicatorWidth:
         case PM_IndicatorHeight:
         case PM_ExclusiveIndicatorWidth:
-        case PM_ExclusiveIndicatorHeight: return 13;
+        case PM_ExclusiveIndicatorHeight:
+            return 13;
         case PM_CheckBoxLabelSpacing:
-        case PM_RadioButtonLabelSpacing: return 3;
-        default: return QProxyStyle::pixelMetric(metric, option, widget);
+        case PM_RadioButtonLabelSpacing:
+            return 3;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
         }
     }
 };
 
-QStyle* IndicatorStyle()
-{
+QStyle* IndicatorStyle() {
     // One for the whole program, following the application's own style and
     // going with the application.
     static QPointer<QStyle> style;
@@ -170,8 +167,7 @@ QStyle* IndicatorStyle()
 }
 
 // Captions mark their keyboard mnemonic with '&' and show "&&" as one '&'.
-QString StripMnemonic(const QString& caption)
-{
+QString StripMnemonic(const QString& caption) {
     QString text;
     text.reserve(caption.size());
     for (qsizetype i = 0; i < caption.size(); ++i) {
@@ -184,8 +180,7 @@ QString StripMnemonic(const QString& caption)
     return text;
 }
 
-QWidget* MakeStatic(const ControlTemplate& c, QWidget* parent, const QRect& px)
-{
+QWidget* MakeStatic(const ControlTemplate& c, QWidget* parent, const QRect& px) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText((c.style & CS_NOPREFIX) ? c.caption : StripMnemonic(c.caption));
@@ -216,8 +211,7 @@ QWidget* MakeStatic(const ControlTemplate& c, QWidget* parent, const QRect& px)
     return label;
 }
 
-QWidget* MakePicture(const ControlTemplate& c, QWidget* parent)
-{
+QWidget* MakePicture(const ControlTemplate& c, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(QPixmap(c.caption));
     label->setAlignment((c.style & CS_CENTER) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
@@ -227,13 +221,12 @@ QWidget* MakePicture(const ControlTemplate& c, QWidget* parent)
     return label;
 }
 
-QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent, const QRect& px, bool topLevel)
-{
+QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent, const QRect& px, bool topLevel) {
     switch (c.kind) {
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
         QPushButton* button = (c.style & CS_MULTILINE) ? new CMultiLineButton(c.caption, parent)
-                                                        : new QPushButton(c.caption, parent);
+                                                       : new QPushButton(c.caption, parent);
         // Only a window's own buttons compete for Enter; a page's default
         // button must not take it over from the dialog around it.
         if (topLevel)
@@ -241,8 +234,10 @@ QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent, const QRect& px
         button->setFocusPolicy((c.style & CS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
         return button;
     }
-    case ControlKind::Static: return MakeStatic(c, parent, px);
-    case ControlKind::Picture: return MakePicture(c, parent);
+    case ControlKind::Static:
+        return MakeStatic(c, parent, px);
+    case ControlKind::Picture:
+        return MakePicture(c, parent);
     case ControlKind::GroupBox: {
         auto* box = new QGroupBox(StripMnemonic(c.caption), parent);
         box->setAlignment((c.style & CS_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft);
@@ -264,10 +259,10 @@ QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent, const QRect& px
     }
     case ControlKind::RadioButton:
     case ControlKind::CheckBox: {
-        QAbstractButton* button = c.kind == ControlKind::RadioButton
-                                      ? static_cast<QAbstractButton*>(
-                                            new QRadioButton(StripMnemonic(c.caption), parent))
-                                      : new QCheckBox(StripMnemonic(c.caption), parent);
+        QAbstractButton* button =
+            c.kind == ControlKind::RadioButton
+                ? static_cast<QAbstractButton*>(new QRadioButton(StripMnemonic(c.caption), parent))
+                : new QCheckBox(StripMnemonic(c.caption), parent);
         button->setStyle(IndicatorStyle());
         button->setFocusPolicy((c.style & CS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
         return button;
@@ -283,8 +278,7 @@ QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent, const QRect& px
     return new QWidget(parent);
 }
 
-Qt::WindowFlags WindowFlagsFor(unsigned style)
-{
+Qt::WindowFlags WindowFlagsFor(unsigned style) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
     if (style & DS_CAPTION)
         flags |= Qt::WindowTitleHint;
@@ -295,8 +289,7 @@ Qt::WindowFlags WindowFlagsFor(unsigned style)
     return flags;
 }
 
-long MulDivRound(long value, long numerator, long denominator)
-{
+long MulDivRound(long value, long numerator, long denominator) {
     const long product = value * numerator;
     const long half = denominator / 2;
     return product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
@@ -304,8 +297,7 @@ long MulDivRound(long value, long numerator, long denominator)
 
 } // namespace
 
-const ControlTemplate* DialogTemplate::Find(int controlId) const
-{
+const ControlTemplate* DialogTemplate::Find(int controlId) const {
     for (const ControlTemplate& c : controls) {
         if (c.id == controlId)
             return &c;
@@ -313,8 +305,7 @@ const ControlTemplate* DialogTemplate::Find(int controlId) const
     return nullptr;
 }
 
-DialogTemplate ParseDialogTemplate(const QByteArray& json)
-{
+DialogTemplate ParseDialogTemplate(const QByteArray& json) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (doc.isNull())
@@ -349,8 +340,7 @@ DialogTemplate ParseDialogTemplate(const QByteArray& json)
     return dialog;
 }
 
-DialogTemplate LoadDialogTemplate(int id)
-{
+DialogTemplate LoadDialogTemplate(int id) {
     QFile file(QStringLiteral(":/dialogs/%1.json").arg(id));
     if (!file.open(QIODevice::ReadOnly))
         Fail(QStringLiteral("dialog template %1 is not among the program's resources").arg(id));
@@ -360,8 +350,7 @@ DialogTemplate LoadDialogTemplate(int id)
     return dialog;
 }
 
-QFont DialogFont(const DialogTemplate& dialog)
-{
+QFont DialogFont(const DialogTemplate& dialog) {
     QFont font;
     if (!dialog.fontFace.isEmpty() && QFontDatabase::hasFamily(dialog.fontFace))
         font = QFont(dialog.fontFace);
@@ -371,8 +360,7 @@ QFont DialogFont(const DialogTemplate& dialog)
     return font;
 }
 
-QSize DialogBaseUnits(const QFont& font)
-{
+QSize DialogBaseUnits(const QFont& font) {
     // The average width is taken over the alphabet in both cases, halved with
     // rounding, as the desktop measures dialog fonts.
     const QFontMetrics metrics(font);
@@ -382,8 +370,7 @@ QSize DialogBaseUnits(const QFont& font)
     return QSize(qMax(1, width), qMax(1, metrics.height()));
 }
 
-QRect MapDialogRect(const QRect& du, QSize base)
-{
+QRect MapDialogRect(const QRect& du, QSize base) {
     const int left = static_cast<int>(MulDivRound(du.x(), base.width(), 4));
     const int top = static_cast<int>(MulDivRound(du.y(), base.height(), 8));
     const int width = static_cast<int>(MulDivRound(du.width(), base.width(), 4));
@@ -391,8 +378,7 @@ QRect MapDialogRect(const QRect& du, QSize base)
     return QRect(left, top, width, height);
 }
 
-void BuildDialog(QWidget* host, const DialogTemplate& dialog, const ControlFactory& factory)
-{
+void BuildDialog(QWidget* host, const DialogTemplate& dialog, const ControlFactory& factory) {
     const bool topLevel = (dialog.style & DS_CHILD) == 0;
     const QFont font = DialogFont(dialog);
     host->setFont(font);
@@ -445,8 +431,7 @@ void BuildDialog(QWidget* host, const DialogTemplate& dialog, const ControlFacto
         widget->lower();
 }
 
-int ControlId(const QWidget* control)
-{
+int ControlId(const QWidget* control) {
     if (!control)
         return IDC_STATIC;
     bool ok = false;
@@ -454,21 +439,18 @@ int ControlId(const QWidget* control)
     return ok ? id : IDC_STATIC;
 }
 
-QWidget* GetDlgItem(const QWidget* host, int id)
-{
+QWidget* GetDlgItem(const QWidget* host, int id) {
     if (!host || id == IDC_STATIC)
         return nullptr;
     return host->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
 }
 
-bool IsDlgButtonChecked(const QWidget* host, int id)
-{
+bool IsDlgButtonChecked(const QWidget* host, int id) {
     const auto* button = GetDlgItemAs<QAbstractButton>(host, id);
     return button && button->isChecked();
 }
 
-void CheckDlgButton(QWidget* host, int id, bool checked)
-{
+void CheckDlgButton(QWidget* host, int id, bool checked) {
     if (auto* button = GetDlgItemAs<QAbstractButton>(host, id)) {
         // Radio buttons of a group must also be allowed to go unchecked.
         QButtonGroup* group = button->group();
@@ -481,8 +463,7 @@ void CheckDlgButton(QWidget* host, int id, bool checked)
     }
 }
 
-void CheckRadioButton(QWidget* host, int firstId, int lastId, int checkId)
-{
+void CheckRadioButton(QWidget* host, int firstId, int lastId, int checkId) {
     for (int id = firstId; id <= lastId; ++id) {
         if (id != checkId)
             CheckDlgButton(host, id, false);
@@ -490,8 +471,7 @@ void CheckRadioButton(QWidget* host, int firstId, int lastId, int checkId)
     CheckDlgButton(host, checkId, true);
 }
 
-int GetCheckedRadioButton(const QWidget* host, int firstId, int lastId)
-{
+int GetCheckedRadioButton(const QWidget* host, int firstId, int lastId) {
     for (int id = firstId; id <= lastId; ++id) {
         if (IsDlgButtonChecked(host, id))
             return id;
@@ -499,15 +479,13 @@ int GetCheckedRadioButton(const QWidget* host, int firstId, int lastId)
     return 0;
 }
 
-void SetEditText(QLineEdit* edit, const QString& text)
-{
+void SetEditText(QLineEdit* edit, const QString& text) {
     if (text.size() > edit->maxLength())
         edit->setMaxLength(static_cast<int>(text.size()));
     edit->setText(text);
 }
 
-void SetDlgItemText(QWidget* host, int id, const QString& text)
-{
+void SetDlgItemText(QWidget* host, int id, const QString& text) {
     QWidget* control = GetDlgItem(host, id);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         SetEditText(edit, text);
@@ -519,8 +497,7 @@ void SetDlgItemText(QWidget* host, int id, const QString& text)
         box->setTitle(text);
 }
 
-QString GetDlgItemText(const QWidget* host, int id)
-{
+QString GetDlgItemText(const QWidget* host, int id) {
     const QWidget* control = GetDlgItem(host, id);
     if (const auto* edit = qobject_cast<const QLineEdit*>(control))
         return edit->text();

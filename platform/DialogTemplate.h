@@ -29,47 +29,47 @@ inline constexpr int IDC_STATIC = -1;
 enum class ControlKind {
     PushButton,
     DefPushButton,
-    Static,      // text label or frame
-    Picture,     // static showing an image resource; the caption names it
+    Static,  // text label or frame
+    Picture, // static showing an image resource; the caption names it
     GroupBox,
     Edit,
     RadioButton, // automatic: checking one unchecks the others of its group
     CheckBox,    // automatic
     TabControl,
-    ActiveX,     // a hosted control identified by its class
+    ActiveX, // a hosted control identified by its class
 };
 
 // Style bits of a control, named after the behaviour they ask for.
 enum ControlStyle : unsigned {
     CS_TABSTOP = 1u << 0,
-    CS_GROUP = 1u << 1,        // starts a new group (radio buttons)
-    CS_HIDDEN = 1u << 2,       // created invisible
+    CS_GROUP = 1u << 1,  // starts a new group (radio buttons)
+    CS_HIDDEN = 1u << 2, // created invisible
     CS_DISABLED = 1u << 3,
-    CS_SUNKEN = 1u << 4,       // thin sunken border (statics)
-    CS_CENTERIMAGE = 1u << 5,  // text vertically centred on one line
-    CS_CENTER = 1u << 6,       // text or title centred horizontally
+    CS_SUNKEN = 1u << 4,      // thin sunken border (statics)
+    CS_CENTERIMAGE = 1u << 5, // text vertically centred on one line
+    CS_CENTER = 1u << 6,      // text or title centred horizontally
     CS_TRANSPARENT = 1u << 7,
-    CS_MULTILINE = 1u << 8,    // button caption wraps
-    CS_NUMBER = 1u << 9,       // edit accepts digits only
+    CS_MULTILINE = 1u << 8, // button caption wraps
+    CS_NUMBER = 1u << 9,    // edit accepts digits only
     CS_AUTOHSCROLL = 1u << 10,
     CS_BORDER = 1u << 11,
-    CS_CLIENTEDGE = 1u << 12,  // sunken edge round the client area
+    CS_CLIENTEDGE = 1u << 12, // sunken edge round the client area
     CS_DLGFRAME = 1u << 13,
     CS_STATICEDGE = 1u << 14,
     CS_FLAT = 1u << 15,
-    CS_NOPREFIX = 1u << 16,    // ampersands shown as typed
+    CS_NOPREFIX = 1u << 16, // ampersands shown as typed
     CS_ETCHEDFRAME = 1u << 17,
 };
 
 // Style bits of the dialog itself.
 enum DialogStyle : unsigned {
-    DS_CHILD = 1u << 0,        // a page inside another window, not a window of its own
+    DS_CHILD = 1u << 0, // a page inside another window, not a window of its own
     DS_CAPTION = 1u << 1,
     DS_SYSMENU = 1u << 2,
     DS_MINIMIZEBOX = 1u << 3,
     DS_CENTER = 1u << 4,
     DS_MODALFRAME = 1u << 5,
-    DS_APPWINDOW = 1u << 6,    // shown on the task bar
+    DS_APPWINDOW = 1u << 6, // shown on the task bar
     DS_VISIBLE = 1u << 7,
 };
 
@@ -95,7 +95,7 @@ struct DialogTemplate {
 };
 
 class TemplateError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -126,9 +126,7 @@ int ControlId(const QWidget* control);
 // The direct child of host with that control id, or nullptr.
 QWidget* GetDlgItem(const QWidget* host, int id);
 
-template <class T>
-T* GetDlgItemAs(const QWidget* host, int id)
-{
+template <class T> T* GetDlgItemAs(const QWidget* host, int id) {
     return qobject_cast<T*>(GetDlgItem(host, id));
 }
 

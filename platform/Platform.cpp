@@ -11,22 +11,24 @@ namespace hw {
 
 namespace {
 
-QMessageBox::Icon ToQtIcon(MessageIcon icon)
-{
+QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     switch (icon) {
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Exclamation: return QMessageBox::Warning;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::None: break;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
 class CQtMessageBoxes final : public IMessageBoxes {
-public:
+  public:
     MessageResult Show(QWidget* parent, const QString& text, MessageIcon icon,
-                       MessageButtons buttons) override
-    {
+                       MessageButtons buttons) override {
         QMessageBox box(ToQtIcon(icon), QCoreApplication::applicationName(), text,
                         QMessageBox::NoButton, parent);
         box.setTextFormat(Qt::PlainText);
@@ -44,8 +46,7 @@ public:
 
 // An open dialog that may name a file that is not there yet asks before it
 // hands the name back, as the desktop's own open dialog does with that option.
-bool ConfirmCreate(QWidget* parent, const QString& path)
-{
+bool ConfirmCreate(QWidget* parent, const QString& path) {
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
                     QStringLiteral("%1\nThis file does not exist.\nCreate the file?")
                         .arg(QFileInfo(path).fileName()),
@@ -55,16 +56,15 @@ bool ConfirmCreate(QWidget* parent, const QString& path)
 }
 
 class CQtFileDialogs final : public IFileDialogs {
-public:
-    QString Choose(QWidget* parent, const FileDialogRequest& request) override
-    {
+  public:
+    QString Choose(QWidget* parent, const FileDialogRequest& request) override {
         QFileDialog dialog(parent, QCoreApplication::applicationName());
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         // Naming a new file is what the create prompt is there for.
         dialog.setFileMode(request.save || request.createPrompt ? QFileDialog::AnyFile
                                                                 : QFileDialog::ExistingFile);
-        QStringList filters{QStringLiteral("%1 (%2)").arg(request.filterName,
-                                                          request.filterPattern)};
+        QStringList filters{
+            QStringLiteral("%1 (%2)").arg(request.filterName, request.filterPattern)};
         for (const auto& [name, pattern] : request.moreFilters)
             filters << QStringLiteral("%1 (%2)").arg(name, pattern);
         dialog.setNameFilters(filters); // the first one preselected
@@ -79,8 +79,8 @@ public:
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return {};
             const QString path = dialog.selectedFiles().constFirst();
-            if (!request.save && request.createPrompt && !QFileInfo::exists(path)
-                && !ConfirmCreate(&dialog, path))
+            if (!request.save && request.createPrompt && !QFileInfo::exists(path) &&
+                !ConfirmCreate(&dialog, path))
                 continue;
             return path;
         }
@@ -88,7 +88,7 @@ public:
 };
 
 class CQtDesktop final : public IDesktop {
-public:
+  public:
     void Beep() override { QApplication::beep(); }
     void BeginWaitCursor() override { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     void EndWaitCursor() override { QGuiApplication::restoreOverrideCursor(); }
@@ -104,17 +104,28 @@ IDesktop* g_desktop = nullptr;
 
 } // namespace
 
-IMessageBoxes& MessageBoxes() { return g_messageBoxes ? *g_messageBoxes : g_qtMessageBoxes; }
-IFileDialogs& FileDialogs() { return g_fileDialogs ? *g_fileDialogs : g_qtFileDialogs; }
-IDesktop& Desktop() { return g_desktop ? *g_desktop : g_qtDesktop; }
+IMessageBoxes& MessageBoxes() {
+    return g_messageBoxes ? *g_messageBoxes : g_qtMessageBoxes;
+}
+IFileDialogs& FileDialogs() {
+    return g_fileDialogs ? *g_fileDialogs : g_qtFileDialogs;
+}
+IDesktop& Desktop() {
+    return g_desktop ? *g_desktop : g_qtDesktop;
+}
 
-void SetMessageBoxes(IMessageBoxes* boxes) { g_messageBoxes = boxes; }
-void SetFileDialogs(IFileDialogs* dialogs) { g_fileDialogs = dialogs; }
-void SetDesktop(IDesktop* desktop) { g_desktop = desktop; }
+void SetMessageBoxes(IMessageBoxes* boxes) {
+    g_messageBoxes = boxes;
+}
+void SetFileDialogs(IFileDialogs* dialogs) {
+    g_fileDialogs = dialogs;
+}
+void SetDesktop(IDesktop* desktop) {
+    g_desktop = desktop;
+}
 
 MessageResult AfxMessageBox(QWidget* parent, const QString& text, MessageIcon icon,
-                            MessageButtons buttons)
-{
+                            MessageButtons buttons) {
     // A program message that names no icon is a warning, as the framework
     // shows its boxes.
     if (icon == MessageIcon::None)

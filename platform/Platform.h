@@ -5,8 +5,8 @@
 
 #include "base/UserMessage.h"
 
-#include <QString>
 #include <QPair>
+#include <QString>
 #include <QStringList>
 
 class QWidget;
@@ -17,7 +17,7 @@ enum class MessageButtons { Ok, OkCancel };
 enum class MessageResult { Ok, Cancel };
 
 class IMessageBoxes {
-public:
+  public:
     virtual ~IMessageBoxes() = default;
     // The caption is always the application name.
     virtual MessageResult Show(QWidget* parent, const QString& text, MessageIcon icon,
@@ -25,25 +25,25 @@ public:
 };
 
 struct FileDialogRequest {
-    bool save = false;          // false: open dialog
-    QString filterName;         // "Bitmap", "Quake map"
-    QString filterPattern;      // "*.bmp", "*.map"
+    bool save = false;                          // false: open dialog
+    QString filterName;                         // "Bitmap", "Quake map"
+    QString filterPattern;                      // "*.bmp", "*.map"
     QList<QPair<QString, QString>> moreFilters; // further name and pattern pairs, offered after it
-    QString defaultExtension;   // "" or "map"
+    QString defaultExtension;                   // "" or "map"
     bool overwritePrompt = false;
     bool createPrompt = false;
-    QString directory;          // the folder to start in; "" for the dialog's own choice
+    QString directory; // the folder to start in; "" for the dialog's own choice
 };
 
 class IFileDialogs {
-public:
+  public:
     virtual ~IFileDialogs() = default;
     // The chosen full path, or an empty string when the user cancelled.
     virtual QString Choose(QWidget* parent, const FileDialogRequest& request) = 0;
 };
 
 class IDesktop {
-public:
+  public:
     virtual ~IDesktop() = default;
     virtual void Beep() = 0;
     virtual void BeginWaitCursor() = 0;
@@ -66,7 +66,7 @@ MessageResult AfxMessageBox(QWidget* parent, const QString& text,
 
 // Keeps the wait cursor for a scope.
 class CWaitCursor {
-public:
+  public:
     CWaitCursor() { Desktop().BeginWaitCursor(); }
     ~CWaitCursor() { Desktop().EndWaitCursor(); }
     CWaitCursor(const CWaitCursor&) = delete;

@@ -64,8 +64,8 @@ void ListenForStopSignals() {
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_wakeFds) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_wakeFds[1], QSocketNotifier::Read,
-                                         QCoreApplication::instance());
+    auto* notifier =
+        new QSocketNotifier(g_wakeFds[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char bytes[16];
         while (::read(g_wakeFds[1], bytes, sizeof bytes) > 0) {
@@ -74,8 +74,8 @@ void ListenForStopSignals() {
     });
     g_wakeWriter = g_wakeFds[0];
     if (StopRequested())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { EndEventLoops(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { EndEventLoops(); }, Qt::QueuedConnection);
 #endif
 }
 
@@ -99,8 +99,8 @@ void ClearStopSignal() {
 
 void RequestStop(int signal) {
     RecordStopSignal(signal);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { EndEventLoops(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { EndEventLoops(); }, Qt::QueuedConnection);
 }
 
 } // namespace hw

@@ -12,8 +12,7 @@ namespace hw {
 
 namespace {
 
-QHash<int, QString> ReadStringTable()
-{
+QHash<int, QString> ReadStringTable() {
     QHash<int, QString> table;
     QFile file(QStringLiteral(":/strings.json"));
     if (!file.open(QIODevice::ReadOnly))
@@ -30,22 +29,19 @@ QHash<int, QString> ReadStringTable()
 
 } // namespace
 
-QString LoadString(int id)
-{
+QString LoadString(int id) {
     static const QHash<int, QString> table = ReadStringTable();
     return table.value(id);
 }
 
-QString OnToolTipNeedText(const QWidget* control)
-{
+QString OnToolTipNeedText(const QWidget* control) {
     const int id = ControlId(control);
     if (id == 0 || id == IDC_STATIC)
         return {};
     return LoadString(id);
 }
 
-void EnableToolTips(QWidget* dialog)
-{
+void EnableToolTips(QWidget* dialog) {
     const auto children = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* child : children)
         child->setToolTip(OnToolTipNeedText(child));

@@ -6,8 +6,7 @@
 
 namespace hw {
 
-AppSettings DefaultSettings()
-{
+AppSettings DefaultSettings() {
     AppSettings s;
     s.TextureSide = kDefaultTextureSide;
     s.TextureFace = kDefaultTextureFace;
@@ -33,9 +32,12 @@ struct StringField {
 
 // The store's order: the integers, then the strings.
 constexpr IntField kIntFields[] = {
-    {"ColourMethod", &AppSettings::ColourMethod}, {"TextureByColour", &AppSettings::TextureByColour},
-    {"DetailFace", &AppSettings::DetailFace},     {"DetailRed", &AppSettings::DetailRed},
-    {"DetailGreen", &AppSettings::DetailGreen},   {"DetailBlue", &AppSettings::DetailBlue},
+    {"ColourMethod", &AppSettings::ColourMethod},
+    {"TextureByColour", &AppSettings::TextureByColour},
+    {"DetailFace", &AppSettings::DetailFace},
+    {"DetailRed", &AppSettings::DetailRed},
+    {"DetailGreen", &AppSettings::DetailGreen},
+    {"DetailBlue", &AppSettings::DetailBlue},
     {"SealInSkyBox", &AppSettings::SealInSkyBox},
 };
 constexpr StringField kStringFields[] = {
@@ -63,11 +65,10 @@ constexpr RangedField kRangedFields[] = {
 
 } // namespace
 
-void LoadSettings(ISettingsStore& store, AppSettings& settings)
-{
+void LoadSettings(ISettingsStore& store, AppSettings& settings) {
     for (const auto& f : kIntFields) {
         settings.*f.member = store.ReadInt(f.name).value_or(0);
-}
+    }
     for (const auto& f : kStringFields) {
         std::optional<std::string> value = store.ReadString(f.name);
         // A damaged store must not break the map or fill memory: a texture
@@ -75,7 +76,7 @@ void LoadSettings(ISettingsStore& store, AppSettings& settings)
         if (value && f.texture &&
             (value->size() > kMaxTextureNameLength || TextureNameProblem(*value) != nullptr)) {
             value.reset();
-}
+        }
         settings.*f.member = value ? std::move(*value) : std::string(f.fallback);
     }
     for (const auto& f : kRangedFields) {
@@ -84,17 +85,16 @@ void LoadSettings(ISettingsStore& store, AppSettings& settings)
     }
 }
 
-void SaveSettings(ISettingsStore& store, const AppSettings& settings)
-{
+void SaveSettings(ISettingsStore& store, const AppSettings& settings) {
     for (const auto& f : kIntFields) {
         store.WriteInt(f.name, settings.*f.member);
-}
+    }
     for (const auto& f : kStringFields) {
         store.WriteString(f.name, settings.*f.member);
-}
+    }
     for (const auto& f : kRangedFields) {
         store.WriteInt(f.name, settings.*f.member);
-}
+    }
 }
 
 } // namespace hw

@@ -57,7 +57,7 @@ AppSettings DefaultSettings();
 // The store behind the record, one section "Settings". A read answers nullopt
 // when the value is absent or cannot be read as that type.
 class ISettingsStore {
-public:
+  public:
     virtual ~ISettingsStore() = default;
     virtual std::optional<std::int32_t> ReadInt(const std::string& name) = 0;
     virtual std::optional<std::string> ReadString(const std::string& name) = 0;

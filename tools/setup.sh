@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
           libqt6opengl6-dev libgl1-mesa-dri
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libspng-dev
-          clang libclang-rt-14-dev xvfb xauth imagemagick)
+          clang libclang-rt-14-dev clang-format-14 clang-tidy-15 xvfb xauth imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

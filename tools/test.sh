@@ -15,6 +15,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" | tee "$logs/plain.txt"
 
+# The style: every C++ file as .clang-format has it, the core free of the
+# .clang-tidy findings (tools/format.sh applies both).
+tools/format.sh --check
+
 # The Windows build (mingw-w64): the core, hillwright-cli.exe and their tests,
 # run under Wine, with the .exe's maps compared byte for byte with the ones
 # the build above writes. Only these; the dialog needs Qt for Windows.

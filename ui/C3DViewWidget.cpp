@@ -84,14 +84,12 @@ const QVector3D kTints[4] = {
     {0.74f, 0.70f, 0.56f},
 };
 
-std::function<bool(QString*)>& ProbeOverride()
-{
+std::function<bool(QString*)>& ProbeOverride() {
     static std::function<bool(QString*)> probe;
     return probe;
 }
 
-bool RealProbe(QString* reason)
-{
+bool RealProbe(QString* reason) {
     QOpenGLContext context;
     context.setFormat(ViewSurfaceFormat());
     if (!context.create()) {
@@ -118,8 +116,7 @@ bool RealProbe(QString* reason)
 
 } // namespace
 
-QSurfaceFormat ViewSurfaceFormat()
-{
+QSurfaceFormat ViewSurfaceFormat() {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setVersion(3, 3);
@@ -128,8 +125,7 @@ QSurfaceFormat ViewSurfaceFormat()
     return format;
 }
 
-bool Probe3DView(QString* reason)
-{
+bool Probe3DView(QString* reason) {
     QString ignored;
     QString& why = reason ? *reason : ignored;
     if (ProbeOverride())
@@ -140,13 +136,11 @@ bool Probe3DView(QString* reason)
     return cached;
 }
 
-void SetProbe3DViewForTesting(std::function<bool(QString*)> probe)
-{
+void SetProbe3DViewForTesting(std::function<bool(QString*)> probe) {
     ProbeOverride() = std::move(probe);
 }
 
-C3DViewWidget::C3DViewWidget(QWidget* parent) : QOpenGLWidget(parent)
-{
+C3DViewWidget::C3DViewWidget(QWidget* parent) : QOpenGLWidget(parent) {
     setFormat(ViewSurfaceFormat());
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(200, 150);
@@ -156,8 +150,7 @@ C3DViewWidget::C3DViewWidget(QWidget* parent) : QOpenGLWidget(parent)
     m_camera.Home();
 }
 
-C3DViewWidget::~C3DViewWidget()
-{
+C3DViewWidget::~C3DViewWidget() {
     // The base class lets the context go after this part of the object is
     // gone: it must not call back into it.
     if (context())
@@ -169,8 +162,7 @@ C3DViewWidget::~C3DViewWidget()
     }
 }
 
-void C3DViewWidget::ReleaseGl()
-{
+void C3DViewWidget::ReleaseGl() {
     for (GpuMesh* gpu : {&m_gpuFull, &m_gpuCoarse}) {
         gpu->vao.destroy();
         gpu->buffer.destroy();
@@ -181,8 +173,7 @@ void C3DViewWidget::ReleaseGl()
 }
 
 void C3DViewWidget::SetMeshes(hw::TerrainMesh full, hw::TerrainMesh coarse, QStringList legend,
-                              bool resetCamera)
-{
+                              bool resetCamera) {
     const hw::MapBounds b = full.bounds;
     m_bounds = b;
     m_bHasTerrain = !full.Empty();
@@ -204,8 +195,7 @@ void C3DViewWidget::SetMeshes(hw::TerrainMesh full, hw::TerrainMesh coarse, QStr
     update();
 }
 
-void C3DViewWidget::SetWireframe(bool on)
-{
+void C3DViewWidget::SetWireframe(bool on) {
     if (m_bWireframe == on)
         return;
     m_bWireframe = on;
@@ -213,34 +203,30 @@ void C3DViewWidget::SetWireframe(bool on)
     update();
 }
 
-void C3DViewWidget::HomeView()
-{
+void C3DViewWidget::HomeView() {
     m_camera.Home();
     update();
 }
 
-void C3DViewWidget::SetMoving(bool moving)
-{
+void C3DViewWidget::SetMoving(bool moving) {
     if (m_bMoving == moving)
         return;
     m_bMoving = moving;
     update();
 }
 
-void C3DViewWidget::Moved()
-{
+void C3DViewWidget::Moved() {
     SetMoving(true);
     m_stillTimer.start();
     update();
 }
 
-void C3DViewWidget::initializeGL()
-{
+void C3DViewWidget::initializeGL() {
     initializeOpenGLFunctions();
     m_pProgram = std::make_unique<QOpenGLShaderProgram>();
-    if (!m_pProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader)
-        || !m_pProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader)
-        || !m_pProgram->link()) {
+    if (!m_pProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader) ||
+        !m_pProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader) ||
+        !m_pProgram->link()) {
         qWarning("3D view: %s", qPrintable(m_pProgram->log()));
         m_pProgram.reset();
         return;
@@ -252,8 +238,8 @@ void C3DViewWidget::initializeGL()
     }
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const QByteArray name = QByteArray(renderer ? renderer : "").toLower();
-    m_bSoftwareRenderer = name.contains("llvmpipe") || name.contains("softpipe")
-        || name.contains("software") || name.contains("swiftshader");
+    m_bSoftwareRenderer = name.contains("llvmpipe") || name.contains("softpipe") ||
+                          name.contains("software") || name.contains("swiftshader");
     m_bReady = true;
     m_bUploadPending = true;
     // A context that goes (the widget moved to another screen) takes the
@@ -265,8 +251,7 @@ void C3DViewWidget::initializeGL()
     });
 }
 
-void C3DViewWidget::Upload(GpuMesh& gpu, hw::TerrainMesh& mesh)
-{
+void C3DViewWidget::Upload(GpuMesh& gpu, hw::TerrainMesh& mesh) {
     gpu.vao.bind();
     gpu.buffer.bind();
     gpu.buffer.allocate(mesh.vertices.data(),
@@ -286,8 +271,7 @@ void C3DViewWidget::Upload(GpuMesh& gpu, hw::TerrainMesh& mesh)
 
 void C3DViewWidget::resizeGL(int, int) {}
 
-void C3DViewWidget::paintGL()
-{
+void C3DViewWidget::paintGL() {
     glClearColor(0.55f, 0.66f, 0.78f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m_nDrawnPrisms = 0;
@@ -308,7 +292,8 @@ void C3DViewWidget::paintGL()
         glEnable(GL_CULL_FACE);
         glFrontFace(GL_CW);
         glCullFace(GL_BACK);
-        const float aspect = static_cast<float>(width()) / static_cast<float>(std::max(1, height()));
+        const float aspect =
+            static_cast<float>(width()) / static_cast<float>(std::max(1, height()));
         QMatrix4x4 model;
         model.translate(m_origin);
         const QMatrix4x4 mvp = m_camera.ProjectionMatrix(aspect) * m_camera.ViewMatrix() * model;
@@ -345,8 +330,7 @@ void C3DViewWidget::paintGL()
     DrawLegend();
 }
 
-void C3DViewWidget::DrawLegend()
-{
+void C3DViewWidget::DrawLegend() {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QFontMetrics fm = painter.fontMetrics();
@@ -370,9 +354,10 @@ void C3DViewWidget::DrawLegend()
         const QPoint tip = origin + QPoint(qRound(d.x() * axisLength), qRound(-d.y() * axisLength));
         painter.setPen(QPen(a.colour, 2));
         painter.drawLine(origin, tip);
-        painter.drawText(tip + QPoint(d.x() >= 0 ? 3 : -fm.horizontalAdvance(QLatin1String(a.name)) - 3,
-                                      d.y() >= 0 ? -2 : line - 2),
-                         QLatin1String(a.name));
+        painter.drawText(
+            tip + QPoint(d.x() >= 0 ? 3 : -fm.horizontalAdvance(QLatin1String(a.name)) - 3,
+                         d.y() >= 0 ? -2 : line - 2),
+            QLatin1String(a.name));
     }
     // The legend's lines below the axes, on a light box for contrast.
     int widest = 0;
@@ -387,8 +372,7 @@ void C3DViewWidget::DrawLegend()
     }
 }
 
-void C3DViewWidget::mousePressEvent(QMouseEvent* event)
-{
+void C3DViewWidget::mousePressEvent(QMouseEvent* event) {
     if (m_dragButton == Qt::NoButton) {
         m_dragButton = event->button();
         m_lastMouse = event->position().toPoint();
@@ -396,8 +380,7 @@ void C3DViewWidget::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void C3DViewWidget::mouseMoveEvent(QMouseEvent* event)
-{
+void C3DViewWidget::mouseMoveEvent(QMouseEvent* event) {
     if (m_dragButton == Qt::NoButton)
         return;
     const QPoint pos = event->position().toPoint();
@@ -411,21 +394,18 @@ void C3DViewWidget::mouseMoveEvent(QMouseEvent* event)
     Moved();
 }
 
-void C3DViewWidget::mouseReleaseEvent(QMouseEvent* event)
-{
+void C3DViewWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == m_dragButton)
         m_dragButton = Qt::NoButton;
 }
 
-void C3DViewWidget::wheelEvent(QWheelEvent* event)
-{
+void C3DViewWidget::wheelEvent(QWheelEvent* event) {
     m_camera.Zoom(static_cast<float>(event->angleDelta().y()) / 120.0f);
     Moved();
     event->accept();
 }
 
-void C3DViewWidget::keyPressEvent(QKeyEvent* event)
-{
+void C3DViewWidget::keyPressEvent(QKeyEvent* event) {
     const bool pan = event->modifiers() & Qt::ShiftModifier;
     const float step = 20.0f;
     const float h = static_cast<float>(height());

@@ -29,7 +29,7 @@ void SetProbe3DViewForTesting(std::function<bool(QString*)> probe);
 
 class C3DViewWidget : public QOpenGLWidget, protected QOpenGLExtraFunctions {
     Q_OBJECT
-public:
+  public:
     // Above this many brushes a coarser mesh stands in while the camera moves.
     static constexpr std::uint64_t kCoarseAbove = 150000;
     static constexpr std::uint64_t kCoarseBudget = 60000;
@@ -55,10 +55,10 @@ public:
     bool Ready() const { return m_bReady; }
     const QStringList& Legend() const { return m_legend; }
 
-signals:
+  signals:
     void WireframeToggled(bool on);
 
-protected:
+  protected:
     void initializeGL() override;
     void paintGL() override;
     void resizeGL(int w, int h) override;
@@ -68,7 +68,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     struct GpuMesh {
         QOpenGLBuffer buffer{QOpenGLBuffer::VertexBuffer};
         QOpenGLVertexArrayObject vao;

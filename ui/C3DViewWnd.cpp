@@ -8,15 +8,15 @@
 #include "ui/CSlider.h"
 #include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
-#include "ui/view3d/TerrainMesh.h"
 #include "ui/Resource.h"
+#include "ui/view3d/TerrainMesh.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -28,12 +28,11 @@ namespace {
 
 // The Textures page's name boxes.
 constexpr int kNameBoxes[] = {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE,
-                                hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE};
+                              hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE};
 
 // The Textures page as it stands, over the settings it started from: what the
 // export would take if "Done" were pressed now.
-hw::AppSettings SettingsAsShown(const CTexturesPage& page, hw::AppSettings settings)
-{
+hw::AppSettings SettingsAsShown(const CTexturesPage& page, hw::AppSettings settings) {
     page.TakeButtons(settings);
     std::string* names[] = {&settings.TextureFace, &settings.TextureSide, &settings.TextureRed,
                             &settings.TextureGreen, &settings.TextureBlue};
@@ -46,18 +45,19 @@ hw::AppSettings SettingsAsShown(const CTexturesPage& page, hw::AppSettings setti
     return settings;
 }
 
-QString StyleName(hw::SplitStyle style)
-{
+QString StyleName(hw::SplitStyle style) {
     switch (style) {
-    case hw::SplitStyle::Backslash: return QStringLiteral("\\ style");
-    case hw::SplitStyle::Slash: return QStringLiteral("// style");
-    case hw::SplitStyle::Cross: break;
+    case hw::SplitStyle::Backslash:
+        return QStringLiteral("\\ style");
+    case hw::SplitStyle::Slash:
+        return QStringLiteral("// style");
+    case hw::SplitStyle::Cross:
+        break;
     }
     return QStringLiteral("X style");
 }
 
-QStringList LegendOf(const ViewSource& source, const hw::TerrainMesh& mesh)
-{
+QStringList LegendOf(const ViewSource& source, const hw::TerrainMesh& mesh) {
     const hw::TerrainInput& in = source.input;
     QStringList lines;
     lines << QStringLiteral("Grid square: %1 x %2 units (X x Y), %3 brushes, %4")
@@ -72,13 +72,12 @@ QStringList LegendOf(const ViewSource& source, const hw::TerrainMesh& mesh)
     for (std::size_t t : {3u, 0u, 1u, 2u}) {
         if (!mesh.tints.used[t])
             continue;
-        lines << QStringLiteral("%1: %2")
-                     .arg(QLatin1String(kTintNames[t]),
-                          QString::fromStdString(mesh.tints.textureOfTint[t]));
+        lines << QStringLiteral("%1: %2").arg(QLatin1String(kTintNames[t]),
+                                              QString::fromStdString(mesh.tints.textureOfTint[t]));
     }
-    const bool detail = source.settings.TextureByColour
-        && (source.settings.DetailFace || source.settings.DetailRed
-            || source.settings.DetailGreen || source.settings.DetailBlue);
+    const bool detail = source.settings.TextureByColour &&
+                        (source.settings.DetailFace || source.settings.DetailRed ||
+                         source.settings.DetailGreen || source.settings.DetailBlue);
     if (detail)
         lines << QStringLiteral("Striped: detail brushes");
     return lines;
@@ -86,19 +85,16 @@ QStringList LegendOf(const ViewSource& source, const hw::TerrainMesh& mesh)
 
 } // namespace
 
-bool ViewSource::SameAs(const ViewSource& o) const
-{
+bool ViewSource::SameAs(const ViewSource& o) const {
     const hw::TerrainInput& a = input;
     const hw::TerrainInput& b = o.input;
-    return grid == o.grid && a.width == b.width && a.height == b.height && a.colours == b.colours
-        && a.gridSize == b.gridSize && a.hFactor == b.hFactor && a.xSize == b.xSize
-        && a.ySize == b.ySize && settings == o.settings && style == o.style
-        && simplify == o.simplify
-        && imageName == o.imageName;
+    return grid == o.grid && a.width == b.width && a.height == b.height && a.colours == b.colours &&
+           a.gridSize == b.gridSize && a.hFactor == b.hFactor && a.xSize == b.xSize &&
+           a.ySize == b.ySize && settings == o.settings && style == o.style &&
+           simplify == o.simplify && imageName == o.imageName;
 }
 
-C3DViewWnd::C3DViewWnd(CHillwrightDlg& dialog) : QWidget(&dialog, Qt::Window), m_dialog(dialog)
-{
+C3DViewWnd::C3DViewWnd(CHillwrightDlg& dialog) : QWidget(&dialog, Qt::Window), m_dialog(dialog) {
     setObjectName(QStringLiteral("3DView"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(800, 600);
@@ -134,8 +130,7 @@ C3DViewWnd::C3DViewWnd(CHillwrightDlg& dialog) : QWidget(&dialog, Qt::Window), m
     Refresh();
 }
 
-void C3DViewWnd::StyleValuesTaken()
-{
+void C3DViewWnd::StyleValuesTaken() {
     if (const CStylePage* page = m_dialog.m_pStylePage)
         m_style = {page->m_nHFactor, page->m_nXSize, page->m_nYSize, page->m_nMaxError,
                    page->m_nMaxBrushes};
@@ -144,8 +139,7 @@ void C3DViewWnd::StyleValuesTaken()
 
 C3DViewWnd::~C3DViewWnd() = default;
 
-void C3DViewWnd::FollowControls()
-{
+void C3DViewWnd::FollowControls() {
     // The split style, the colour method, the texture names and switches, and
     // the grid size box (whose valid values the dialog passes to the slider
     // first) all take effect without asking for figures; the rest comes
@@ -165,16 +159,13 @@ void C3DViewWnd::FollowControls()
         connect(gridBox, &QLineEdit::textChanged, this, &C3DViewWnd::OptionsChanged);
 }
 
-void C3DViewWnd::OptionsChanged()
-{
+void C3DViewWnd::OptionsChanged() {
     m_refreshTimer.start();
 }
 
-std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog,
-                                                 const StyleValues& style)
-{
-    if (!dialog.m_hImage || !dialog.m_pPalette || !dialog.m_pStylePage
-        || !dialog.m_pTexturesPage || !dialog.m_slider)
+std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog, const StyleValues& style) {
+    if (!dialog.m_hImage || !dialog.m_pPalette || !dialog.m_pStylePage || !dialog.m_pTexturesPage ||
+        !dialog.m_slider)
         return std::nullopt;
     hw::ExportOptions options;
     options.gridSize = static_cast<std::uint32_t>(std::max(1L, dialog.m_slider->GetValue()));
@@ -184,8 +175,8 @@ std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog,
     options.style = dialog.m_pStylePage->CheckedStyle();
     ViewSource source;
     try {
-        source.input = hw::MakeTerrainInput(*dialog.m_hImage, *dialog.m_pPalette, options,
-                                            source.grid);
+        source.input =
+            hw::MakeTerrainInput(*dialog.m_hImage, *dialog.m_pPalette, options, source.grid);
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }
@@ -200,8 +191,7 @@ std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog,
     return source;
 }
 
-void C3DViewWnd::Refresh()
-{
+void C3DViewWnd::Refresh() {
     m_refreshTimer.stop();
     std::optional<ViewSource> source = ReadSource(m_dialog, m_style);
     setWindowTitle(source && !source->imageName.isEmpty()
@@ -213,8 +203,8 @@ void C3DViewWnd::Refresh()
                                    "of the main window; the view follows it."));
         return;
     }
-    const bool sameImage = m_source && m_source->grid == source->grid
-        && m_source->imageName == source->imageName;
+    const bool sameImage =
+        m_source && m_source->grid == source->grid && m_source->imageName == source->imageName;
     if (m_source && m_source->SameAs(*source))
         return;
     m_source = std::move(source);
@@ -247,7 +237,8 @@ void C3DViewWnd::Refresh()
                                                 m_source->style, m_source->simplify);
     if (full.summary.refused) {
         const std::uint64_t budget = m_source->simplify.maxBrushes.value_or(0);
-        ShowMessage(QString::fromStdString(hw::BordersNeedMessage(full.summary.bordersNeed, budget)));
+        ShowMessage(
+            QString::fromStdString(hw::BordersNeedMessage(full.summary.bordersNeed, budget)));
         return;
     }
     hw::TerrainMesh coarse;
@@ -264,21 +255,18 @@ void C3DViewWnd::Refresh()
     m_pHome->setEnabled(true);
 }
 
-void C3DViewWnd::ShowMessage(const QString& text)
-{
+void C3DViewWnd::ShowMessage(const QString& text) {
     m_pMessage->setText(text);
     m_pStack->setCurrentWidget(m_pMessage);
     m_chkWireframe->setEnabled(false);
     m_pHome->setEnabled(false);
 }
 
-QString C3DViewWnd::Message() const
-{
+QString C3DViewWnd::Message() const {
     return m_pStack->currentWidget() == m_pMessage ? m_pMessage->text() : QString();
 }
 
-void C3DViewWnd::keyPressEvent(QKeyEvent* event)
-{
+void C3DViewWnd::keyPressEvent(QKeyEvent* event) {
     // Escape puts the window away, as it would a dialog.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
@@ -287,8 +275,7 @@ void C3DViewWnd::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void C3DViewWnd::showEvent(QShowEvent* event)
-{
+void C3DViewWnd::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Refresh();
 }

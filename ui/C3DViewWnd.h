@@ -35,7 +35,7 @@ struct ViewSource {
 
 class C3DViewWnd : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit C3DViewWnd(CHillwrightDlg& dialog);
     ~C3DViewWnd() override;
 
@@ -66,11 +66,11 @@ public:
     };
     static std::optional<ViewSource> ReadSource(CHillwrightDlg& dialog, const StyleValues& style);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void FollowControls();
     void ShowMessage(const QString& text);
 

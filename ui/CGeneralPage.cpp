@@ -11,9 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-
-CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent)
-{
+CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent) {
     m_stSurFaces = hw::GetDlgItemAs<QLabel>(this, hw::IDC_SURFACES);
     m_stMaxMapSize = hw::GetDlgItemAs<QLabel>(this, hw::IDC_MAX_MAP_SIZE);
     m_stFaces = hw::GetDlgItemAs<QLabel>(this, hw::IDC_FACES);
@@ -25,23 +23,20 @@ CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent)
     OnInitDialog();
 }
 
-bool CGeneralPage::OnInitDialog()
-{
+bool CGeneralPage::OnInitDialog() {
     UpdateData(false);
     hw::EnableToolTips(this);
     return true;
 }
 
-void CGeneralPage::DoDataExchange(hw::CDataExchange& dx)
-{
+void CGeneralPage::DoDataExchange(hw::CDataExchange& dx) {
     hw::DDX_Text(dx, hw::IDC_MAP_FILE, m_strMapFile);
     // A path may be as long as the system allows; cutting it would write the
     // map under another name without a word.
     hw::DDV_MaxChars(dx, m_strMapFile, hw::kMaxPathLength);
 }
 
-void CGeneralPage::OnBrowse()
-{
+void CGeneralPage::OnBrowse() {
     hw::FileDialogRequest request;
     request.save = false;
     request.filterName = QStringLiteral("Quake map");
@@ -63,8 +58,7 @@ void CGeneralPage::OnBrowse()
     hw::SetDlgItemText(this, hw::IDC_MAP_FILE, m_strMapFile);
 }
 
-void CGeneralPage::hideEvent(QHideEvent* event)
-{
+void CGeneralPage::hideEvent(QHideEvent* event) {
     hw::CChildDialog::hideEvent(event);
     // Only a page put away on its own asks; one hidden with the whole dialog does not.
     if (isHidden())

@@ -11,7 +11,7 @@ class QLabel;
 
 class CGeneralPage : public hw::CChildDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int IDD = hw::IDD_GENERAL_PAGE;
 
     explicit CGeneralPage(QWidget* parent = nullptr);
@@ -32,10 +32,10 @@ public:
     static constexpr int kQ2LimitsLine = hw::IDC_Q2_LIMITS;
     QString m_strMapFile = QStringLiteral("terrain.map");
 
-protected:
+  protected:
     void DoDataExchange(hw::CDataExchange& dx) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     bool OnInitDialog();
 };

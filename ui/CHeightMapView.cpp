@@ -1,7 +1,7 @@
 #include "ui/CHeightMapView.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>

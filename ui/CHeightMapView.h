@@ -11,7 +11,7 @@
 
 class CHeightMapView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CHeightMapView(QWidget* parent = nullptr);
     ~CHeightMapView() override;
 
@@ -28,10 +28,10 @@ public:
     static constexpr double kMinLineGap = 3.0;
     static constexpr double kDenseGridOpacity = 0.35;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void DrawGrid(QPainter& painter, int clientWidth, int clientHeight) const;
 
     const hw::PackedDib* m_hImage = nullptr;

@@ -13,15 +13,13 @@ CHillwrightApp theApp;
 CHillwrightApp::CHillwrightApp() = default;
 CHillwrightApp::~CHillwrightApp() = default;
 
-bool CHillwrightApp::InitInstance()
-{
+bool CHillwrightApp::InitInstance() {
     hw::CSettingsStore store(QString::fromLatin1(hw::kRegistryKey),
                              QCoreApplication::applicationName());
     return InitInstance(store);
 }
 
-bool CHillwrightApp::InitInstance(hw::ISettingsStore& store)
-{
+bool CHillwrightApp::InitInstance(hw::ISettingsStore& store) {
     hw::LoadSettings(store, m_settings);
     try {
         CHillwrightDlg dlg(m_settings);

@@ -7,7 +7,7 @@
 class QWidget;
 
 class CHillwrightApp {
-public:
+  public:
     // The program's own name: caption of its boxes and name of its settings.
     static constexpr const char* kApplicationName = "Hillwright";
 

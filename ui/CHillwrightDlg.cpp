@@ -56,28 +56,29 @@ constexpr int kTexturesPageIndex = 2;
 constexpr QRgb kSelectedTabColour = qRgb(0, 0, 255);
 
 // The template's tab control, preview and slider are our own widgets.
-QWidget* CreateMainDialogControl(const hw::ControlTemplate& control, QWidget* parent)
-{
+QWidget* CreateMainDialogControl(const hw::ControlTemplate& control, QWidget* parent) {
     switch (control.id) {
-    case hw::IDC_TABS: return new CPageTabCtrl(parent);
-    case hw::IDC_PREVIEW: return new CHeightMapView(parent);
-    case hw::IDC_SLIDER: return new CSlider(parent);
-    default: return nullptr;
+    case hw::IDC_TABS:
+        return new CPageTabCtrl(parent);
+    case hw::IDC_PREVIEW:
+        return new CHeightMapView(parent);
+    case hw::IDC_SLIDER:
+        return new CSlider(parent);
+    default:
+        return nullptr;
     }
 }
 
 } // namespace
 
-void SendUpdateFigures(QWidget* page)
-{
+void SendUpdateFigures(QWidget* page) {
     QEvent request(WM_UPDATE_FIGURES);
     QCoreApplication::sendEvent(page->window(), &request);
 }
 
 CHillwrightDlg::CHillwrightDlg(hw::AppSettings& settings, QWidget* parent)
     : QDialog(parent), CDialogData(this), m_hIcon(QStringLiteral(":/icon.png")),
-      m_settings(settings)
-{
+      m_settings(settings) {
     hw::BuildDialog(this, hw::LoadDialogTemplate(IDD), CreateMainDialogControl);
     m_tabPages = hw::GetDlgItemAs<CPageTabCtrl>(this, hw::IDC_TABS);
     m_previewFrame = hw::GetDlgItemAs<QFrame>(this, hw::IDC_PREVIEW_FRAME);
@@ -106,13 +107,11 @@ CHillwrightDlg::CHillwrightDlg(hw::AppSettings& settings, QWidget* parent)
     OnInitDialog();
 }
 
-CHillwrightDlg::~CHillwrightDlg()
-{
+CHillwrightDlg::~CHillwrightDlg() {
     OnDestroy();
 }
 
-bool CHillwrightDlg::OnInitDialog()
-{
+bool CHillwrightDlg::OnInitDialog() {
     UpdateData(false);
     setWindowIcon(m_hIcon);
     hw::EnableToolTips(this);
@@ -133,9 +132,9 @@ bool CHillwrightDlg::OnInitDialog()
     m_tabPages->SetHoverColour(palette().color(QPalette::Highlight).rgb());
     m_tabPages->SetReadableColours(true);
 
-    for (QWidget* page : {static_cast<QWidget*>(m_pGeneralPage),
-                          static_cast<QWidget*>(m_pStylePage),
-                          static_cast<QWidget*>(m_pTexturesPage)})
+    for (QWidget* page :
+         {static_cast<QWidget*>(m_pGeneralPage), static_cast<QWidget*>(m_pStylePage),
+          static_cast<QWidget*>(m_pTexturesPage)})
         WatchForChanges(page);
     m_pLimits = new CQ2LimitsLine(this);
     m_pLimits->SetLabel(m_pGeneralPage->m_stQ2Limits);
@@ -143,8 +142,8 @@ bool CHillwrightDlg::OnInitDialog()
     connect(m_pLimits, &CQ2LimitsLine::SlowCount, this, &CHillwrightDlg::OnLimitsSlow);
     // The split style and the colour method change the brushes without asking
     // for figures. In a radio group the button that comes on speaks for both.
-    for (QWidget* page : {static_cast<QWidget*>(m_pStylePage),
-                          static_cast<QWidget*>(m_pTexturesPage)}) {
+    for (QWidget* page :
+         {static_cast<QWidget*>(m_pStylePage), static_cast<QWidget*>(m_pTexturesPage)}) {
         for (QRadioButton* button : page->findChildren<QRadioButton*>()) {
             connect(button, &QAbstractButton::toggled, this, [this](bool on) {
                 if (on)
@@ -169,21 +168,20 @@ bool CHillwrightDlg::OnInitDialog()
     return true;
 }
 
-void CHillwrightDlg::AddMenuEntries()
-{
+void CHillwrightDlg::AddMenuEntries() {
     AddMenuEntry(QStringLiteral("3D &View..."), QKeySequence(Qt::CTRL | Qt::Key_3),
                  [this] { On3DView(); });
     // Qt offers no window menu to add to, so the "&About Hillwright..." entry
     // stands in the dialog's context menu too.
     const QString about = hw::LoadString(hw::IDS_ABOUTBOX);
     if (!about.isEmpty())
-        AddMenuEntry(about, {}, [this] { OnSysCommand(hw::IDM_ABOUTBOX); })
-            ->setData(hw::IDM_ABOUTBOX);
+        AddMenuEntry(about, {}, [this] {
+            OnSysCommand(hw::IDM_ABOUTBOX);
+        })->setData(hw::IDM_ABOUTBOX);
 }
 
 QAction* CHillwrightDlg::AddMenuEntry(const QString& text, const QKeySequence& shortcut,
-                                      std::function<void()> run)
-{
+                                      std::function<void()> run) {
     auto* action = new QAction(text, this);
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
@@ -197,8 +195,7 @@ QAction* CHillwrightDlg::AddMenuEntry(const QString& text, const QKeySequence& s
     return action;
 }
 
-void CHillwrightDlg::OpenContextMenu(const QPoint& globalPos)
-{
+void CHillwrightDlg::OpenContextMenu(const QPoint& globalPos) {
     if (m_menuEntries.isEmpty())
         return;
     QMenu menu(this);
@@ -206,13 +203,11 @@ void CHillwrightDlg::OpenContextMenu(const QPoint& globalPos)
     menu.exec(globalPos);
 }
 
-void CHillwrightDlg::contextMenuEvent(QContextMenuEvent* event)
-{
+void CHillwrightDlg::contextMenuEvent(QContextMenuEvent* event) {
     OpenContextMenu(event->globalPos());
 }
 
-bool CHillwrightDlg::eventFilter(QObject* watched, QEvent* event)
-{
+bool CHillwrightDlg::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::ContextMenu && type != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
@@ -224,8 +219,8 @@ bool CHillwrightDlg::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::ContextMenu) {
         // A right click keeps what the control offers (an edit box's own
         // menu); the keyboard's request is for the dialog's menu.
-        fromKeyboard = static_cast<QContextMenuEvent*>(event)->reason()
-                       == QContextMenuEvent::Keyboard;
+        fromKeyboard =
+            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
         // A platform that turns Shift+F10 into a menu request of its own
         // after the key: the menu for that key has been shown already.
         if (fromKeyboard && time != 0 && time == m_nMenuKeyTime) {
@@ -248,8 +243,7 @@ bool CHillwrightDlg::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void CHillwrightDlg::AddPageShortcuts()
-{
+void CHillwrightDlg::AddPageShortcuts() {
     // The usual keys of a tabbed dialog; the pages change as on a click, with
     // the same taking-in and checks.
     const struct {
@@ -268,12 +262,12 @@ void CHillwrightDlg::AddPageShortcuts()
         auto* shortcut = new QShortcut(k.keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         const int step = k.step;
-        connect(shortcut, &QShortcut::activated, this, [this, step] { m_tabPages->StepPage(step); });
+        connect(shortcut, &QShortcut::activated, this,
+                [this, step] { m_tabPages->StepPage(step); });
     }
 }
 
-void CHillwrightDlg::WatchForChanges(QWidget* page)
-{
+void CHillwrightDlg::WatchForChanges(QWidget* page) {
     // Whatever is changed on a page, the line on the last export no longer
     // describes what Done would write.
     for (QLineEdit* box : page->findChildren<QLineEdit*>())
@@ -283,51 +277,47 @@ void CHillwrightDlg::WatchForChanges(QWidget* page)
 }
 
 void CHillwrightDlg::ShowExportLine(const QString& mapFile, const hw::ExportOptions& options,
-                                    qint64 milliseconds)
-{
+                                    qint64 milliseconds) {
     if (!m_pGeneralPage || !m_hImage)
         return;
     const hw::DibView dib = m_hImage->View();
-    const hw::Figures figures =
-        hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), options.gridSize,
-                           options.hFactor, options.xSize, options.ySize,
-                           m_settings.SealInSkyBox != 0);
+    const hw::Figures figures = hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib),
+                                                   options.gridSize, options.hFactor, options.xSize,
+                                                   options.ySize, m_settings.SealInSkyBox != 0);
     const QFileInfo file(mapFile);
     const QLocale c = QLocale::c();
     const QString size = c.formattedDataSize(file.size(), 1, QLocale::DataSizeTraditionalFormat);
-    const QString time = milliseconds < 1000
-                             ? QStringLiteral("%1 ms").arg(milliseconds)
-                             : QStringLiteral("%1 s").arg(c.toString(
-                                   static_cast<double>(milliseconds) / 1000.0, 'f',
-                                   milliseconds < 10000 ? 2 : 1));
+    const QString time =
+        milliseconds < 1000
+            ? QStringLiteral("%1 ms").arg(milliseconds)
+            : QStringLiteral("%1 s").arg(c.toString(static_cast<double>(milliseconds) / 1000.0, 'f',
+                                                    milliseconds < 10000 ? 2 : 1));
     QLabel* line = m_pGeneralPage->m_stLastExport;
     // The name on a line of its own, a long one giving way in its middle; the
     // figures below it stay whole.
     const QString prefix = QStringLiteral("Written: ");
     const int room = line->width() - line->fontMetrics().horizontalAdvance(prefix) - 2;
-    const QString name = line->fontMetrics().elidedText(file.fileName(), Qt::ElideMiddle,
-                                                         std::max(room, 0));
-    line->setText(QStringLiteral("%1%2\n%3 brushes, %4, %5")
-                      .arg(prefix, name,
-                           c.toString(static_cast<qulonglong>(
-                               options.simplify.Enabled() ? m_nWrittenBrushes
-                                                          : figures.polyhedrons)),
-                           size, time));
+    const QString name =
+        line->fontMetrics().elidedText(file.fileName(), Qt::ElideMiddle, std::max(room, 0));
+    line->setText(
+        QStringLiteral("%1%2\n%3 brushes, %4, %5")
+            .arg(prefix, name,
+                 c.toString(static_cast<qulonglong>(
+                     options.simplify.Enabled() ? m_nWrittenBrushes : figures.polyhedrons)),
+                 size, time));
     line->setToolTip(QStringLiteral("%1\nwritten at %2")
                          .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
                               QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
 }
 
-void CHillwrightDlg::ClearExportLine()
-{
+void CHillwrightDlg::ClearExportLine() {
     if (m_pGeneralPage && m_pGeneralPage->m_stLastExport) {
         m_pGeneralPage->m_stLastExport->clear();
         m_pGeneralPage->m_stLastExport->setToolTip(QString());
     }
 }
 
-void CHillwrightDlg::On3DView()
-{
+void CHillwrightDlg::On3DView() {
     if (m_bDestroyed)
         return;
     if (!m_p3DView)
@@ -337,26 +327,22 @@ void CHillwrightDlg::On3DView()
     m_p3DView->activateWindow();
 }
 
-void CHillwrightDlg::OnSysCommand(int id)
-{
+void CHillwrightDlg::OnSysCommand(int id) {
     if ((id & 0xFFF0) == hw::IDM_ABOUTBOX)
         hw::ShowAboutBox(this);
 }
 
-void CHillwrightDlg::DoDataExchange(hw::CDataExchange& dx)
-{
+void CHillwrightDlg::DoDataExchange(hw::CDataExchange& dx) {
     hw::DDX_Text(dx, hw::IDC_GRID_SIZE, m_nGridSize);
     hw::DDV_MinMaxUInt(dx, m_nGridSize, hw::kGridSizeRange.min, hw::kGridSizeRange.max);
     hw::DDV_MinMaxUInt(dx, m_nGridSize, hw::kGridSizeRange.min, GridSizeLimit());
 }
 
-unsigned CHillwrightDlg::GridSizeLimit() const
-{
+unsigned CHillwrightDlg::GridSizeLimit() const {
     return static_cast<unsigned>(std::max(0L, m_slider->GetMax()));
 }
 
-bool CHillwrightDlg::event(QEvent* event)
-{
+bool CHillwrightDlg::event(QEvent* event) {
     if (event->type() == WM_UPDATE_FIGURES) {
         OnUpdateFigures();
         return true;
@@ -364,13 +350,11 @@ bool CHillwrightDlg::event(QEvent* event)
     return QDialog::event(event);
 }
 
-void CHillwrightDlg::OnUpdateFigures()
-{
+void CHillwrightDlg::OnUpdateFigures() {
     UpdateFigures();
 }
 
-void CHillwrightDlg::OnLoadBitmap()
-{
+void CHillwrightDlg::OnLoadBitmap() {
     if (m_bExporting)
         return;
 
@@ -418,8 +402,7 @@ void CHillwrightDlg::OnLoadBitmap()
         hw::AfxMessageBox(this, QString::fromLatin1(kMsgNoGridFits), hw::MessageIcon::Exclamation);
 }
 
-void CHillwrightDlg::OnDone()
-{
+void CHillwrightDlg::OnDone() {
     if (m_bExporting)
         return;
 
@@ -440,8 +423,7 @@ void CHillwrightDlg::OnDone()
     if (!m_pGeneralPage->UpdateData(true))
         return;
     // Nothing is opened or written with a name that would break the map.
-    if (!m_pTexturesPage->CheckTextureNames(
-            [this] { m_tabPages->SelectPage(kTexturesPageIndex); }))
+    if (!m_pTexturesPage->CheckTextureNames([this] { m_tabPages->SelectPage(kTexturesPageIndex); }))
         return;
     if (m_pStylePage->SealChecked() &&
         !m_pStylePage->CheckSkyTexture([this] { m_tabPages->SelectPage(kStylePageIndex); }))
@@ -512,8 +494,7 @@ void CHillwrightDlg::OnDone()
     }
 }
 
-void CHillwrightDlg::AdoptImage(hw::LoadedImage image)
-{
+void CHillwrightDlg::AdoptImage(hw::LoadedImage image) {
     ReleaseImage();
     m_hImage = std::make_unique<hw::PackedDib>(std::move(image.dib));
     m_pPalette = std::make_unique<hw::Palette>(std::move(image.palette));
@@ -521,8 +502,7 @@ void CHillwrightDlg::AdoptImage(hw::LoadedImage image)
     m_preview->SetImage(m_hImage.get(), m_pPalette.get());
 }
 
-void CHillwrightDlg::ReleaseImage()
-{
+void CHillwrightDlg::ReleaseImage() {
     if (m_preview)
         m_preview->SetImage(nullptr, nullptr);
     m_strImageName.clear();
@@ -532,15 +512,15 @@ void CHillwrightDlg::ReleaseImage()
     m_heightMapFile.reset();
 }
 
-void CHillwrightDlg::ResetAfterLoad()
-{
+void CHillwrightDlg::ResetAfterLoad() {
     ClearExportLine();
     if (m_hImage) {
         const hw::DibView dib = m_hImage->View();
         const std::uint32_t width = hw::ImageWidth(dib);
         const std::uint32_t height = hw::ImageHeight(dib);
         hw::SetDlgItemText(this, hw::IDC_IMAGE_SIZE,
-                           QStringLiteral("%1x%2").arg(static_cast<qint64>(width))
+                           QStringLiteral("%1x%2")
+                               .arg(static_cast<qint64>(width))
                                .arg(static_cast<qint64>(height)));
         m_slider->SetMax(static_cast<long>(hw::GridSizeLimit(width, height)));
         m_slider->SetValue(1);
@@ -565,13 +545,11 @@ void CHillwrightDlg::ResetAfterLoad()
     UpdateFigures();
 }
 
-bool CHillwrightDlg::GridFits() const
-{
+bool CHillwrightDlg::GridFits() const {
     return !m_hImage || GridSizeLimit() >= 1;
 }
 
-void CHillwrightDlg::EnableGridControls()
-{
+void CHillwrightDlg::EnableGridControls() {
     // An image that no grid size fits has nothing to set: the controls stay
     // off rather than refuse every value with a range of 1 to 0.
     const bool fits = GridFits();
@@ -581,8 +559,7 @@ void CHillwrightDlg::EnableGridControls()
     m_slider->setEnabled(fits);
 }
 
-void CHillwrightDlg::OnGridSizeChange()
-{
+void CHillwrightDlg::OnGridSizeChange() {
     if (IsExchangingData())
         return;
     ClearExportLine();
@@ -599,8 +576,7 @@ void CHillwrightDlg::OnGridSizeChange()
     ShowFigures();
 }
 
-void CHillwrightDlg::OnSliderMouseUp()
-{
+void CHillwrightDlg::OnSliderMouseUp() {
     if (!GridFits())
         return;
     const long value = m_slider->GetValue();
@@ -616,13 +592,11 @@ void CHillwrightDlg::OnSliderMouseUp()
     UpdateFigures();
 }
 
-void CHillwrightDlg::OnSliderKeyUp()
-{
+void CHillwrightDlg::OnSliderKeyUp() {
     OnSliderMouseUp();
 }
 
-void CHillwrightDlg::OnShowGrid()
-{
+void CHillwrightDlg::OnShowGrid() {
     if (!GridFits())
         return;
     if (!UpdateData(true))
@@ -642,8 +616,7 @@ void CHillwrightDlg::OnShowGrid()
     UpdateFigures();
 }
 
-bool CHillwrightDlg::UpdateFigures()
-{
+bool CHillwrightDlg::UpdateFigures() {
     // A refresh can start another one from inside itself: selecting the
     // "Style" page hides the page in front, and hidden pages ask for figures.
     // The inner one would only check the same values and report them again.
@@ -662,16 +635,14 @@ bool CHillwrightDlg::UpdateFigures()
     return true;
 }
 
-void CHillwrightDlg::ShowFigures()
-{
+void CHillwrightDlg::ShowFigures() {
     if (!m_hImage || !m_pStylePage || !m_pGeneralPage)
         return;
     const hw::DibView dib = m_hImage->View();
     const auto gridSize = static_cast<std::uint32_t>(std::max(1L, m_slider->GetValue()));
-    hw::Figures figures =
-        hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), gridSize,
-                           m_pStylePage->m_nHFactor, m_pStylePage->m_nXSize,
-                           m_pStylePage->m_nYSize, m_pStylePage->SealChecked());
+    hw::Figures figures = hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), gridSize,
+                                             m_pStylePage->m_nHFactor, m_pStylePage->m_nXSize,
+                                             m_pStylePage->m_nYSize, m_pStylePage->SealChecked());
     m_exactFigures = figures;
     // A simplified map's counts are those of its triangulation, which takes
     // the worker that counts the limits line: they follow when it is done.
@@ -683,16 +654,14 @@ void CHillwrightDlg::ShowFigures()
         ShowFigureTexts(FigureTexts(figures), {0, 1, 2, 3});
 }
 
-std::array<QString, 4> CHillwrightDlg::FigureTexts(const hw::Figures& figures)
-{
+std::array<QString, 4> CHillwrightDlg::FigureTexts(const hw::Figures& figures) {
     return {QString::number(figures.polyhedrons), QString::number(figures.faces),
             QString::fromStdString(hw::FormatMaxMapSize(figures)),
             QString::number(figures.surFaces)};
 }
 
 void CHillwrightDlg::ShowFigureTexts(const std::array<QString, 4>& texts,
-                                     std::initializer_list<std::size_t> which)
-{
+                                     std::initializer_list<std::size_t> which) {
     QLabel* const labels[] = {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
                               m_pGeneralPage->m_stMaxMapSize, m_pGeneralPage->m_stSurFaces};
     bool changed = false;
@@ -706,8 +675,7 @@ void CHillwrightDlg::ShowFigureTexts(const std::array<QString, 4>& texts,
         ClearExportLine();
 }
 
-void CHillwrightDlg::OnLimitsCounted()
-{
+void CHillwrightDlg::OnLimitsCounted() {
     if (!m_pGeneralPage)
         return;
     const hw::MapPrismsSummary& summary = m_pLimits->Summary();
@@ -723,21 +691,18 @@ void CHillwrightDlg::OnLimitsCounted()
     ShowFigureTexts(FigureTexts(figures), {0, 1, 3});
 }
 
-void CHillwrightDlg::OnLimitsSlow()
-{
+void CHillwrightDlg::OnLimitsSlow() {
     // The shown counts are those of the options before: say they are coming.
     if (!m_pGeneralPage || !m_bCountingSimplified)
         return;
-    for (QLabel* label : {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
-                          m_pGeneralPage->m_stSurFaces})
+    for (QLabel* label :
+         {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces, m_pGeneralPage->m_stSurFaces})
         label->setText(CountingText());
 }
 
-bool CHillwrightDlg::RecountLimits()
-{
+bool CHillwrightDlg::RecountLimits() {
     m_bCountingSimplified = false;
-    if (!m_pLimits || !m_hImage || !m_pPalette || !m_pStylePage || !m_pTexturesPage
-        || m_bDestroyed)
+    if (!m_pLimits || !m_hImage || !m_pPalette || !m_pStylePage || !m_pTexturesPage || m_bDestroyed)
         return false;
     if (!m_limitsTerrain) {
         try {
@@ -765,8 +730,7 @@ bool CHillwrightDlg::RecountLimits()
     return true;
 }
 
-void CHillwrightDlg::ClearFigures()
-{
+void CHillwrightDlg::ClearFigures() {
     if (!m_pGeneralPage)
         return;
     for (QLabel* label : {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
@@ -778,14 +742,12 @@ void CHillwrightDlg::ClearFigures()
         m_pLimits->Clear();
 }
 
-void CHillwrightDlg::done(int result)
-{
+void CHillwrightDlg::done(int result) {
     QDialog::done(result);
     OnDestroy();
 }
 
-void CHillwrightDlg::OnDestroy()
-{
+void CHillwrightDlg::OnDestroy() {
     if (m_bDestroyed)
         return;
     m_bDestroyed = true;

@@ -4,12 +4,12 @@
 // with the three option pages. "Done" exports and leaves the dialog open;
 // "Close", Escape and the window's close box end it.
 
+#include "export/ExportRun.h"
+#include "export/Figures.h"
 #include "image/FileIdentity.h"
 #include "image/LoadChecks.h"
 #include "image/PackedDib.h"
 #include "image/Palette.h"
-#include "export/ExportRun.h"
-#include "export/Figures.h"
 #include "platform/DataExchange.h"
 #include "settings/AppSettings.h"
 #include "ui/Resource.h"
@@ -58,7 +58,7 @@ void SendUpdateFigures(QWidget* page);
 
 class CHillwrightDlg : public QDialog, public hw::CDialogData {
     Q_OBJECT
-public:
+  public:
     static constexpr int IDD = hw::IDD_HILLWRIGHT_DIALOG;
 
     explicit CHillwrightDlg(hw::AppSettings& settings, QWidget* parent = nullptr);
@@ -126,18 +126,18 @@ public:
 
     hw::AppSettings& Settings() { return m_settings; }
 
-public slots:
+  public slots:
     // Ends the dialog; then, as when its window goes, the "Textures" page
     // publishes, the image is let go and the pages are deleted.
     void done(int result) override;
 
-protected:
+  protected:
     void DoDataExchange(hw::CDataExchange& dx) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     bool OnInitDialog();
     void OnUpdateFigures();
     void OnDestroy();
@@ -187,6 +187,6 @@ private:
     // The count under way is of a simplified map, whose counts it brings.
     bool m_bCountingSimplified = false;
 
-public:
+  public:
     static QString CountingText() { return QStringLiteral("counting..."); }
 };

@@ -29,7 +29,7 @@ constexpr int kMaxRounds = 8;
 // The strip of tabs. It draws the tab shapes with the style and leaves the titles
 // to the control; mouse moves go to the control's hover tracking first.
 class CPageTabBar : public QTabBar {
-public:
+  public:
     explicit CPageTabBar(CPageTabCtrl* owner) : QTabBar(owner), m_pOwner(owner) {
         setDrawBase(false);
         setExpanding(false);
@@ -43,7 +43,7 @@ public:
         setFocusPolicy(Qt::TabFocus);
     }
 
-protected:
+  protected:
     // Only the tabs that need it are drawn, each noting on the way whether the
     // cursor is over it: a tab lights when it is redrawn under the cursor.
     void paintEvent(QPaintEvent* event) override {
@@ -68,7 +68,7 @@ protected:
     // A tab control does not change pages on the wheel.
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 
-private:
+  private:
     void PaintTab(QStylePainter& painter, int index) {
         QStyleOptionTab option;
         initStyleOption(&option, index);
@@ -222,7 +222,8 @@ double CPageTabCtrl::ContrastRatio(const QColor& a, const QColor& b) {
         auto channel = [](double v) {
             return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
         };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
     };
     const double la = luminance(a);
     const double lb = luminance(b);
@@ -239,9 +240,10 @@ QColor CPageTabCtrl::ReadableOn(const QColor& colour, const QColor& face, double
     QColor mixed = colour;
     for (int step = 1; step <= 20; ++step) {
         const double t = step / 20.0;
-        mixed = QColor::fromRgbF(static_cast<float>(colour.redF() + (target.redF() - colour.redF()) * t),
-                                 static_cast<float>(colour.greenF() + (target.greenF() - colour.greenF()) * t),
-                                 static_cast<float>(colour.blueF() + (target.blueF() - colour.blueF()) * t));
+        mixed = QColor::fromRgbF(
+            static_cast<float>(colour.redF() + (target.redF() - colour.redF()) * t),
+            static_cast<float>(colour.greenF() + (target.greenF() - colour.greenF()) * t),
+            static_cast<float>(colour.blueF() + (target.blueF() - colour.blueF()) * t));
         if (ContrastRatio(mixed, face) >= minRatio) {
             break;
         }
@@ -264,17 +266,25 @@ QColor CPageTabCtrl::TitleColour(int index) const {
     return colour;
 }
 
-int CPageTabCtrl::GetCurSel() const { return m_nCurSel; }
+int CPageTabCtrl::GetCurSel() const {
+    return m_nCurSel;
+}
 
-int CPageTabCtrl::GetItemCount() const { return static_cast<int>(m_items.size()); }
+int CPageTabCtrl::GetItemCount() const {
+    return static_cast<int>(m_items.size());
+}
 
 QWidget* CPageTabCtrl::GetPage(int index) const {
     return IsValidIndex(index) ? m_items[static_cast<std::size_t>(index)].page.data() : nullptr;
 }
 
-QTabBar* CPageTabCtrl::tabBar() const { return m_pBar; }
+QTabBar* CPageTabCtrl::tabBar() const {
+    return m_pBar;
+}
 
-void CPageTabCtrl::OnSelChanging() { m_nPrevSel = m_nCurSel; }
+void CPageTabCtrl::OnSelChanging() {
+    m_nPrevSel = m_nCurSel;
+}
 
 // Hiding comes before showing, so a page hears that it is hidden before the next
 // one hears that it is shown.
@@ -349,7 +359,9 @@ void CPageTabCtrl::ShowPageOf(int index) {
     }
 }
 
-QRect CPageTabCtrl::TabRect(int index) const { return m_pBar->tabRect(index); }
+QRect CPageTabCtrl::TabRect(int index) const {
+    return m_pBar->tabRect(index);
+}
 
 bool CPageTabCtrl::IsValidIndex(int index) const {
     return index >= 0 && index < static_cast<int>(m_items.size());
@@ -362,7 +374,9 @@ void CPageTabCtrl::resizeEvent(QResizeEvent* event) {
 
 // The tabs run along the top at the height their titles need; the pages keep
 // their own place below, whatever that height.
-void CPageTabCtrl::LayoutBar() { m_pBar->setGeometry(0, 0, width(), m_pBar->sizeHint().height()); }
+void CPageTabCtrl::LayoutBar() {
+    m_pBar->setGeometry(0, 0, width(), m_pBar->sizeHint().height());
+}
 
 // The frame of the display area below the tabs.
 void CPageTabCtrl::paintEvent(QPaintEvent* /*event*/) {
@@ -382,7 +396,8 @@ void CPageTabCtrl::paintEvent(QPaintEvent* /*event*/) {
     // takes it too, so the pages do not stand out as patches, and the selected
     // tab's face runs on into the area below it.
     const int frame = std::max(1, option.lineWidth) + 1; // the line and its shadow
-    painter.fillRect(option.rect.adjusted(frame, frame, -frame, -frame), palette().color(QPalette::Window));
+    painter.fillRect(option.rect.adjusted(frame, frame, -frame, -frame),
+                     palette().color(QPalette::Window));
 }
 
 void CPageTabCtrl::DrawItem(QPainter& painter, int index) {

@@ -18,7 +18,7 @@ class CPageTabBar;
 
 class CPageTabCtrl : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CPageTabCtrl(QWidget* parent = nullptr);
     ~CPageTabCtrl() override;
 
@@ -61,7 +61,7 @@ public:
     static constexpr int kMaxTitleChars = 62;
     static constexpr int kHoverPeriodMs = 10;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -90,7 +90,7 @@ protected:
     bool m_bReadableColours = false;
     QBasicTimer m_hoverTimer;
 
-private:
+  private:
     friend class CPageTabBar;
 
     struct Item {

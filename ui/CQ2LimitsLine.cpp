@@ -21,8 +21,7 @@ constexpr int kSlowCountMs = 150;
 
 } // namespace
 
-CQ2LimitsLine::CQ2LimitsLine(QObject* parent) : QObject(parent)
-{
+CQ2LimitsLine::CQ2LimitsLine(QObject* parent) : QObject(parent) {
     // One worker: a newer count waits only for the older one to notice it is
     // no longer wanted.
     m_pool.setMaxThreadCount(1);
@@ -37,19 +36,16 @@ CQ2LimitsLine::CQ2LimitsLine(QObject* parent) : QObject(parent)
     });
 }
 
-CQ2LimitsLine::~CQ2LimitsLine()
-{
+CQ2LimitsLine::~CQ2LimitsLine() {
     ++*m_generation;
     m_pool.waitForDone();
 }
 
-void CQ2LimitsLine::SetLabel(QLabel* label)
-{
+void CQ2LimitsLine::SetLabel(QLabel* label) {
     m_label = label;
 }
 
-std::shared_ptr<const CTerrainCopy> CTerrainCopy::Of(const hw::TerrainInput& from)
-{
+std::shared_ptr<const CTerrainCopy> CTerrainCopy::Of(const hw::TerrainInput& from) {
     auto copy = std::make_shared<CTerrainCopy>();
     copy->pixels.assign(from.pixels.begin(), from.pixels.end());
     copy->heights16.assign(from.heights16.begin(), from.heights16.end());
@@ -63,8 +59,7 @@ std::shared_ptr<const CTerrainCopy> CTerrainCopy::Of(const hw::TerrainInput& fro
 
 void CQ2LimitsLine::Count(std::shared_ptr<const CTerrainCopy> terrain, hw::TerrainInput in,
                           const hw::AppSettings& settings, hw::SplitStyle style,
-                          const hw::SimplifyOptions& simplify)
-{
+                          const hw::SimplifyOptions& simplify) {
     Request request;
     request.generation = ++*m_generation;
     in.pixels = terrain->in.pixels;
@@ -102,8 +97,7 @@ void CQ2LimitsLine::Count(std::shared_ptr<const CTerrainCopy> terrain, hw::Terra
     });
 }
 
-void CQ2LimitsLine::Run(const Request& request)
-{
+void CQ2LimitsLine::Run(const Request& request) {
     const std::uint64_t generation = request.generation;
     const std::shared_ptr<std::atomic<std::uint64_t>>& latest = m_generation;
     const hw::TerrainInput& in = request.in;
@@ -149,8 +143,7 @@ void CQ2LimitsLine::Run(const Request& request)
 }
 
 void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line,
-                         const hw::MapPrismsSummary& summary)
-{
+                         const hw::MapPrismsSummary& summary) {
     if (generation != *m_generation)
         return;
     m_busy = false;
@@ -161,8 +154,7 @@ void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line,
     emit Counted();
 }
 
-void CQ2LimitsLine::Clear()
-{
+void CQ2LimitsLine::Clear() {
     ++*m_generation;
     m_busy = false;
     m_summary = {};

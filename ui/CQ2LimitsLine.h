@@ -38,7 +38,7 @@ struct CTerrainCopy {
 
 class CQ2LimitsLine : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit CQ2LimitsLine(QObject* parent = nullptr);
     // Makes a count in progress give up and waits for the worker to stop.
     ~CQ2LimitsLine() override;
@@ -62,13 +62,13 @@ public:
 
     static QString CountingText() { return QStringLiteral("Quake 2 limits: counting..."); }
 
-signals:
+  signals:
     // The label shows the result of the newest request.
     void Counted();
     // The count is taking a while and the label says so.
     void SlowCount();
 
-private:
+  private:
     struct Request {
         std::uint64_t generation = 0;
         std::shared_ptr<const CTerrainCopy> terrain; // what in's spans point into

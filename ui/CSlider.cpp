@@ -23,13 +23,13 @@ int ToSliderRange(long value) {
 // The slider itself; it reports releases once it has handled them, so the value
 // read in a handler is the one the release left.
 class CSliderBar : public QSlider {
-public:
+  public:
     explicit CSliderBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
 
     std::function<void()> onMouseUp;
     std::function<void()> onKeyUp;
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         QSlider::mouseReleaseEvent(event);
         if (onMouseUp) {
@@ -66,7 +66,9 @@ CSlider::CSlider(QWidget* parent) : QWidget(parent), m_pBar(new CSliderBar(this)
 
 CSlider::~CSlider() = default;
 
-long CSlider::GetMax() const { return m_nMax; }
+long CSlider::GetMax() const {
+    return m_nMax;
+}
 
 void CSlider::SetMax(long max) {
     m_nMax = max;
@@ -74,8 +76,14 @@ void CSlider::SetMax(long max) {
     m_pBar->setMaximum(ToSliderRange(max));
 }
 
-long CSlider::GetValue() const { return m_pBar->value(); }
+long CSlider::GetValue() const {
+    return m_pBar->value();
+}
 
-void CSlider::SetValue(long value) { m_pBar->setValue(ToSliderRange(value)); }
+void CSlider::SetValue(long value) {
+    m_pBar->setValue(ToSliderRange(value));
+}
 
-QSlider* CSlider::slider() const { return m_pBar; }
+QSlider* CSlider::slider() const {
+    return m_pBar;
+}

@@ -11,7 +11,7 @@ class CSliderBar;
 
 class CSlider : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CSlider(QWidget* parent = nullptr);
     ~CSlider() override;
 
@@ -25,13 +25,13 @@ public:
 
     QSlider* slider() const;
 
-signals:
+  signals:
     // A mouse button released over the slider (after a drag or a click).
     void MouseUp();
     // A key released while the slider has the focus.
     void KeyUp();
 
-private:
+  private:
     CSliderBar* m_pBar = nullptr;
     long m_nMax = 10;
 };

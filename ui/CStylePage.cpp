@@ -12,9 +12,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
-
-CStylePage::CStylePage(QWidget* parent) : hw::CChildDialog(IDD, parent)
-{
+CStylePage::CStylePage(QWidget* parent) : hw::CChildDialog(IDD, parent) {
     for (int id : {hw::IDC_X_SIZE, hw::IDC_Y_SIZE}) {
         if (QWidget* box = hw::GetDlgItem(this, id))
             box->installEventFilter(this);
@@ -27,15 +25,13 @@ CStylePage::CStylePage(QWidget* parent) : hw::CChildDialog(IDD, parent)
     OnInitDialog();
 }
 
-void CStylePage::ShowSealSettings(const hw::AppSettings& settings)
-{
+void CStylePage::ShowSealSettings(const hw::AppSettings& settings) {
     hw::CheckDlgButton(this, hw::IDC_SEAL, settings.SealInSkyBox != 0);
     m_strSkyTexture = QString::fromStdString(settings.TextureSky);
     hw::SetDlgItemText(this, hw::IDC_SKY_TEXTURE, m_strSkyTexture);
 }
 
-void CStylePage::ApplySealToSettings(hw::AppSettings& settings)
-{
+void CStylePage::ApplySealToSettings(hw::AppSettings& settings) {
     const QString typed = hw::GetDlgItemText(this, hw::IDC_SKY_TEXTURE);
     if (typed.size() <= static_cast<qsizetype>(hw::kMaxTextureNameLength))
         m_strSkyTexture = typed;
@@ -43,14 +39,13 @@ void CStylePage::ApplySealToSettings(hw::AppSettings& settings)
     settings.TextureSky = m_strSkyTexture.toStdString();
 }
 
-bool CStylePage::SealChecked() const
-{
+bool CStylePage::SealChecked() const {
     return hw::IsDlgButtonChecked(this, hw::IDC_SEAL);
 }
 
-bool CStylePage::CheckSkyTexture(const std::function<void()>& showPage)
-{
-    const char* problem = hw::TextureNameProblem(hw::GetDlgItemText(this, hw::IDC_SKY_TEXTURE).toStdString());
+bool CStylePage::CheckSkyTexture(const std::function<void()>& showPage) {
+    const char* problem =
+        hw::TextureNameProblem(hw::GetDlgItemText(this, hw::IDC_SKY_TEXTURE).toStdString());
     if (problem == nullptr)
         return true;
     if (showPage)
@@ -67,16 +62,14 @@ bool CStylePage::CheckSkyTexture(const std::function<void()>& showPage)
     return false;
 }
 
-bool CStylePage::OnInitDialog()
-{
+bool CStylePage::OnInitDialog() {
     UpdateData(false);
     hw::CheckDlgButton(this, hw::IDC_CROSS_STYLE, true);
     hw::EnableToolTips(this);
     return true;
 }
 
-void CStylePage::DoDataExchange(hw::CDataExchange& dx)
-{
+void CStylePage::DoDataExchange(hw::CDataExchange& dx) {
     hw::DDX_Text(dx, hw::IDC_H_FACTOR, m_nHFactor);
     hw::DDV_MinMaxUInt(dx, m_nHFactor, hw::kHFactorRange.min, hw::kHFactorRange.max);
     hw::DDX_Text(dx, hw::IDC_X_SIZE, m_nXSize);
@@ -98,31 +91,27 @@ void CStylePage::DoDataExchange(hw::CDataExchange& dx)
         OnSimplifyClicked();
 }
 
-void CStylePage::OnSimplifyClicked()
-{
+void CStylePage::OnSimplifyClicked() {
     const bool on = hw::IsDlgButtonChecked(this, hw::IDC_SIMPLIFY);
     for (int id : {hw::IDC_MAX_ERROR, hw::IDC_MAX_BRUSHES})
         if (QWidget* box = hw::GetDlgItem(this, id))
             box->setEnabled(on);
 }
 
-void CStylePage::LoadSimplify(const hw::AppSettings& settings)
-{
+void CStylePage::LoadSimplify(const hw::AppSettings& settings) {
     m_bSimplify = settings.Simplify != 0;
     m_nMaxError = static_cast<unsigned>(settings.SimplifyMaxError);
     m_nMaxBrushes = static_cast<unsigned>(settings.SimplifyMaxBrushes);
     UpdateData(false);
 }
 
-void CStylePage::ApplySimplifyToSettings(hw::AppSettings& settings) const
-{
+void CStylePage::ApplySimplifyToSettings(hw::AppSettings& settings) const {
     settings.Simplify = hw::StoredFlag(m_bSimplify);
     settings.SimplifyMaxError = static_cast<std::int32_t>(m_nMaxError);
     settings.SimplifyMaxBrushes = static_cast<std::int32_t>(m_nMaxBrushes);
 }
 
-hw::SimplifyOptions CStylePage::SimplifyOptions() const
-{
+hw::SimplifyOptions CStylePage::SimplifyOptions() const {
     hw::SimplifyOptions options;
     if (m_bSimplify) {
         options.maxError = m_nMaxError;
@@ -131,8 +120,7 @@ hw::SimplifyOptions CStylePage::SimplifyOptions() const
     return options;
 }
 
-hw::SplitStyle CStylePage::CheckedStyle() const
-{
+hw::SplitStyle CStylePage::CheckedStyle() const {
     // In the export's order: "X style", then "\\ style", else "// style".
     if (hw::IsDlgButtonChecked(this, hw::IDC_CROSS_STYLE))
         return hw::SplitStyle::Cross;
@@ -141,13 +129,11 @@ hw::SplitStyle CStylePage::CheckedStyle() const
     return hw::SplitStyle::Slash;
 }
 
-void CStylePage::OnSizeKillFocus()
-{
+void CStylePage::OnSizeKillFocus() {
     SendUpdateFigures(this);
 }
 
-bool CStylePage::eventFilter(QObject* watched, QEvent* event)
-{
+bool CStylePage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving the box for another control of the dialog is what counts.
@@ -159,8 +145,8 @@ bool CStylePage::eventFilter(QObject* watched, QEvent* event)
         // itself and would report the same value again).
         const QWidget* next = QApplication::focusWidget();
         const bool exempt = next && next->property(kNoLeaveCheckProperty).toBool();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-            && isVisible() && !exempt) {
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            isVisible() && !exempt) {
             // The box first finishes losing the focus (an edit box drops its
             // selection then), so that a failed check's focus and selection,
             // put back into the box, are what stays.
@@ -172,15 +158,13 @@ bool CStylePage::eventFilter(QObject* watched, QEvent* event)
     return hw::CChildDialog::eventFilter(watched, event);
 }
 
-void CStylePage::hideEvent(QHideEvent* event)
-{
+void CStylePage::hideEvent(QHideEvent* event) {
     hw::CChildDialog::hideEvent(event);
     if (isHidden())
         SendUpdateFigures(this);
 }
 
-void CStylePage::showEvent(QShowEvent* event)
-{
+void CStylePage::showEvent(QShowEvent* event) {
     hw::CChildDialog::showEvent(event);
     // Brought forward because a value failed its check while the page was
     // away: the focus goes to that box, its text selected.

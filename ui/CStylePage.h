@@ -14,7 +14,7 @@
 
 class CStylePage : public hw::CChildDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int IDD = hw::IDD_STYLE_PAGE;
 
     explicit CStylePage(QWidget* parent = nullptr);
@@ -48,13 +48,13 @@ public:
     // As last taken in: both limits when "Simplify" is checked, else none.
     hw::SimplifyOptions SimplifyOptions() const;
 
-protected:
+  protected:
     void DoDataExchange(hw::CDataExchange& dx) override;
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     bool OnInitDialog();
     void OnSimplifyClicked();
 };

@@ -10,10 +10,8 @@
 
 #include <utility>
 
-
 CTexturesPage::CTexturesPage(hw::AppSettings& settings, QWidget* parent)
-    : hw::CChildDialog(IDD, parent), m_settings(settings)
-{
+    : hw::CChildDialog(IDD, parent), m_settings(settings) {
     m_strFaceTexture = QString::fromStdString(m_settings.TextureFace);
     m_strSideTexture = QString::fromStdString(m_settings.TextureSide);
     m_strRedTexture = QString::fromStdString(m_settings.TextureRed);
@@ -28,14 +26,16 @@ CTexturesPage::CTexturesPage(hw::AppSettings& settings, QWidget* parent)
     OnInitDialog();
 }
 
-bool CTexturesPage::OnInitDialog()
-{
+bool CTexturesPage::OnInitDialog() {
     UpdateData(false);
     hw::EnableToolTips(this);
     hw::CheckDlgButton(this, hw::IDC_CRAYSCALE, false);
     hw::CheckDlgButton(this, hw::IDC_BRIGHT, false);
     // Any stored method but 1 stands for "Crayscale".
-    hw::CheckDlgButton(this, m_settings.ColourMethod == hw::kColourMethodBright ? hw::IDC_BRIGHT : hw::IDC_CRAYSCALE, true);
+    hw::CheckDlgButton(this,
+                       m_settings.ColourMethod == hw::kColourMethodBright ? hw::IDC_BRIGHT
+                                                                          : hw::IDC_CRAYSCALE,
+                       true);
     m_chkTextureByColour->setChecked(m_settings.TextureByColour != 0);
     m_chkDetailFace->setChecked(m_settings.DetailFace != 0);
     m_chkDetailRed->setChecked(m_settings.DetailRed != 0);
@@ -44,8 +44,7 @@ bool CTexturesPage::OnInitDialog()
     return true;
 }
 
-void CTexturesPage::DoDataExchange(hw::CDataExchange& dx)
-{
+void CTexturesPage::DoDataExchange(hw::CDataExchange& dx) {
     hw::DDX_Text(dx, hw::IDC_FACE_TEXTURE, m_strFaceTexture);
     hw::DDV_MaxChars(dx, m_strFaceTexture, static_cast<int>(hw::kMaxTextureNameLength));
     hw::DDX_Text(dx, hw::IDC_SIDE_TEXTURE, m_strSideTexture);
@@ -58,11 +57,11 @@ void CTexturesPage::DoDataExchange(hw::CDataExchange& dx)
     hw::DDV_MaxChars(dx, m_strBlueTexture, static_cast<int>(hw::kMaxTextureNameLength));
 }
 
-void CTexturesPage::ApplyToSettings()
-{
+void CTexturesPage::ApplyToSettings() {
     const std::pair<int, QString*> boxes[] = {
-        {hw::IDC_FACE_TEXTURE, &m_strFaceTexture}, {hw::IDC_SIDE_TEXTURE, &m_strSideTexture}, {hw::IDC_RED_TEXTURE, &m_strRedTexture},
-        {hw::IDC_GREEN_TEXTURE, &m_strGreenTexture}, {hw::IDC_BLUE_TEXTURE, &m_strBlueTexture},
+        {hw::IDC_FACE_TEXTURE, &m_strFaceTexture}, {hw::IDC_SIDE_TEXTURE, &m_strSideTexture},
+        {hw::IDC_RED_TEXTURE, &m_strRedTexture},   {hw::IDC_GREEN_TEXTURE, &m_strGreenTexture},
+        {hw::IDC_BLUE_TEXTURE, &m_strBlueTexture},
     };
     for (const auto& [id, member] : boxes) {
         const QString text = hw::GetDlgItemText(this, id);
@@ -72,11 +71,11 @@ void CTexturesPage::ApplyToSettings()
     PublishToSettings();
 }
 
-bool CTexturesPage::CheckTextureNames(const std::function<void()>& showPage)
-{
+bool CTexturesPage::CheckTextureNames(const std::function<void()>& showPage) {
     const std::pair<int, const char*> boxes[] = {
-        {hw::IDC_FACE_TEXTURE, "Face texture:"}, {hw::IDC_SIDE_TEXTURE, "Side texture:"}, {hw::IDC_RED_TEXTURE, "Red:"},
-        {hw::IDC_GREEN_TEXTURE, "Green:"},        {hw::IDC_BLUE_TEXTURE, "Blue:"},
+        {hw::IDC_FACE_TEXTURE, "Face texture:"}, {hw::IDC_SIDE_TEXTURE, "Side texture:"},
+        {hw::IDC_RED_TEXTURE, "Red:"},           {hw::IDC_GREEN_TEXTURE, "Green:"},
+        {hw::IDC_BLUE_TEXTURE, "Blue:"},
     };
     for (const auto& [id, label] : boxes) {
         const std::string name = hw::GetDlgItemText(this, id).toStdString();
@@ -99,16 +98,14 @@ bool CTexturesPage::CheckTextureNames(const std::function<void()>& showPage)
     return true;
 }
 
-void CTexturesPage::TakeColourMethod(hw::AppSettings& settings) const
-{
+void CTexturesPage::TakeColourMethod(hw::AppSettings& settings) const {
     if (hw::IsDlgButtonChecked(this, hw::IDC_CRAYSCALE))
         settings.ColourMethod = hw::kColourMethodCrayscale;
     if (hw::IsDlgButtonChecked(this, hw::IDC_BRIGHT))
         settings.ColourMethod = hw::kColourMethodBright;
 }
 
-void CTexturesPage::TakeButtons(hw::AppSettings& settings) const
-{
+void CTexturesPage::TakeButtons(hw::AppSettings& settings) const {
     TakeColourMethod(settings);
     settings.TextureByColour = hw::StoredFlag(m_chkTextureByColour->isChecked());
     settings.DetailFace = hw::StoredFlag(m_chkDetailFace->isChecked());
@@ -117,8 +114,7 @@ void CTexturesPage::TakeButtons(hw::AppSettings& settings) const
     settings.DetailBlue = hw::StoredFlag(m_chkDetailBlue->isChecked());
 }
 
-void CTexturesPage::PublishToSettings()
-{
+void CTexturesPage::PublishToSettings() {
     TakeButtons(m_settings);
     m_settings.TextureFace = m_strFaceTexture.toStdString();
     m_settings.TextureSide = m_strSideTexture.toStdString();
@@ -127,8 +123,7 @@ void CTexturesPage::PublishToSettings()
     m_settings.TextureBlue = m_strBlueTexture.toStdString();
 }
 
-void CTexturesPage::hideEvent(QHideEvent* event)
-{
+void CTexturesPage::hideEvent(QHideEvent* event) {
     hw::CChildDialog::hideEvent(event);
     // Put away on its own (not with the whole dialog): take the boxes in and,
     // when they pass, publish.

@@ -15,7 +15,7 @@ class QCheckBox;
 
 class CTexturesPage : public hw::CChildDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int IDD = hw::IDD_TEXTURES_PAGE;
 
     explicit CTexturesPage(hw::AppSettings& settings, QWidget* parent = nullptr);
@@ -45,11 +45,11 @@ public:
     QString m_strGreenTexture;
     QString m_strBlueTexture;
 
-protected:
+  protected:
     void DoDataExchange(hw::CDataExchange& dx) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     bool OnInitDialog();
     // The buttons as they stand and the five names as the members hold them.
     void PublishToSettings();

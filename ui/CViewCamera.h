@@ -7,7 +7,7 @@
 #include <QVector3D>
 
 class CViewCamera {
-public:
+  public:
     static constexpr float kFieldOfView = 45.0f; // vertical, degrees
     static constexpr float kMinPitch = 5.0f;     // never level with the floor
     static constexpr float kMaxPitch = 89.0f;    // nor straight down (up would turn)
@@ -40,7 +40,7 @@ public:
     float MaxDistance() const;
     float Radius() const { return m_fRadius; }
 
-private:
+  private:
     void Clamp();
 
     QVector3D m_min{-0.5f, -0.5f, -0.5f};

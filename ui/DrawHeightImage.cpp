@@ -12,13 +12,15 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxQImageSide = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+constexpr std::uint32_t kMaxQImageSide =
+    static_cast<std::uint32_t>(std::numeric_limits<int>::max());
 
 // Index of the source pixel whose span holds the centre of target pixel i when
 // count source pixels are spread over targetCount target pixels. (2i + 1) is below
 // 2^32 and count below 2^31, so the product fits in 64 bits.
 int NearestSource(int i, int count, int targetCount) {
-    const auto numerator = (2 * static_cast<std::uint64_t>(i) + 1) * static_cast<std::uint64_t>(count);
+    const auto numerator =
+        (2 * static_cast<std::uint64_t>(i) + 1) * static_cast<std::uint64_t>(count);
     return static_cast<int>(numerator / (2 * static_cast<std::uint64_t>(targetCount)));
 }
 
@@ -41,7 +43,8 @@ QImage HeightImageToQImage(hw::DibView dib, const hw::Palette& palette) {
     QList<QRgb> colours(256, qRgb(0, 0, 0));
     const std::size_t used = std::min<std::size_t>(palette.size(), 256);
     for (std::size_t i = 0; i < used; ++i) {
-        colours[static_cast<qsizetype>(i)] = qRgb(palette[i].red, palette[i].green, palette[i].blue);
+        colours[static_cast<qsizetype>(i)] =
+            qRgb(palette[i].red, palette[i].green, palette[i].blue);
     }
     picture.setColorTable(colours);
 
@@ -116,7 +119,8 @@ QImage StretchNearest(const QImage& image, const QRect& source, QSize size) {
             colours[static_cast<std::size_t>(i)] = table[i] | 0xFF000000u;
         }
         for (int j = 0; j < height; ++j) {
-            const uchar* in = image.constScanLine(from.top() + NearestSource(j, from.height(), height));
+            const uchar* in =
+                image.constScanLine(from.top() + NearestSource(j, from.height(), height));
             auto* out = reinterpret_cast<QRgb*>(scaled.scanLine(j));
             for (int i = 0; i < width; ++i) {
                 out[i] = colours[in[columns[static_cast<std::size_t>(i)]]];
@@ -135,7 +139,8 @@ QImage StretchNearest(const QImage& image, const QRect& source, QSize size) {
 }
 
 const QImage& CStretchCache::Get(const QImage& image, const QRect& source, QSize size) {
-    if (m_scaled.isNull() || m_nImageKey != image.cacheKey() || m_source != source || m_size != size) {
+    if (m_scaled.isNull() || m_nImageKey != image.cacheKey() || m_source != source ||
+        m_size != size) {
         m_scaled = StretchNearest(image, source, size);
         m_nImageKey = image.cacheKey();
         m_source = source;

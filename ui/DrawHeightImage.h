@@ -35,11 +35,11 @@ QImage StretchNearest(const QImage& image, const QRect& source, QSize size);
 // Keeps the last stretched picture, so repainting at an unchanged size copies a
 // small image instead of scaling the whole height map again.
 class CStretchCache {
-public:
+  public:
     const QImage& Get(const QImage& image, const QRect& source, QSize size);
     void Clear();
 
-private:
+  private:
     QImage m_scaled;
     qint64 m_nImageKey = 0;
     QRect m_source;

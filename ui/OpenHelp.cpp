@@ -41,8 +41,8 @@ QStringList InstalledHelpDirs() {
 }
 
 QString HelpNotOpenedMessage(const QUrl& url) {
-    const QString page = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile())
-                                           : url.toString();
+    const QString page =
+        url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
     return QStringLiteral("No web browser or file opener could show the help page.\n"
                           "You can open it yourself:\n%1")
         .arg(page);

@@ -6,8 +6,7 @@
 
 #include <QApplication>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     hw::InstallStopSignals();
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(hw::kRegistryKey));

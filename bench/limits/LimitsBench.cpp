@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
         counter = hw::CountExactQ2Limits(in, hw::DefaultSettings(), hw::SplitStyle::Cross);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                            start).count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::printf("%u x %u at grid size 1, one thread per hardware thread: %.3f s (best of %d), "
                 "%.0f ns per brush; %llu brushes, %llu brush sides\n",
@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
         hw::ForEachExactPrism(in, hw::DefaultSettings(), hw::SplitStyle::Cross,
                               [&](const hw::TerrainPrism& p) { one.Add(p); });
         counter = one;
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                            start).count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::printf("%u x %u at grid size 1, one thread: %.3f s (best of %d), %.0f ns per brush; "
                 "%llu brush sides\n",

@@ -39,7 +39,8 @@ const BigImage& Image() {
             bytes[40 + 4 * i] = static_cast<std::uint8_t>(i);
             bytes[41 + 4 * i] = static_cast<std::uint8_t>(255 - i);
             bytes[42 + 4 * i] = static_cast<std::uint8_t>(i / 2);
-            made.palette.push_back({static_cast<std::uint8_t>(i / 2), static_cast<std::uint8_t>(255 - i),
+            made.palette.push_back({static_cast<std::uint8_t>(i / 2),
+                                    static_cast<std::uint8_t>(255 - i),
                                     static_cast<std::uint8_t>(i), 0});
         }
         std::uint8_t* pixels = bytes.data() + 40 + 256 * 4;

@@ -24,11 +24,13 @@
 
 namespace {
 
-const std::uint32_t kSide = qEnvironmentVariableIsSet("HW_BENCH_SIDE") ? static_cast<std::uint32_t>(qEnvironmentVariableIntValue("HW_BENCH_SIDE")) : 513;
+const std::uint32_t kSide =
+    qEnvironmentVariableIsSet("HW_BENCH_SIDE")
+        ? static_cast<std::uint32_t>(qEnvironmentVariableIntValue("HW_BENCH_SIDE"))
+        : 513;
 
 // Resident and peak memory of this process in MB, from /proc where it exists.
-double MemoryMb(const char* field)
-{
+double MemoryMb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
@@ -42,14 +44,13 @@ struct Terrain {
     hw::TerrainInput in;
 };
 
-Terrain MakeTerrain()
-{
+Terrain MakeTerrain() {
     Terrain t;
     t.pixels.resize(std::size_t{kSide} * kSide);
     for (std::uint32_t r = 0; r < kSide; ++r)
         for (std::uint32_t x = 0; x < kSide; ++x) {
-            const double h = 127.5 + 60 * std::sin(x / 37.0) * std::cos(r / 53.0)
-                + 50 * std::sin((x + 2 * r) / 91.0);
+            const double h = 127.5 + 60 * std::sin(x / 37.0) * std::cos(r / 53.0) +
+                             50 * std::sin((x + 2 * r) / 91.0);
             t.pixels[x + std::size_t{r} * kSide] =
                 static_cast<std::uint8_t>(std::clamp(h, 0.0, 255.0));
         }
@@ -57,8 +58,9 @@ Terrain MakeTerrain()
         const auto v = static_cast<std::uint8_t>(i);
         // Some of each class, so the tints and detail marks are all drawn.
         t.in.colours[i] = i % 3 == 0 ? hw::PaletteEntry{v, v, v, 0}
-            : i % 3 == 1             ? hw::PaletteEntry{v, static_cast<std::uint8_t>(v / 2), 0, 0}
-                                     : hw::PaletteEntry{0, static_cast<std::uint8_t>(v / 2), v, 0};
+                          : i % 3 == 1
+                              ? hw::PaletteEntry{v, static_cast<std::uint8_t>(v / 2), 0, 0}
+                              : hw::PaletteEntry{0, static_cast<std::uint8_t>(v / 2), v, 0};
     }
     t.in.pixels = t.pixels;
     t.in.width = t.in.height = kSide;
@@ -67,8 +69,7 @@ Terrain MakeTerrain()
     return t;
 }
 
-double Fps(C3DViewWidget& view, double seconds, bool orbit)
-{
+double Fps(C3DViewWidget& view, double seconds, bool orbit) {
     int frames = 0;
     QObject::connect(&view, &QOpenGLWidget::frameSwapped, &view, [&] {
         ++frames;
@@ -93,8 +94,7 @@ double Fps(C3DViewWidget& view, double seconds, bool orbit)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
     const double startMb = MemoryMb("VmRSS:");
     // The program as it stands before any 3D view: Qt, and the OpenGL driver
@@ -113,7 +113,8 @@ int main(int argc, char** argv)
     for (int run = 0; run < 7; ++run) {
         const auto t0 = std::chrono::steady_clock::now();
         mesh = hw::BuildTerrainMesh(terrain.in, settings, hw::SplitStyle::Cross);
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(times.begin(), times.end());
     std::printf("vertex data, %u x %u at grid 1: %llu brushes, %zu vertices (%.1f MB)\n", kSide,
@@ -144,8 +145,9 @@ int main(int argc, char** argv)
         const double moving = Fps(view, seconds, true);
         view.SetWireframe(true);
         const double movingWire = Fps(view, seconds, true);
-        std::printf("frames per second at 800 x 600 (%s):\n", qPrintable(QString::fromLatin1(
-                        reinterpret_cast<const char*>(view.context()->functions()->glGetString(GL_RENDERER)))));
+        std::printf("frames per second at 800 x 600 (%s):\n",
+                    qPrintable(QString::fromLatin1(reinterpret_cast<const char*>(
+                        view.context()->functions()->glGetString(GL_RENDERER)))));
         std::printf("  full detail %.1f, with wireframe %.1f; moving %.1f, with wireframe %.1f\n",
                     still, wire, moving, movingWire);
         // The view: its vertex data (built, handed over, freed once on the

@@ -121,11 +121,15 @@ TEST_F(CliTest, OutOfRangeValuesNameTheRange) {
         const char* range;
     };
     const Case cases[] = {
-        {"--grid", "0", "1 to 200"},    {"--grid", "201", "1 to 200"},
-        {"--hfactor", "0", "1 to 60"},  {"--hfactor", "61", "1 to 60"},
-        {"--xsize", "3", "4 to 8000"},  {"--xsize", "8001", "4 to 8000"},
+        {"--grid", "0", "1 to 200"},
+        {"--grid", "201", "1 to 200"},
+        {"--hfactor", "0", "1 to 60"},
+        {"--hfactor", "61", "1 to 60"},
+        {"--xsize", "3", "4 to 8000"},
+        {"--xsize", "8001", "4 to 8000"},
         {"--ysize", "8001", "4 to 8000"},
-        {"--threads", "0", "1 to 256"}, {"--threads", "257", "1 to 256"},
+        {"--threads", "0", "1 to 256"},
+        {"--threads", "257", "1 to 256"},
         {"-g", "7", "1 to 6"}, // 9 x 7 pixels: at most min(width, height) - 1
     };
     for (const Case& c : cases) {
@@ -305,27 +309,32 @@ TEST_F(CliTest, GreymapFiguresFromRowsReadAsNeededAreTheWholeLoadsFigures) {
         {"16-bit", pgm(7, 8, 65535)},
         {"16-bit, largest value 1000", pgm(10, 6, 1000)},
         {"comments in the header", pgm(9, 7, 255, "P5 # made by hand\n9\t7\n# levels\n255\n")},
-        {"bytes after the samples", [&] {
+        {"bytes after the samples",
+         [&] {
              auto f = pgm(6, 6, 255);
              f.insert(f.end(), {'P', '5', '\n'});
              return f;
          }()},
-        {"one sample short", [&] {
+        {"one sample short",
+         [&] {
              auto f = pgm(9, 7, 255);
              f.pop_back();
              return f;
          }()},
-        {"16-bit, one byte short", [&] {
+        {"16-bit, one byte short",
+         [&] {
              auto f = pgm(7, 8, 65535);
              f.pop_back();
              return f;
          }()},
-        {"last sample above the largest value", [&] {
+        {"last sample above the largest value",
+         [&] {
              auto f = pgm(9, 7, 100);
              f.back() = 101;
              return f;
          }()},
-        {"16-bit sample above the largest value", [&] {
+        {"16-bit sample above the largest value",
+         [&] {
              auto f = pgm(7, 8, 1000);
              f[f.size() - 2] = 0x03; // 1001 and up
              f.back() = 0xE9;
@@ -344,8 +353,8 @@ TEST_F(CliTest, GreymapFiguresFromRowsReadAsNeededAreTheWholeLoadsFigures) {
         for (const char* style : {"x", "slash", "backslash"}) {
             for (const char* grid : {"1", "2", "3"}) {
                 SCOPED_TRACE(testing::Message() << c.what << ", " << style << ", -g " << grid);
-                const CliRun run = RunTool({"--figures", "--style", style, "-g", grid, "--hfactor",
-                                            "3", file.string()});
+                const CliRun run = RunTool(
+                    {"--figures", "--style", style, "-g", grid, "--hfactor", "3", file.string()});
                 FileByteSource source(file);
                 LoadOutcome loaded = LoadHeightMap(source);
                 std::string err;
@@ -388,8 +397,8 @@ TEST_F(CliTest, GreymapFiguresFromRowsReadAsNeededAreTheWholeLoadsFigures) {
 
 TEST_F(CliTest, TextureNamesThatWouldBreakTheMapAreRefused) {
     test::WriteText(map, "previous map");
-    for (const char* option :
-         {"--face-texture", "--side-texture", "--red-texture", "--green-texture", "--blue-texture"}) {
+    for (const char* option : {"--face-texture", "--side-texture", "--red-texture",
+                               "--green-texture", "--blue-texture"}) {
         for (const char* name : {"", "two words", "a\"b", "{", "(x)", "//x", ";x", "#x", "a\rb"}) {
             SCOPED_TRACE(testing::Message() << option << " '" << name << "'");
             const CliRun run = RunTool({option, name, "-o", map.string(), bmp.string()});
@@ -425,8 +434,9 @@ TEST_F(CliTest, FiguresSayWhichQuake2LimitsTheMapPasses) {
         std::string line;
     };
     const Case cases[] = {
-        {{}, "Quake 2 limits: over (32768 brushes > 8192; 352160 brush sides > 65536; "
-             "x reaches -4096; y reaches 4096)"},
+        {{},
+         "Quake 2 limits: over (32768 brushes > 8192; 352160 brush sides > 65536; "
+         "x reaches -4096; y reaches 4096)"},
         {{"-g", "2"}, "Quake 2 limits: over (88741 brush sides > 65536)"},
         {{"-g", "4"}, "Quake 2 limits: within"},
         // The header's 255 levels would reach 4846 and 5101; the highest pixel does not.
@@ -447,8 +457,8 @@ TEST_F(CliTest, FiguresSayWhichQuake2LimitsTheMapPasses) {
 
 // A sealed map's figures count its sky box, and the limits its walls.
 TEST_F(CliTest, SealedFiguresCountTheSkyBox) {
-    const CliRun run = RunTool({"--figures", "--seal", "-g", "8", "--xsize", "32", "--ysize",
-                                "16", "--hfactor", "2", bmp100x50.string()});
+    const CliRun run = RunTool({"--figures", "--seal", "-g", "8", "--xsize", "32", "--ysize", "16",
+                                "--hfactor", "2", bmp100x50.string()});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, "Image size: 100x50\n"
                        "Polyhedrons: 150\n"
@@ -459,8 +469,8 @@ TEST_F(CliTest, SealedFiguresCountTheSkyBox) {
     EXPECT_EQ(run.err, "");
 
     // The sky texture is checked as the other texture names are.
-    const CliRun bad = RunTool({"--seal", "--sky-texture", "my sky", "-o", map.string(),
-                                bmp.string()});
+    const CliRun bad =
+        RunTool({"--seal", "--sky-texture", "my sky", "-o", map.string(), bmp.string()});
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("--sky-texture: the texture name "), std::string::npos) << bad.err;
     EXPECT_FALSE(fs::exists(map));
@@ -714,11 +724,26 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
     const CliRun run = RunTool({"--help"});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* option :
-         {"--output", "--grid", "--style", "--hfactor", "--xsize", "--ysize", "--colour-method",
-          "--face-texture", "--side-texture", "--red-texture", "--green-texture", "--blue-texture",
-          "--textures-by-colour", "--detail-face", "--detail-red", "--detail-green",
-          "--detail-blue", "--threads", "--force", "--figures"})
+    for (const char* option : {"--output",
+                               "--grid",
+                               "--style",
+                               "--hfactor",
+                               "--xsize",
+                               "--ysize",
+                               "--colour-method",
+                               "--face-texture",
+                               "--side-texture",
+                               "--red-texture",
+                               "--green-texture",
+                               "--blue-texture",
+                               "--textures-by-colour",
+                               "--detail-face",
+                               "--detail-red",
+                               "--detail-green",
+                               "--detail-blue",
+                               "--threads",
+                               "--force",
+                               "--figures"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
@@ -736,12 +761,18 @@ TEST_F(CliTest, SimplifiedFiguresAreThoseOfTheMapWrittenWithTheErrorLast) {
         std::string limits, error;
     };
     const Case cases[] = {
-        {{"--max-error", "2", "--xsize", "16", "--ysize", "16"}, 4000,
-         "Quake 2 limits: within", "Max error reached: 2"},
-        {{"--max-brushes", "500"}, 500,
-         "Quake 2 limits: over (x reaches -4096; y reaches 4096)", ""},
-        {{"--max-error", "0", "--max-brushes", "100000", "-g", "4"}, 2048,
-         "Quake 2 limits: within", "Max error reached: 0"},
+        {{"--max-error", "2", "--xsize", "16", "--ysize", "16"},
+         4000,
+         "Quake 2 limits: within",
+         "Max error reached: 2"},
+        {{"--max-brushes", "500"},
+         500,
+         "Quake 2 limits: over (x reaches -4096; y reaches 4096)",
+         ""},
+        {{"--max-error", "0", "--max-brushes", "100000", "-g", "4"},
+         2048,
+         "Quake 2 limits: within",
+         "Max error reached: 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -756,7 +787,8 @@ TEST_F(CliTest, SimplifiedFiguresAreThoseOfTheMapWrittenWithTheErrorLast) {
         const std::string text = ReadText(map);
         const std::size_t at = text.find("// Simplified terrain: max error ");
         ASSERT_NE(at, std::string::npos);
-        const auto brushes = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '{') - 1);
+        const auto brushes =
+            static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '{') - 1);
         EXPECT_LE(brushes, c.most);
         const std::string lines = counted.out;
         EXPECT_NE(lines.find("Polyhedrons: " + std::to_string(brushes) + "\n"), std::string::npos)
@@ -773,15 +805,16 @@ TEST_F(CliTest, SimplifiedFiguresAreThoseOfTheMapWrittenWithTheErrorLast) {
         // The header line says the same as the figures.
         const std::string reached = lines.substr(error + 19, lines.size() - error - 20);
         EXPECT_EQ(text.substr(at, text.find("\r\n", at) - at),
-                  "// Simplified terrain: max error " + reached + ", " +
-                      std::to_string(brushes) + " brushes");
+                  "// Simplified terrain: max error " + reached + ", " + std::to_string(brushes) +
+                      " brushes");
     }
 }
 
 TEST_F(CliTest, SimplifyOptionsAreCheckedAndABudgetBelowTheBordersIsRefused) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--max-error", "-1"}, {"--max-error", "15301"},
-          {"--max-brushes", "1"}, {"--max-brushes", "x"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--max-error", "-1"},
+                                                 {"--max-error", "15301"},
+                                                 {"--max-brushes", "1"},
+                                                 {"--max-brushes", "x"}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         std::vector<std::string> all = args;
         all.insert(all.end(), {"-o", map.string(), bmp.string()});
@@ -790,8 +823,8 @@ TEST_F(CliTest, SimplifyOptionsAreCheckedAndABudgetBelowTheBordersIsRefused) {
     }
     const std::string coloured = (fs::path(HW_SAMPLES_DIR) / "coloured.bmp").string();
     test::WriteText(map, "the previous map\r\n");
-    const CliRun run = RunTool({"--textures-by-colour", "--max-brushes", "2", "-o",
-                                map.string(), coloured});
+    const CliRun run =
+        RunTool({"--textures-by-colour", "--max-brushes", "2", "-o", map.string(), coloured});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("The borders between textures need "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(" brushes, more than the budget of 2."), std::string::npos);

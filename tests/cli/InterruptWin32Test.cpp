@@ -51,8 +51,8 @@ TEST(CliInterruptWin32, CtrlCStopsTheExportAndKeepsTheOldMap) {
     const std::string oldMap = "the map from yesterday\r\n";
     test::WriteText(mapPath, oldMap);
 
-    std::wstring command = Quoted(fs::path(HW_CLI_PATH)) + L" --force -o " + Quoted(mapPath) +
-                           L" " + Quoted(bmpPath);
+    std::wstring command =
+        Quoted(fs::path(HW_CLI_PATH)) + L" --force -o " + Quoted(mapPath) + L" " + Quoted(bmpPath);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};

@@ -5,8 +5,8 @@
 #include "export/ExportRun.h"
 #include "tests/export/ExportTestUtil.h"
 
-#include "image/ImageBuilder.h"
 #include "export/TerrainPrisms.h"
+#include "image/ImageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -107,8 +107,7 @@ TEST_F(ExportRunTest, BlockWithoutItsRowsIsRefusedNotThrown) {
     std::vector<std::uint8_t> bytes(image.dib.View().begin(), image.dib.View().end());
     bytes.resize(static_cast<std::size_t>(ImageBitsOffset(image.dib.View())) + 3);
     const PackedDib cut(std::move(bytes));
-    const ExportResult result =
-        RunExport(target.string(), &cut, &image.palette, options, settings);
+    const ExportResult result = RunExport(target.string(), &cut, &image.palette, options, settings);
     EXPECT_EQ(result.status, ExportStatus::Refused);
     EXPECT_EQ(Texts(result), std::vector<std::string>{kMsgBitmapNotLoaded});
     ExpectOldMapAlone();
@@ -315,8 +314,8 @@ TEST(TerrainInputOverBlock, IsTheCopiedInputWithoutTheCopy) {
             const std::uint32_t height = 2 + width % 4;
             const LoadedImage image = build(width, height, k.kind);
             for (std::uint32_t g : {1u, 2u}) {
-                SCOPED_TRACE(testing::Message() << k.what << ", " << width << " x " << height
-                                                << ", grid " << g);
+                SCOPED_TRACE(testing::Message()
+                             << k.what << ", " << width << " x " << height << ", grid " << g);
                 ExportOptions options;
                 options.gridSize = g;
                 options.hFactor = 3;

@@ -53,7 +53,8 @@ class OpenHandle {
 
 TEST_F(MapFileWin32Test, ReplacedMapKeepsItsAttributes) {
     WriteText(target, "old map");
-    ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(
+        ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
     {
         AtomicMapFile file(target);
         file.Write("new map\r\n", 9);

@@ -123,8 +123,13 @@ TEST(WriteMapText, EveryLineEndsInCrLfAndNothingFollowsTheLast) {
 }
 
 TEST(WriteMapText, NoCellGivesSevenLines) {
-    for (const auto& [w, h, g] :
-         {std::array<std::uint32_t, 3>{4, 9, 4}, {9, 4, 4}, {1, 1, 1}, {3, 2, 5}, {0, 0, 1}, {0, 5, 1}, {5, 0, 1}}) {
+    for (const auto& [w, h, g] : {std::array<std::uint32_t, 3>{4, 9, 4},
+                                  {9, 4, 4},
+                                  {1, 1, 1},
+                                  {3, 2, 5},
+                                  {0, 0, 1},
+                                  {0, 5, 1},
+                                  {5, 0, 1}}) {
         SCOPED_TRACE(testing::Message() << w << "x" << h << " grid " << g);
         auto t = MakeTerrain(w, h, [](std::uint32_t, std::uint32_t) { return std::uint8_t{9}; });
         t.input.gridSize = g;

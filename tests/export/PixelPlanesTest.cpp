@@ -20,10 +20,9 @@ TEST(Top16, EndsAndMiddleOfTheRange) {
         std::uint32_t h;
         std::int64_t top;
     } cases[] = {
-        {0, 1, 1},           {0, 60, 1},           {65535, 1, 256},      {65535, 60, 15301},
-        {32768, 1, 129},     {32767, 1, 128},      {32768, 60, 7651},    {128, 1, 1},
-        {129, 1, 2},         {1, 60, 1},           {2, 60, 1},           {3, 60, 2},
-        {65535, 31, 7906},   {65534, 1, 256},
+        {0, 1, 1},       {0, 60, 1},        {65535, 1, 256},   {65535, 60, 15301}, {32768, 1, 129},
+        {32767, 1, 128}, {32768, 60, 7651}, {128, 1, 1},       {129, 1, 2},        {1, 60, 1},
+        {2, 60, 1},      {3, 60, 2},        {65535, 31, 7906}, {65534, 1, 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "v " << c.v << ", H " << c.h);
@@ -86,14 +85,15 @@ TEST(PixelPlanes, SixteenBitLevelsWriteTheEightBitText) {
             TerrainInput a = grey.In();
             TerrainInput b = planes.In();
             a.hFactor = b.hFactor = hf;
-            EXPECT_EQ(MapTextOf(b, DefaultSettings(), style), MapTextOf(a, DefaultSettings(), style));
+            EXPECT_EQ(MapTextOf(b, DefaultSettings(), style),
+                      MapTextOf(a, DefaultSettings(), style));
         }
     }
 }
 
 TEST(PixelPlanes, SixteenBitHeightsSetTheTopsBetweenLevels) {
-    PlaneTerrain t{MakeTerrain(2, 2, [](auto, auto) { return std::uint8_t{0}; }),
-                   {0, 65535, 32768, 300}, {}};
+    PlaneTerrain t{
+        MakeTerrain(2, 2, [](auto, auto) { return std::uint8_t{0}; }), {0, 65535, 32768, 300}, {}};
     TerrainInput in = t.In();
     in.hFactor = 2;
     // Pixel (column, row): (0, 0) 0, (1, 0) 65535, (0, 1) 32768, (1, 1) 300.
@@ -125,7 +125,8 @@ TEST(PixelPlanes, PixelColoursActAsPaletteColours) {
         w, h, [&](auto x, auto r) { return static_cast<std::uint8_t>(x + r * w); }, palette);
     PlaneTerrain coloured{MakeTerrain(w, h, [](auto, auto) { return std::uint8_t{9}; }), {}, {}};
     for (std::uint32_t i = 0; i < w * h; ++i)
-        coloured.rgb.insert(coloured.rgb.end(), {palette[i].red, palette[i].green, palette[i].blue});
+        coloured.rgb.insert(coloured.rgb.end(),
+                            {palette[i].red, palette[i].green, palette[i].blue});
 
     AppSettings settings = DefaultSettings();
     settings.TextureByColour = 1;
@@ -156,9 +157,9 @@ TEST(PixelPlanes, TheExportTakesThePlanesOfTheLoadedImage) {
 
     // Planes that do not cover every pixel were never made by a reader; they
     // are refused rather than read past.
-    for (const auto& cut : {std::pair{std::size_t{8}, std::size_t{0}},
-                            std::pair{std::size_t{0}, std::size_t{26}},
-                            std::pair{std::size_t{10}, std::size_t{0}}}) {
+    for (const auto& cut :
+         {std::pair{std::size_t{8}, std::size_t{0}}, std::pair{std::size_t{0}, std::size_t{26}},
+          std::pair{std::size_t{10}, std::size_t{0}}}) {
         LoadedImage bad = LoadedFrom(Grey3x3());
         bad.dib.Planes().heights16.assign(cut.first, 1);
         bad.dib.Planes().rgb.assign(cut.second, 1);

@@ -2,8 +2,8 @@
 // and on whole maps whose counts a real compiler gave, and the figures line
 // on both sides of every limit.
 
-#include "export/ExportRun.h"
 #include "export/Q2Limits.h"
+#include "export/ExportRun.h"
 #include "image/BmpReader.h"
 #include "image/FileError.h"
 #include "image/LoadChecks.h"
@@ -181,12 +181,13 @@ TEST(Q2Limits, CounterTotalsAreThePrismsSumsAtEveryBatchSize) {
         return static_cast<std::int64_t>((seed >> 16) % 256);
     };
     for (std::size_t i = 0; i < 70001; ++i) {
-        const auto column = static_cast<std::int64_t>(i % 251), row = static_cast<std::int64_t>(i / 251);
+        const auto column = static_cast<std::int64_t>(i % 251),
+                   row = static_cast<std::int64_t>(i / 251);
         prisms.push_back(Shifted(CellPrism(next(), next(), next()), -32 * row, 32 * column));
     }
-    for (const std::size_t n : {std::size_t{1}, std::size_t{2047}, std::size_t{2048},
-                                std::size_t{32767}, std::size_t{32768}, std::size_t{32769},
-                                std::size_t{70001}}) {
+    for (const std::size_t n :
+         {std::size_t{1}, std::size_t{2047}, std::size_t{2048}, std::size_t{32767},
+          std::size_t{32768}, std::size_t{32769}, std::size_t{70001}}) {
         SCOPED_TRACE(n);
         Q2LimitsCounter counter(0);
         std::uint64_t expected = 0;
@@ -230,9 +231,11 @@ TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
         {"no brushes", {}, "Quake 2 limits: within"},
         {"8192 brushes, 65536 sides", {{eight, 8192}}, "Quake 2 limits: within"},
         {"8193 brushes", {{seven, 8193}}, "Quake 2 limits: over (8193 brushes > 8192)"},
-        {"65537 sides", {{eight, 8191}, {nine, 1}},
+        {"65537 sides",
+         {{eight, 8191}, {nine, 1}},
          "Quake 2 limits: over (65537 brush sides > 65536)"},
-        {"both counts", {{twelve, 8200}},
+        {"both counts",
+         {{twelve, 8200}},
          "Quake 2 limits: over (8200 brushes > 8192; 98400 brush sides > 65536)"},
         // The prism spans x -32..0 and y 0..32 before it is moved.
         {"x up to 4095", {{at(4095, 0, 10), 1}}, "Quake 2 limits: within"},

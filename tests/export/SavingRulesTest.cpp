@@ -135,9 +135,9 @@ TEST_F(SavingRules, MapInAFolderWhereNothingMayBeCreatedIsWrittenInPlace) {
     const fs::path map = locked / "terrain.map";
     WriteText(map, "old map");
     fs::permissions(map, fs::perms::all);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec |
-                                fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
     fs::permissions(dir.Path(), fs::perms::all);
 
     const std::string problem = test::AsUnprivilegedUser([&]() -> std::string {
@@ -211,9 +211,9 @@ TEST_F(SavingRules, WriteFailuresNameTheFileAndTheirOwnCause) {
         {EDQUOT, FileErrorCause::DiskFull, "Disk full while accessing m.map."},
         {EIO, FileErrorCause::HardIO, "A hardware I/O error was reported while accessing m.map."},
         {EACCES, FileErrorCause::AccessDenied, "Access to m.map was denied."},
-        {EROFS, FileErrorCause::ReadOnlyDisk, "Could not write m.map because the disk is read-only."},
-        {EBADF, FileErrorCause::InvalidFile,
-         "An incorrect file handle was associated with m.map."},
+        {EROFS, FileErrorCause::ReadOnlyDisk,
+         "Could not write m.map because the disk is read-only."},
+        {EBADF, FileErrorCause::InvalidFile, "An incorrect file handle was associated with m.map."},
     };
     for (const auto& [err, cause, text] : cases) {
         SCOPED_TRACE(err);
@@ -292,8 +292,8 @@ TEST_F(SavingRules, HeightMapIsNeverTheOutput) {
 }
 
 TEST_F(SavingRules, RefusedOpenTellsWhy) {
-    const ExportResult result = RunExport((dir / "none" / "t.map").string(), nullptr,
-                                          ExportOptions{}, DefaultSettings());
+    const ExportResult result =
+        RunExport((dir / "none" / "t.map").string(), nullptr, ExportOptions{}, DefaultSettings());
     ASSERT_EQ(result.messages.size(), 1u);
     EXPECT_EQ(result.messages[0].text, kMsgCantOpenFile);
     EXPECT_EQ(result.detail, (dir / "none" / "t.map").string() + " was not found.");

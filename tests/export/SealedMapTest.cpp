@@ -3,9 +3,9 @@
 // surface, and the figures and limits counting the box. With the option off
 // the text does not change at all.
 
+#include "export/SealedMap.h"
 #include "export/Figures.h"
 #include "export/Q2Limits.h"
-#include "export/SealedMap.h"
 #include "export/Simplify.h"
 #include "tests/export/ExportTestUtil.h"
 
@@ -144,8 +144,8 @@ TEST(SealedMap, TextIsTheCentredTerrainTheSkyAndTheEntities) {
             const ParsedFace& is = b[0].brushes[n][f];
             EXPECT_EQ(is.rest, was.rest);
             for (std::size_t k = 0; k < 3; ++k)
-                EXPECT_EQ(is.points[k], (MapPoint{was.points[k].x + 48, was.points[k].y - 96,
-                                                  was.points[k].z}));
+                EXPECT_EQ(is.points[k],
+                          (MapPoint{was.points[k].x + 48, was.points[k].y - 96, was.points[k].z}));
         }
     }
     for (std::size_t n = a[0].brushes.size(); n < b[0].brushes.size(); ++n) {
@@ -154,8 +154,8 @@ TEST(SealedMap, TextIsTheCentredTerrainTheSkyAndTheEntities) {
             EXPECT_EQ(face.rest, " my/sky  0 0 0 1 1 0 4 0");
     }
 
-    const std::vector<std::string> classes = {"info_player_start", "light", "light", "light",
-                                              "light", "light", "info_null", "light"};
+    const std::vector<std::string> classes = {
+        "info_player_start", "light", "light", "light", "light", "light", "info_null", "light"};
     for (std::size_t e = 1; e < b.size(); ++e) {
         EXPECT_EQ(b[e].Key("classname"), classes[e - 1]);
         EXPECT_TRUE(b[e].brushes.empty());
@@ -175,8 +175,8 @@ TEST(SealedMap, SkyBoxesInTheTerrainWithoutAGap) {
         std::uint32_t w, h, grid, xs, ys, hf;
     };
     const Case cases[] = {
-        {9, 7, 1, 32, 32, 1}, {40, 25, 3, 17, 45, 5}, {2, 2, 1, 4, 4, 60},
-        {1, 1, 1, 32, 32, 1}, // no cell: a room of its own
+        {9, 7, 1, 32, 32, 1},    {40, 25, 3, 17, 45, 5},
+        {2, 2, 1, 4, 4, 60},     {1, 1, 1, 32, 32, 1}, // no cell: a room of its own
         {6, 300, 1, 8000, 4, 1},
     };
     for (const Case& c : cases) {
@@ -218,8 +218,7 @@ TEST(SealedMap, SkyBoxesInTheTerrainWithoutAGap) {
                 const MapPoint normal = Normal(face.points);
                 const MapPoint centre2{box.lowest.x + box.highest.x, box.lowest.y + box.highest.y,
                                        box.lowest.z + box.highest.z};
-                const MapPoint p2{2 * face.points[1].x, 2 * face.points[1].y,
-                                  2 * face.points[1].z};
+                const MapPoint p2{2 * face.points[1].x, 2 * face.points[1].y, 2 * face.points[1].z};
                 EXPECT_GT(Dot(normal, Minus(p2, centre2)), 0) << "sky brush " << k;
                 for (int corner = 0; corner < 8; ++corner) {
                     const MapPoint q{corner & 1 ? box.highest.x : box.lowest.x,
@@ -270,11 +269,13 @@ TEST(SealedMap, PlayerStartIsAboveTheSurfaceNearTheMiddle) {
         bool spike; // one pixel at the top level beside the start
     };
     const Case cases[] = {
-        {33, 33, 1, 32, 32, 1, false}, {33, 33, 1, 4, 4, 60, true},  {65, 40, 2, 64, 16, 7, true},
-        {9, 9, 1, 32, 32, 3, true},    {129, 129, 4, 32, 32, 2, false}, {1, 1, 1, 32, 32, 1, false},
+        {33, 33, 1, 32, 32, 1, false},   {33, 33, 1, 4, 4, 60, true},
+        {65, 40, 2, 64, 16, 7, true},    {9, 9, 1, 32, 32, 3, true},
+        {129, 129, 4, 32, 32, 2, false}, {1, 1, 1, 32, 32, 1, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " grid " << c.grid << " H " << c.hf);
+        SCOPED_TRACE(testing::Message()
+                     << c.w << "x" << c.h << " grid " << c.grid << " H " << c.hf);
         test::Terrain t = RandomTerrain(c.w, c.h, c.w + 7 * c.hf);
         t.input.gridSize = c.grid;
         t.input.xSize = c.xs;
@@ -364,10 +365,12 @@ TEST(SealedMap, SimplifiedTerrainIsSealedToo) {
         ASSERT_NE(normal.z, 0);
         for (const std::int64_t dx : {-16, 16})
             for (const std::int64_t dy : {-16, 16}) {
-                const double z = static_cast<double>(top[1].z) -
-                                 (static_cast<double>(normal.x) * static_cast<double>(origin.x + dx - top[1].x) +
-                                  static_cast<double>(normal.y) * static_cast<double>(origin.y + dy - top[1].y)) /
-                                     static_cast<double>(normal.z);
+                const double z =
+                    static_cast<double>(top[1].z) -
+                    (static_cast<double>(normal.x) * static_cast<double>(origin.x + dx - top[1].x) +
+                     static_cast<double>(normal.y) *
+                         static_cast<double>(origin.y + dy - top[1].y)) /
+                        static_cast<double>(normal.z);
                 // Only where the box corner lies over this triangle's span.
                 if (origin.x + dx < x0 || origin.x + dx > x1 || origin.y + dy < y0 ||
                     origin.y + dy > y1)
@@ -385,7 +388,8 @@ TEST(SealedMap, BoxFacesFollowTheFaceConventionOfTheTerrain) {
     EXPECT_LT(Normal(PrismFaces(prism)[1]).z, 0);
 
     const MapBox box{{-3, 4, -5}, {7, 9, 20}};
-    const MapPoint expected[] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
+    const MapPoint expected[] = {{0, 0, -1}, {0, 0, 1},  {-1, 0, 0},
+                                 {1, 0, 0},  {0, -1, 0}, {0, 1, 0}};
     const auto faces = BoxFaces(box);
     for (std::size_t f = 0; f < 6; ++f) {
         const MapPoint n = Normal(faces[f]);
@@ -425,8 +429,8 @@ TEST(SealedMap, FiguresAndLimitsCountTheBox) {
                       [&](const TerrainPrism& p) { centred.Add(p); });
     EXPECT_EQ(b.BrushSides(), centred.BrushSides() + 36);
     EXPECT_EQ(b.Lowest(), (MapPoint{s.inside.lowest.x - 16, s.inside.lowest.y - 16, -16}));
-    EXPECT_EQ(b.Highest(),
-              (MapPoint{s.inside.highest.x + 16, s.inside.highest.y + 16, s.inside.highest.z + 16}));
+    EXPECT_EQ(b.Highest(), (MapPoint{s.inside.highest.x + 16, s.inside.highest.y + 16,
+                                     s.inside.highest.z + 16}));
     EXPECT_EQ(b.Highest().z, 256 + 256 + 16);
 }
 

@@ -2,8 +2,8 @@
 // the map without T-junctions or needles, textures stay where the exact map
 // puts them, the budget holds, and the text is written like the cell brushes.
 
-#include "export/ExportRun.h"
 #include "export/Simplify.h"
+#include "export/ExportRun.h"
 #include "image/BmpReader.h"
 #include "tests/export/ExportTestUtil.h"
 
@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <map>
-#include <numbers>
 #include <numbers>
 #include <random>
 
@@ -173,8 +172,8 @@ void ExpectSound(const TerrainInput& in, const AppSettings& settings, SplitStyle
                 const auto& p = m[(k + 1) % 3];
                 const auto& r = m[(k + 2) % 3];
                 const double ax = p[0] - o[0], ay = p[1] - o[1], bx = r[0] - o[0], by = r[1] - o[1];
-                const double angle =
-                    std::atan2(std::fabs(ax * by - ay * bx), ax * bx + ay * by) * 180 / std::numbers::pi;
+                const double angle = std::atan2(std::fabs(ax * by - ay * bx), ax * bx + ay * by) *
+                                     180 / std::numbers::pi;
                 EXPECT_GE(angle, 3.0 - 1e-9) << "needle at (" << t.p[k].u << "," << t.p[k].v << ")";
             }
         }
@@ -203,8 +202,8 @@ void ExpectSound(const TerrainInput& in, const AppSettings& settings, SplitStyle
             };
             if (outside(0) || outside(1))
                 continue;
-            ASSERT_LT(OverlapArea(a, e.p), 1e-9) << "a " << texture << suffix
-                                                  << " brush covers " << e.texture << e.suffix;
+            ASSERT_LT(OverlapArea(a, e.p), 1e-9)
+                << "a " << texture << suffix << " brush covers " << e.texture << e.suffix;
         }
     }
 }
@@ -222,15 +221,19 @@ Palette RandomPalette(std::mt19937& rng) {
 // Smooth hills plus noise, so that both flat stretches and detail occur.
 test::Terrain RandomHills(std::mt19937& rng, std::uint32_t w, std::uint32_t h, int noise,
                           const Palette& palette = test::GreyPalette()) {
-    const double fx = 0.05 + static_cast<double>(rng() % 100) / 400.0, fy = 0.05 + static_cast<double>(rng() % 100) / 400.0;
+    const double fx = 0.05 + static_cast<double>(rng() % 100) / 400.0,
+                 fy = 0.05 + static_cast<double>(rng() % 100) / 400.0;
     std::vector<int> jitter(std::size_t{w} * h);
     for (auto& j : jitter)
         j = noise == 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(noise));
-    return test::MakeTerrain(w, h, [&](std::uint32_t x, std::uint32_t r) {
-        const double s = 100 + 60 * std::sin(fx * x) * std::cos(fy * r) + 0.3 * x;
-        const int v = static_cast<int>(s) + jitter[x + std::size_t{r} * w];
-        return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-    }, palette);
+    return test::MakeTerrain(
+        w, h,
+        [&](std::uint32_t x, std::uint32_t r) {
+            const double s = 100 + 60 * std::sin(fx * x) * std::cos(fy * r) + 0.3 * x;
+            const int v = static_cast<int>(s) + jitter[x + std::size_t{r} * w];
+            return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+        },
+        palette);
 }
 
 TEST(Simplify, RandomTerrainsStayWithinTheErrorAndTileTheMap) {
@@ -291,8 +294,8 @@ TEST(Simplify, TexturesByColourKeepTheirBorders) {
         SCOPED_TRACE(round);
         // Few colours, in blobs, so that regions and borders both occur.
         Palette palette(256);
-        const PaletteEntry pick[4] = {{200, 40, 40, 0}, {40, 200, 40, 0}, {40, 40, 200, 0},
-                                      {120, 120, 120, 0}};
+        const PaletteEntry pick[4] = {
+            {200, 40, 40, 0}, {40, 200, 40, 0}, {40, 40, 200, 0}, {120, 120, 120, 0}};
         for (std::size_t i = 0; i < 256; ++i)
             palette[i] = round == 5 ? PaletteEntry{static_cast<std::uint8_t>(rng()),
                                                    static_cast<std::uint8_t>(rng()),
@@ -322,7 +325,8 @@ TEST(Simplify, BudgetIsNeverExceededAndKeepsTheBestSurface) {
         SCOPED_TRACE(budget);
         SimplifyOptions options;
         options.maxBrushes = budget;
-        const SimplifiedTerrain s = SimplifyTerrain(terrain.In(), settings, SplitStyle::Cross, options);
+        const SimplifiedTerrain s =
+            SimplifyTerrain(terrain.In(), settings, SplitStyle::Cross, options);
         ExpectSound(terrain.In(), settings, SplitStyle::Cross, options, s);
         EXPECT_LE(s.errorReached, previous) << "a larger budget gave a worse surface";
         previous = s.errorReached;
@@ -362,7 +366,8 @@ TEST(Simplify, BordersBeyondTheBudgetAreRefusedWithTheirCount) {
     EXPECT_TRUE(s.prisms.empty());
     // With the budget the borders need, it goes through.
     options.maxBrushes = s.bordersNeed;
-    const SimplifiedTerrain ok = SimplifyTerrain(stripes.In(), settings, SplitStyle::Cross, options);
+    const SimplifiedTerrain ok =
+        SimplifyTerrain(stripes.In(), settings, SplitStyle::Cross, options);
     ExpectSound(stripes.In(), settings, SplitStyle::Cross, options, ok);
     EXPECT_EQ(BordersNeedMessage(321, 10),
               "The borders between textures need 321 brushes, more than the budget of 10.");
@@ -373,10 +378,13 @@ TEST(Simplify, BordersBeyondTheBudgetAreRefusedWithTheirCount) {
     for (std::size_t i = 0; i < 256; ++i)
         shades[i] = i < 128 ? PaletteEntry{static_cast<std::uint8_t>(2 * i), 0, 0, 0}
                             : PaletteEntry{0, 0, static_cast<std::uint8_t>(2 * (i - 128)), 0};
-    const auto blobs = test::MakeTerrain(28, 24, [&](std::uint32_t x, std::uint32_t r) {
-        const int h = 60 + static_cast<int>(50 * std::sin(0.4 * x) * std::cos(0.3 * r));
-        return static_cast<std::uint8_t>(((x / 6 + r / 8) % 2 == 0 ? 0 : 128) + h);
-    }, shades);
+    const auto blobs = test::MakeTerrain(
+        28, 24,
+        [&](std::uint32_t x, std::uint32_t r) {
+            const int h = 60 + static_cast<int>(50 * std::sin(0.4 * x) * std::cos(0.3 * r));
+            return static_cast<std::uint8_t>(((x / 6 + r / 8) % 2 == 0 ? 0 : 128) + h);
+        },
+        shades);
     // A long narrow map: its rectangle alone is two needles.
     const auto strip = test::MakeTerrain(120, 4, [&](std::uint32_t x, std::uint32_t r) {
         return static_cast<std::uint8_t>(100 + 40 * std::sin(0.3 * x) + 9 * r);
@@ -409,8 +417,9 @@ TEST(Simplify, MapPrismsAreTheExactOnesWithoutOptions) {
     std::vector<TerrainPrism> exact, mapped;
     ForEachExactPrism(terrain.In(), DefaultSettings(), SplitStyle::Cross,
                       [&](const TerrainPrism& p) { exact.push_back(p); });
-    const MapPrismsSummary none = ForEachMapPrism(terrain.In(), DefaultSettings(), SplitStyle::Cross,
-                                                  {}, [&](const TerrainPrism& p) { mapped.push_back(p); });
+    const MapPrismsSummary none =
+        ForEachMapPrism(terrain.In(), DefaultSettings(), SplitStyle::Cross, {},
+                        [&](const TerrainPrism& p) { mapped.push_back(p); });
     EXPECT_EQ(mapped, exact);
     EXPECT_FALSE(none.simplified);
     EXPECT_EQ(none.brushes, exact.size());
@@ -418,12 +427,13 @@ TEST(Simplify, MapPrismsAreTheExactOnesWithoutOptions) {
     mapped.clear();
     SimplifyOptions options;
     options.maxError = 3;
-    const MapPrismsSummary simple = ForEachMapPrism(
-        terrain.In(), DefaultSettings(), SplitStyle::Cross, options,
-        [&](const TerrainPrism& p) { mapped.push_back(p); });
+    const MapPrismsSummary simple =
+        ForEachMapPrism(terrain.In(), DefaultSettings(), SplitStyle::Cross, options,
+                        [&](const TerrainPrism& p) { mapped.push_back(p); });
     EXPECT_TRUE(simple.simplified);
     EXPECT_EQ(simple.brushes, mapped.size());
-    EXPECT_EQ(mapped, SimplifyTerrain(terrain.In(), DefaultSettings(), SplitStyle::Cross, options).prisms);
+    EXPECT_EQ(mapped,
+              SimplifyTerrain(terrain.In(), DefaultSettings(), SplitStyle::Cross, options).prisms);
 }
 
 TEST(Simplify, PrismTextIsTheCellBrushText) {

@@ -38,7 +38,8 @@ TEST(StreamedLimits, AreTheWholeImagesLimits) {
         });
         bmp.palette = test::GreyPalette();
         for (std::size_t i = 0; i < 256; i += 5)
-            bmp.palette[i] = {static_cast<std::uint8_t>(i), 40, static_cast<std::uint8_t>(255 - i), 0};
+            bmp.palette[i] = {static_cast<std::uint8_t>(i), 40, static_cast<std::uint8_t>(255 - i),
+                              0};
         c.edit(bmp);
         std::vector<std::uint8_t> bytes = test::MakeBmp(bmp);
         if (c.gap) {
@@ -48,10 +49,11 @@ TEST(StreamedLimits, AreTheWholeImagesLimits) {
         }
         const std::filesystem::path path = dir / "case.bmp";
         ASSERT_TRUE(test::WriteFileBytes(path, bytes));
-        for (const SplitStyle style : {SplitStyle::Cross, SplitStyle::Slash, SplitStyle::Backslash}) {
+        for (const SplitStyle style :
+             {SplitStyle::Cross, SplitStyle::Slash, SplitStyle::Backslash}) {
             for (std::uint32_t g : {1u, 2u, 3u, 4u}) {
-                SCOPED_TRACE(testing::Message() << c.what << ", style " << static_cast<int>(style)
-                                                << ", grid " << g);
+                SCOPED_TRACE(testing::Message()
+                             << c.what << ", style " << static_cast<int>(style) << ", grid " << g);
                 ExportOptions options;
                 options.gridSize = g;
                 options.hFactor = 17;
@@ -107,17 +109,19 @@ TEST(StreamedLimits, OfAGreymapAreTheWholeImagesLimits) {
         std::vector<std::uint32_t> samples;
         for (std::uint32_t y = 0; y < c.height; ++y)
             for (std::uint32_t x = 0; x < c.width; ++x)
-                samples.push_back(c.peakOnTop ? (y == 0 && x == 0 ? c.top : 0)
-                                              : (x * 40503u + y * 9973u + x * y * 7u) % (c.top + 1));
+                samples.push_back(c.peakOnTop
+                                      ? (y == 0 && x == 0 ? c.top : 0)
+                                      : (x * 40503u + y * 9973u + x * y * 7u) % (c.top + 1));
         const std::filesystem::path path = dir / "case.pgm";
         ASSERT_TRUE(test::WriteFileBytes(
-            path, test::MakePgm("P5\n" + std::to_string(c.width) + " " +
-                                    std::to_string(c.height) + "\n" + std::to_string(c.top) + "\n",
+            path, test::MakePgm("P5\n" + std::to_string(c.width) + " " + std::to_string(c.height) +
+                                    "\n" + std::to_string(c.top) + "\n",
                                 samples, c.top > 255)));
-        for (const SplitStyle style : {SplitStyle::Cross, SplitStyle::Slash, SplitStyle::Backslash}) {
+        for (const SplitStyle style :
+             {SplitStyle::Cross, SplitStyle::Slash, SplitStyle::Backslash}) {
             for (std::uint32_t g : {1u, 2u, 3u}) {
-                SCOPED_TRACE(testing::Message() << c.what << ", style " << static_cast<int>(style)
-                                                << ", grid " << g);
+                SCOPED_TRACE(testing::Message()
+                             << c.what << ", style " << static_cast<int>(style) << ", grid " << g);
                 ExportOptions options;
                 options.gridSize = g;
                 options.hFactor = 3000; // 16-bit tops reach the world's bounds

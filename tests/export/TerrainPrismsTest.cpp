@@ -24,8 +24,8 @@ TEST(TerrainPrisms, AreTheCellBrushesInEveryStyle) {
         palette);
     for (const SplitStyle style : {SplitStyle::Backslash, SplitStyle::Slash, SplitStyle::Cross}) {
         for (const std::uint32_t grid : {1u, 2u, 3u}) {
-            SCOPED_TRACE(testing::Message() << "style " << static_cast<int>(style) << " grid "
-                                            << grid);
+            SCOPED_TRACE(testing::Message()
+                         << "style " << static_cast<int>(style) << " grid " << grid);
             TerrainInput in = terrain.In();
             in.gridSize = grid;
             in.hFactor = 3;

@@ -21,16 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p)
-{
+std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-hw::LoadedImage RampImage(std::uint32_t size)
-{
+hw::LoadedImage RampImage(std::uint32_t size) {
     hw::test::Bmp8 bmp;
     for (std::uint32_t y = 0; y < size; ++y) {
         std::vector<std::uint8_t> row(size);
@@ -51,12 +49,11 @@ hw::LoadedImage RampImage(std::uint32_t size)
 }
 
 class FullDisk : public ::testing::Test {
-protected:
+  protected:
     fs::path m_dir;
     bool m_bMounted = false;
 
-    void SetUp() override
-    {
+    void SetUp() override {
 #if defined(__linux__)
         if (geteuid() != 0)
             GTEST_SKIP() << "mounting a small file system needs root";
@@ -73,8 +70,7 @@ protected:
         GTEST_SKIP() << "Linux only";
 #endif
     }
-    void TearDown() override
-    {
+    void TearDown() override {
 #if defined(__linux__)
         if (m_bMounted)
             umount(m_dir.c_str());
@@ -84,8 +80,7 @@ protected:
     }
 };
 
-TEST_F(FullDisk, FailedExportReportsDiskFullAndKeepsThePreviousMap)
-{
+TEST_F(FullDisk, FailedExportReportsDiskFullAndKeepsThePreviousMap) {
     const fs::path target = m_dir / "terrain.map";
     const std::string previous = "// the map from yesterday\r\n{\r\n}\r\n";
     std::ofstream(target, std::ios::binary) << previous;
@@ -106,7 +101,8 @@ TEST_F(FullDisk, FailedExportReportsDiskFullAndKeepsThePreviousMap)
 
     // Once there is room again the same run succeeds.
     const hw::LoadedImage small = RampImage(9);
-    const hw::ExportResult again = hw::RunExport(target.string(), &small, {}, hw::DefaultSettings());
+    const hw::ExportResult again =
+        hw::RunExport(target.string(), &small, {}, hw::DefaultSettings());
     EXPECT_EQ(again.status, hw::ExportStatus::Written);
     EXPECT_NE(Slurp(target), previous);
 }

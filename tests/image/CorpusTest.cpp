@@ -134,7 +134,7 @@ const CorpusFile kFiles[] = {
     {"pillow/hopper_rle8_row_overflow.bmp", Expect::Refused},
     {"pillow/hopper_roundDown.bmp", Expect::Not8Bit},
     {"pillow/l2rgb_read.bmp", Expect::Not8Bit},
-    {"pillow/mmap_error.bmp", Expect::Refused}, // one byte short of its rows
+    {"pillow/mmap_error.bmp", Expect::Refused},  // one byte short of its rows
     {"pillow/pal8_offset.bmp", Expect::Refused}, // rows said to start in the colour table
     {"pillow/rgb32bf-abgr.bmp", Expect::Not8Bit},
     {"pillow/rgb32bf-rgba.bmp", Expect::Not8Bit},

@@ -2,8 +2,8 @@
 // bytes, every depth and colour type giving the loaded image the export reads,
 // and broken files refused with the messages of the BMP path.
 
-#include "ImageTestUtil.h"
 #include "image/HeightMapFile.h"
+#include "ImageTestUtil.h"
 #include "image/PgmReader.h"
 #include "tests/support/PgmBuilder.h"
 #if HW_WITH_PNG
@@ -63,7 +63,7 @@ TEST(HeightMapSniff, FormatComesFromTheFirstBytes) {
         HeightMapFormat format;
     } cases[] = {
         {std::string("\x89PNG\r\n\x1a\n", 8), HeightMapFormat::Png},
-        {std::string("\x89PNG\r\n\x1a", 7), HeightMapFormat::Bmp}, // cut signature
+        {std::string("\x89PNG\r\n\x1a", 7), HeightMapFormat::Bmp},   // cut signature
         {std::string("\x89PNG\n\n\x1a\n", 8), HeightMapFormat::Bmp}, // line ends converted
         {"P5\n", HeightMapFormat::Pgm},
         {"P5 ", HeightMapFormat::Pgm},
@@ -87,8 +87,13 @@ TEST(HeightMapFile, BmpFilesLoadExactlyAsTheBmpReaderLoadsThem) {
     Bmp8 bits24 = Numbered(4, 2);
     bits24.bitCount = 24;
     const std::vector<std::vector<std::uint8_t>> files = {
-        MakeBmp(Numbered(5, 3)), MakeBmp(topDown), MakeBmp(bits24), Bytes("BM"), Bytes("XY12345"),
-        Bytes(""), Bytes("P2\n2 2\n255\n0 0 0 0\n"),
+        MakeBmp(Numbered(5, 3)),
+        MakeBmp(topDown),
+        MakeBmp(bits24),
+        Bytes("BM"),
+        Bytes("XY12345"),
+        Bytes(""),
+        Bytes("P2\n2 2\n255\n0 0 0 0\n"),
     };
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(i);
@@ -127,10 +132,14 @@ TEST(HeightMapFile, LoadingAFileOpensReadsAndChecksIt) {
         std::vector<UserMessage> messages;
         bool adopted;
     } cases[] = {
-        {dir / "missing.bmp", HeightMapLoadStatus::NotOpened,
-         {{"Can't open file:\nshown name", MessageIcon::None}}, false},
-        {dir, HeightMapLoadStatus::NotOpened,
-         {{"Can't open file:\nshown name", MessageIcon::None}}, false},
+        {dir / "missing.bmp",
+         HeightMapLoadStatus::NotOpened,
+         {{"Can't open file:\nshown name", MessageIcon::None}},
+         false},
+        {dir,
+         HeightMapLoadStatus::NotOpened,
+         {{"Can't open file:\nshown name", MessageIcon::None}},
+         false},
         {write("good.bmp", MakeBmp(Numbered(5, 3))), HeightMapLoadStatus::Checked, {}, true},
         {write("deep.bmp", MakeBmp(bits24)), HeightMapLoadStatus::Checked,
          LoadBytes(MakeBmp(bits24)).messages, false},
@@ -166,13 +175,29 @@ TEST(PgmReader, SamplesAreScaledByTheLargestValue) {
         {"8-bit", "P5\n2 2\n255\n", {0, 1, 128, 255}, false, {0, 1, 128, 255}, {}},
         {"maxval 15", "P5 2 2 15 ", {0, 7, 8, 15}, false, {0, 119, 136, 255}, {}},
         {"maxval 1", "P5\n2\n2\n1\n", {0, 1, 1, 0}, false, {0, 255, 255, 0}, {}},
-        {"comments", "P5 # made by hand\n2 # width\n 2\n#\n255\r", {9, 8, 7, 6}, false,
-         {9, 8, 7, 6}, {}},
-        {"16-bit", "P5\n2 2\n65535\n", {0, 257, 32768, 65535}, true, {0, 1, 128, 255},
+        {"comments",
+         "P5 # made by hand\n2 # width\n 2\n#\n255\r",
+         {9, 8, 7, 6},
+         false,
+         {9, 8, 7, 6},
+         {}},
+        {"16-bit",
+         "P5\n2 2\n65535\n",
+         {0, 257, 32768, 65535},
+         true,
+         {0, 1, 128, 255},
          std::array<std::uint16_t, 4>{0, 257, 32768, 65535}},
-        {"maxval 1000", "P5\n2 2\n1000\n", {0, 1, 500, 1000}, true, {0, 0, 128, 255},
+        {"maxval 1000",
+         "P5\n2 2\n1000\n",
+         {0, 1, 500, 1000},
+         true,
+         {0, 0, 128, 255},
          std::array<std::uint16_t, 4>{0, 66, 32768, 65535}},
-        {"maxval 256", "P5\n2 2\n256\n", {0, 128, 255, 256}, true, {0, 128, 254, 255},
+        {"maxval 256",
+         "P5\n2 2\n256\n",
+         {0, 128, 255, 256},
+         true,
+         {0, 128, 254, 255},
          std::array<std::uint16_t, 4>{0, 32768, 65279, 65535}},
     };
     for (const auto& c : cases) {
@@ -204,11 +229,13 @@ TEST(PgmReader, BrokenFilesAreRefused) {
         std::vector<std::string> messages;
     } cases[] = {
         {"one sample short", MakePgm("P5\n2 2\n255\n", {1, 2, 3}, false), kRefused},
-        {"16-bit, one byte short", [] {
+        {"16-bit, one byte short",
+         [] {
              auto f = MakePgm("P5\n1 1\n65535\n", {5}, true);
              f.pop_back();
              return f;
-         }(), kRefused},
+         }(),
+         kRefused},
         {"no header end", Bytes("P5\n2 2\n255"), kRefused},
         {"no space after the largest value", MakePgm("P5\n1 1\n255x", {1}, false), kRefused},
         {"largest value 0", MakePgm("P5\n1 1\n0\n", {0}, false), kRefused},
@@ -268,24 +295,40 @@ std::vector<PngCase> PngCases() {
         {"grey 2-bit", Spec(G, 2, {3, 0, 1, 0, 2, 0}), PixelKind::Grey8, {255, 1 * 85, 170}},
         {"grey 4-bit", Spec(G, 4, {15, 0, 2, 0, 7, 0}), PixelKind::Grey8, {255, 34, 119}},
         {"grey 8-bit", Spec(G, 8, {200, 0, 3, 0, 77, 0}), PixelKind::Grey8, {200, 3, 77}},
-        {"grey 16-bit", Spec(G, 16, {65535, 0, 258, 0, 0x1234, 0}), PixelKind::Grey16,
-         {255, 1, Level8(0x1234)}, {65535, 258, 0x1234}},
-        {"grey and alpha 8-bit", Spec(GA, 8, {9, 0, 0, 0, 11, 255, 0, 0, 50, 128, 0, 0}),
-         PixelKind::Grey8, {9, 11, 50}},
+        {"grey 16-bit",
+         Spec(G, 16, {65535, 0, 258, 0, 0x1234, 0}),
+         PixelKind::Grey16,
+         {255, 1, Level8(0x1234)},
+         {65535, 258, 0x1234}},
+        {"grey and alpha 8-bit",
+         Spec(GA, 8, {9, 0, 0, 0, 11, 255, 0, 0, 50, 128, 0, 0}),
+         PixelKind::Grey8,
+         {9, 11, 50}},
         {"grey and alpha 16-bit",
-         Spec(GA, 16, {1000, 0, 0, 0, 40000, 65535, 0, 0, 65535, 7, 0, 0}), PixelKind::Grey16,
-         {Level8(1000), Level8(40000), 255}, {1000, 40000, 65535}},
-        {"palette 1-bit", Spec(P, 1, {1, 0, 0, 0, 1, 0}, {{{5, 5, 5}}, {{9, 9, 9}}}),
-         PixelKind::Indexed, {1, 0, 1}},
+         Spec(GA, 16, {1000, 0, 0, 0, 40000, 65535, 0, 0, 65535, 7, 0, 0}),
+         PixelKind::Grey16,
+         {Level8(1000), Level8(40000), 255},
+         {1000, 40000, 65535}},
+        {"palette 1-bit",
+         Spec(P, 1, {1, 0, 0, 0, 1, 0}, {{{5, 5, 5}}, {{9, 9, 9}}}),
+         PixelKind::Indexed,
+         {1, 0, 1}},
         {"palette 2-bit", Spec(P, 2, {3, 0, 1, 0, 2, 0}, kFour), PixelKind::Indexed, {3, 1, 2}},
         {"palette 4-bit", Spec(P, 4, {3, 0, 1, 0, 2, 0}, kFour), PixelKind::Indexed, {3, 1, 2}},
         {"palette 8-bit", Spec(P, 8, {3, 0, 1, 0, 2, 0}, kFour), PixelKind::Indexed, {3, 1, 2}},
         {"RGB 8-bit",
          Spec(RGB, 8, {255, 0, 0, 0, 0, 0, 30, 60, 90, 0, 0, 0, 1, 2, 3, 0, 0, 0}),
-         PixelKind::Rgb8, {85, 60, 2}, {}, {{{255, 0, 0}, {30, 60, 90}, {1, 2, 3}}}},
+         PixelKind::Rgb8,
+         {85, 60, 2},
+         {},
+         {{{255, 0, 0}, {30, 60, 90}, {1, 2, 3}}}},
         {"RGB and alpha 8-bit",
-         Spec(RGBA, 8, {0, 255, 0, 0, 0, 0, 0, 0, 9, 9, 9, 255, 0, 0, 0, 0, 0, 0, 200, 7, 0, 0, 0, 0}),
-         PixelKind::Rgb8, {85, 9, 66}, {}, {{{0, 255, 0}, {9, 9, 9}, {0, 0, 200}}}},
+         Spec(RGBA, 8,
+              {0, 255, 0, 0, 0, 0, 0, 0, 9, 9, 9, 255, 0, 0, 0, 0, 0, 0, 200, 7, 0, 0, 0, 0}),
+         PixelKind::Rgb8,
+         {85, 9, 66},
+         {},
+         {{{0, 255, 0}, {9, 9, 9}, {0, 0, 200}}}},
     };
 }
 
@@ -338,7 +381,8 @@ TEST(PngReader, EveryDepthAndColourTypeLoads) {
 }
 
 TEST(PngReader, UnsupportedAndBrokenFilesAreRefused) {
-    const auto rgb16 = MakePng(Spec(SPNG_COLOR_TYPE_TRUECOLOR, 16, std::vector<std::uint32_t>(18, 7)));
+    const auto rgb16 =
+        MakePng(Spec(SPNG_COLOR_TYPE_TRUECOLOR, 16, std::vector<std::uint32_t>(18, 7)));
     const auto rgba16 =
         MakePng(Spec(SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 16, std::vector<std::uint32_t>(24, 7)));
     const auto good = MakePng(Spec(SPNG_COLOR_TYPE_GRAYSCALE, 8, {1, 2, 3, 4, 5, 6}));

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace hw::test {
 namespace {
@@ -44,7 +44,8 @@ std::optional<NamedKind> KindFromName(const std::string& name) {
     for (std::size_t i = 0; i + 3 < name.size(); ++i) {
         const char t = name[i];
         if ((t == '0' || t == '2' || t == '3' || t == '4' || t == '6') &&
-            (name[i + 1] == 'g' || name[i + 1] == 'c' || name[i + 1] == 'p' || name[i + 1] == 'a') &&
+            (name[i + 1] == 'g' || name[i + 1] == 'c' || name[i + 1] == 'p' ||
+             name[i + 1] == 'a') &&
             std::isdigit(static_cast<unsigned char>(name[i + 2])) &&
             std::isdigit(static_cast<unsigned char>(name[i + 3])))
             return NamedKind{t, std::stoi(name.substr(i + 2, 2))};

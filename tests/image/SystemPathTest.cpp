@@ -21,10 +21,7 @@ std::string Utf8(std::u8string_view text) {
 }
 
 const std::u8string_view kNames[] = {
-    u8"terrain.map",
-    u8"with spaces and (brackets).bmp",
-    u8"Höhenkarte ß.bmp",
-    u8"карта.bmp",
+    u8"terrain.map",    u8"with spaces and (brackets).bmp", u8"Höhenkarte ß.bmp", u8"карта.bmp",
     u8"山の地図.bmp",
     u8"emoji 🏔.bmp", // outside the Basic Multilingual Plane: a surrogate pair in UTF-16
 };

@@ -12,45 +12,41 @@ namespace {
 
 // An in-memory store that records the order of reads and writes.
 class MemoryStore : public hw::ISettingsStore {
-public:
+  public:
     std::map<std::string, std::variant<std::int32_t, std::string>> values;
     std::vector<std::string> reads, writes;
 
-    std::optional<std::int32_t> ReadInt(const std::string& name) override
-    {
+    std::optional<std::int32_t> ReadInt(const std::string& name) override {
         reads.push_back(name);
         auto it = values.find(name);
         if (it == values.end() || !std::holds_alternative<std::int32_t>(it->second))
             return std::nullopt;
         return std::get<std::int32_t>(it->second);
     }
-    std::optional<std::string> ReadString(const std::string& name) override
-    {
+    std::optional<std::string> ReadString(const std::string& name) override {
         reads.push_back(name);
         auto it = values.find(name);
         if (it == values.end() || !std::holds_alternative<std::string>(it->second))
             return std::nullopt;
         return std::get<std::string>(it->second);
     }
-    void WriteInt(const std::string& name, std::int32_t value) override
-    {
+    void WriteInt(const std::string& name, std::int32_t value) override {
         writes.push_back(name);
         values[name] = value;
     }
-    void WriteString(const std::string& name, const std::string& value) override
-    {
+    void WriteString(const std::string& name, const std::string& value) override {
         writes.push_back(name);
         values[name] = value;
     }
 };
 
 const std::vector<std::string> kOrder = {
-    "ColourMethod", "TextureByColour", "DetailFace",  "DetailRed",    "DetailGreen", "DetailBlue",
-    "SealInSkyBox", "TextureFace",     "TextureSide", "TextureRed",   "TextureGreen", "TextureBlue",
-    "ImageFolder",  "TextureSky",      "Simplify",    "SimplifyMaxError", "SimplifyMaxBrushes"};
+    "ColourMethod",     "TextureByColour",   "DetailFace",  "DetailRed",   "DetailGreen",
+    "DetailBlue",       "SealInSkyBox",      "TextureFace", "TextureSide", "TextureRed",
+    "TextureGreen",     "TextureBlue",       "ImageFolder", "TextureSky",  "Simplify",
+    "SimplifyMaxError", "SimplifyMaxBrushes"};
 
-TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder)
-{
+TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder) {
     MemoryStore store;
     hw::AppSettings s;
     s.TextureFace = "junk";
@@ -71,11 +67,12 @@ TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder)
     EXPECT_EQ(store.values.size(), kOrder.size());
 }
 
-TEST(Settings, StoredValuesAreTakenAsTheyAreAndRoundTrip)
-{
+TEST(Settings, StoredValuesAreTakenAsTheyAreAndRoundTrip) {
     MemoryStore store;
-    store.values = {{"ColourMethod", 2}, {"DetailRed", 5},
-                    {"TextureBlue", std::string("mine/water")}, {"SealInSkyBox", 1},
+    store.values = {{"ColourMethod", 2},
+                    {"DetailRed", 5},
+                    {"TextureBlue", std::string("mine/water")},
+                    {"SealInSkyBox", 1},
                     {"TextureSky", std::string("mine/sky")}};
     hw::AppSettings s;
     hw::LoadSettings(store, s);
@@ -93,8 +90,7 @@ TEST(Settings, StoredValuesAreTakenAsTheyAreAndRoundTrip)
     EXPECT_EQ(again, s);
 }
 
-TEST(Settings, ValueOfTheWrongTypeFallsBackToItsDefault)
-{
+TEST(Settings, ValueOfTheWrongTypeFallsBackToItsDefault) {
     MemoryStore store;
     store.values = {{"ColourMethod", std::string("bright")}, {"TextureSide", 7}};
     hw::AppSettings s;
@@ -103,8 +99,7 @@ TEST(Settings, ValueOfTheWrongTypeFallsBackToItsDefault)
     EXPECT_EQ(s.TextureSide, hw::kDefaultTextureSide);
 }
 
-TEST(Settings, SimplifyOptionsOutsideTheirRangesFallBackToTheirDefaults)
-{
+TEST(Settings, SimplifyOptionsOutsideTheirRangesFallBackToTheirDefaults) {
     struct Case {
         std::int32_t simplify, error, brushes;
         std::int32_t wantSimplify, wantError, wantBrushes;
@@ -118,7 +113,8 @@ TEST(Settings, SimplifyOptionsOutsideTheirRangesFallBackToTheirDefaults)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         MemoryStore store;
-        store.values = {{"Simplify", c.simplify}, {"SimplifyMaxError", c.error},
+        store.values = {{"Simplify", c.simplify},
+                        {"SimplifyMaxError", c.error},
                         {"SimplifyMaxBrushes", c.brushes}};
         hw::AppSettings s;
         hw::LoadSettings(store, s);
@@ -132,12 +128,13 @@ TEST(Settings, SimplifyOptionsOutsideTheirRangesFallBackToTheirDefaults)
 
 // A damaged store must not break the map or fill memory: names that could not
 // stand in a face line, or longer than the boxes take, count as not stored.
-TEST(Settings, TextureNamesThatWouldBreakTheMapAreTakenAsMissing)
-{
+TEST(Settings, TextureNamesThatWouldBreakTheMapAreTakenAsMissing) {
     const std::string longest(255, 'n');
     const std::pair<std::string, bool> cases[] = {
         {"mine/water", true},
-        {"e1u1/\xc3\xbc" "ber", true}, // characters beyond ASCII are fine
+        {"e1u1/\xc3\xbc"
+         "ber",
+         true}, // characters beyond ASCII are fine
         {longest, true},
         {longest + "n", false},
         {std::string(1 << 20, 'x'), false},
@@ -174,8 +171,7 @@ TEST(Settings, TextureNamesThatWouldBreakTheMapAreTakenAsMissing)
     }
 }
 
-TEST(Settings, TextureNameProblemsSayWhy)
-{
+TEST(Settings, TextureNameProblemsSayWhy) {
     const std::pair<const char*, const char*> cases[] = {
         {"e1u1/grass", nullptr},
         {"", "is empty"},

@@ -11,8 +11,7 @@ namespace hw::test {
 // value and the one white space after it), then the samples, one byte each
 // below 256, else two, high byte first.
 inline std::vector<std::uint8_t> MakePgm(const std::string& header,
-                                         const std::vector<std::uint32_t>& samples,
-                                         bool wide) {
+                                         const std::vector<std::uint32_t>& samples, bool wide) {
     std::vector<std::uint8_t> file(header.begin(), header.end());
     for (std::uint32_t v : samples) {
         if (wide)

@@ -1,13 +1,13 @@
 #pragma once
-// Writes small PNG files for tests: samples in, the bytes of a whole file out. PNGs are encoded with the same library the reader uses
-// to decode, from samples as the file stores them.
+// Writes small PNG files for tests: samples in, the bytes of a whole file out. PNGs are encoded
+// with the same library the reader uses to decode, from samples as the file stores them.
 
 #include <spng.h>
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>

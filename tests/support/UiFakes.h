@@ -166,8 +166,7 @@ class CProgressRecorder final : public IProgressDialogs {
 };
 
 // The control with that id, or a failure naming the id.
-template <class T = QWidget>
-T* Item(const QWidget* host, int id) {
+template <class T = QWidget> T* Item(const QWidget* host, int id) {
     T* item = GetDlgItemAs<T>(host, id);
     EXPECT_NE(item, nullptr) << "no control " << id;
     return item;

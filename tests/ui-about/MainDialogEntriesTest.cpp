@@ -18,8 +18,7 @@
 namespace hw {
 namespace {
 
-TEST(MainDialogEntries, HelpButtonOpensTheHelpPageBelowTheWorkingDirectory)
-{
+TEST(MainDialogEntries, HelpButtonOpensTheHelpPageBelowTheWorkingDirectory) {
     test::CShellRecorder shell;
     AppSettings settings = DefaultSettings();
     CHillwrightDlg dlg(settings);
@@ -32,8 +31,7 @@ TEST(MainDialogEntries, HelpButtonOpensTheHelpPageBelowTheWorkingDirectory)
     EXPECT_TRUE(shell.openedUrls[0].toLocalFile().endsWith(QStringLiteral("/help/main.html")));
 }
 
-TEST(MainDialogEntries, ContextMenuOffersTheAboutEntry)
-{
+TEST(MainDialogEntries, ContextMenuOffersTheAboutEntry) {
     AppSettings settings = DefaultSettings();
     CHillwrightDlg dlg(settings);
     dlg.show();
@@ -48,9 +46,11 @@ TEST(MainDialogEntries, ContextMenuOffersTheAboutEntry)
             menu->close();
         }
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), dlg.mapToGlobal(QPoint(20, 20)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            dlg.mapToGlobal(QPoint(20, 20)));
     QCoreApplication::sendEvent(&dlg, &event);
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("3D &View..."), QStringLiteral("&About Hillwright...")}));
+    EXPECT_EQ(entries,
+              (QStringList{QStringLiteral("3D &View..."), QStringLiteral("&About Hillwright...")}));
 }
 
 } // namespace

@@ -4,11 +4,11 @@
 
 #include "cli/CliApp.h"
 #include "export/Figures.h"
-#include "ui/CSlider.h"
-#include "ui/CQ2LimitsLine.h"
-#include "ui/CGeneralPage.h"
-#include "ui/CTexturesPage.h"
 #include "platform/StopSignals.h"
+#include "ui/CGeneralPage.h"
+#include "ui/CQ2LimitsLine.h"
+#include "ui/CSlider.h"
+#include "ui/CTexturesPage.h"
 #include "ui/Resource.h"
 
 #include <csignal>
@@ -91,7 +91,8 @@ TEST_F(ExportTest, ARunThatDoesNotWriteSaysWhyAndLeavesTheFileAsItWas) {
         QStringList expected = c.messages;
         // The refusal to open says why, naming the file.
         if (expected == QStringList{QStringLiteral("Can't open file")})
-            expected[0] += QStringLiteral("\n") + c.mapFile(dir) + QStringLiteral(" was not found.");
+            expected[0] +=
+                QStringLiteral("\n") + c.mapFile(dir) + QStringLiteral(" was not found.");
         EXPECT_EQ(boxes.Texts(), expected);
         for (const Box& box : boxes.shown) {
             EXPECT_EQ(box.buttons, hw::MessageButtons::Ok);
@@ -233,9 +234,11 @@ TEST_F(ExportTest, ABadValueInFrontStopsDoneOnItsPageWithItsMessage) {
         // Also when another page is in front by then (the check on leaving the
         // page has been put right meanwhile behind the dialog's back).
         if (start == 0) {
-            hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, hw::IDC_X_SIZE)->setText(QStringLiteral("8"));
+            hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, hw::IDC_X_SIZE)
+                ->setText(QStringLiteral("8"));
             ClickTab(0);
-            hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, hw::IDC_X_SIZE)->setText(QStringLiteral("3"));
+            hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, hw::IDC_X_SIZE)
+                ->setText(QStringLiteral("3"));
         }
         boxes.shown.clear();
         Done();
@@ -259,17 +262,23 @@ TEST_F(ExportTest, AWrittenMapIsDescribedOnTheGeneralPageUntilTheNextChange) {
     };
     const Change changes[] = {
         {"grid size", [&] { SetGridSize(3); }},
-        {"slider", [&] {
+        {"slider",
+         [&] {
              dlg->m_slider->SetValue(4);
              emit dlg->m_slider->MouseUp();
          }},
         {"H factor", [&] { SetStyle(2, 32, 32); }},
-        {"split style", [&] {
+        {"split style",
+         [&] {
              ClickTab(1);
              ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, hw::IDC_SLASH_STYLE));
          }},
-        {"texture", [&] { Retype(dlg->m_pTexturesPage, hw::IDC_SIDE_TEXTURE, QStringLiteral("other/side")); }},
-        {"detail flag", [&] { ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pTexturesPage, hw::IDC_DETAIL_RED)); }},
+        {"texture",
+         [&] { Retype(dlg->m_pTexturesPage, hw::IDC_SIDE_TEXTURE, QStringLiteral("other/side")); }},
+        {"detail flag",
+         [&] {
+             ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pTexturesPage, hw::IDC_DETAIL_RED));
+         }},
         {"map file", [&] { SetMapFile(dir / "other.map"); }},
         {"image", [&] { LoadPicture(12, 10); }},
     };
@@ -292,8 +301,8 @@ TEST_F(ExportTest, AWrittenMapIsDescribedOnTheGeneralPageUntilTheNextChange) {
         const QString text = line->text();
         EXPECT_TRUE(text.startsWith(QStringLiteral("Written: t.map\n%1 brushes, ").arg(brushes)))
             << text.toStdString();
-        EXPECT_TRUE(text.contains(QLocale::c().formattedDataSize(size, 1,
-                                                                 QLocale::DataSizeTraditionalFormat)))
+        EXPECT_TRUE(text.contains(
+            QLocale::c().formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat)))
             << text.toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral(" ms")) || text.endsWith(QStringLiteral(" s")))
             << text.toStdString();
@@ -335,7 +344,8 @@ TEST_F(ExportTest, ARunThatWritesNothingLeavesNoLineOnTheGeneralPage) {
     hw::GetDlgItemAs<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE)->blockSignals(false);
     Done();
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_TRUE(boxes.shown[0].text.startsWith("Can't open file")) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.startsWith("Can't open file"))
+        << boxes.shown[0].text.toStdString();
     EXPECT_EQ(line->text(), "");
 }
 
@@ -488,10 +498,12 @@ TEST_P(SameAsCliTest, TheDialogsMapIsTheCommandLinesByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryStyle, SameAsCliTest,
-    testing::Values(
-        SameAsCli{"hills.bmp", hw::IDC_CROSS_STYLE, "x", 8, 2, 64, 48, false, false, false, false},
-        SameAsCli{"crater.bmp", hw::IDC_BACKSLASH_STYLE, "backslash", 4, 3, 32, 32, true, false, true, false},
-        SameAsCli{"coloured.bmp", hw::IDC_SLASH_STYLE, "slash", 5, 1, 40, 40, false, true, false, true}),
+    testing::Values(SameAsCli{"hills.bmp", hw::IDC_CROSS_STYLE, "x", 8, 2, 64, 48, false, false,
+                              false, false},
+                    SameAsCli{"crater.bmp", hw::IDC_BACKSLASH_STYLE, "backslash", 4, 3, 32, 32,
+                              true, false, true, false},
+                    SameAsCli{"coloured.bmp", hw::IDC_SLASH_STYLE, "slash", 5, 1, 40, 40, false,
+                              true, false, true}),
     [](const testing::TestParamInfo<SameAsCli>& info) { return std::string(info.param.cliStyle); });
 
 TEST_F(ExportTest, TheProgressIsBegunWithTheWritingAndItsCancelKeepsTheFile) {
@@ -608,8 +620,9 @@ TEST_F(ExportTest, TextureNameThatWouldBreakTheMapNamesItsBox) {
     WriteText(dir / "t.map", kOld);
     SetMapFile(dir / "t.map");
     const std::pair<int, const char*> fields[] = {
-        {hw::IDC_FACE_TEXTURE, "Face texture:"}, {hw::IDC_SIDE_TEXTURE, "Side texture:"}, {hw::IDC_RED_TEXTURE, "Red:"},
-        {hw::IDC_GREEN_TEXTURE, "Green:"},        {hw::IDC_BLUE_TEXTURE, "Blue:"},
+        {hw::IDC_FACE_TEXTURE, "Face texture:"}, {hw::IDC_SIDE_TEXTURE, "Side texture:"},
+        {hw::IDC_RED_TEXTURE, "Red:"},           {hw::IDC_GREEN_TEXTURE, "Green:"},
+        {hw::IDC_BLUE_TEXTURE, "Blue:"},
     };
     for (const auto& [id, label] : fields) {
         for (const char* name : {"two words", "{x}", "//x", ""}) {
@@ -649,8 +662,7 @@ TEST_F(ExportTest, TheHeightMapIsNeverTheOutput) {
         SetMapFile(name);
         boxes.shown.clear();
         Done();
-        EXPECT_EQ(boxes.Texts(),
-                  QStringList{QString::fromLatin1(hw::kMsgMapIsHeightMap)});
+        EXPECT_EQ(boxes.Texts(), QStringList{QString::fromLatin1(hw::kMsgMapIsHeightMap)});
         EXPECT_EQ(Slurp(picture), before);
     }
     ExpectOnlyInFolder({"link.map"});
@@ -697,9 +709,9 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
     const std::string map = Slurp(dir / "simple.map");
     std::ostringstream out, err;
     const fs::path cli = dir / "cli.map";
-    std::vector<std::string> args = {"hillwright-cli", "--max-error", "2", "--max-brushes",
-                                     "8000", "-o", cli.string(),
-                                     SamplePath("hills.bmp").string()};
+    std::vector<std::string> args = {
+        "hillwright-cli", "--max-error", "2",          "--max-brushes",
+        "8000",           "-o",          cli.string(), SamplePath("hills.bmp").string()};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

@@ -135,7 +135,9 @@ class DialogTest : public hw::test::MainDialogFixture {
     static void Retype(QWidget* host, int id, const QString& text) {
         hw::test::Retype(host, id, text);
     }
-    void SetMapFile(const QString& name) const { Retype(dlg->m_pGeneralPage, hw::IDC_MAP_FILE, name); }
+    void SetMapFile(const QString& name) const {
+        Retype(dlg->m_pGeneralPage, hw::IDC_MAP_FILE, name);
+    }
     void SetMapFile(const fs::path& path) const {
         SetMapFile(QString::fromStdString(path.string()));
     }
@@ -158,7 +160,9 @@ class DialogTest : public hw::test::MainDialogFixture {
     static void ClickBox(QAbstractButton* box) {
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     }
-    void SetGridSize(int size) const { Retype(dlg.get(), hw::IDC_GRID_SIZE, QString::number(size)); }
+    void SetGridSize(int size) const {
+        Retype(dlg.get(), hw::IDC_GRID_SIZE, QString::number(size));
+    }
 
     // The preview as it is painted now.
     QImage Preview() const { return dlg->m_preview->grab().toImage(); }

@@ -37,7 +37,8 @@ class LoadTest : public DialogTest {
     }
 
     QStringList AllFigures() const {
-        return {Figure(hw::IDC_POLYHEDRONS), Figure(hw::IDC_FACES), Figure(hw::IDC_MAX_MAP_SIZE), Figure(hw::IDC_SURFACES)};
+        return {Figure(hw::IDC_POLYHEDRONS), Figure(hw::IDC_FACES), Figure(hw::IDC_MAX_MAP_SIZE),
+                Figure(hw::IDC_SURFACES)};
     }
     static QStringList FiguresOf(std::uint32_t w, std::uint32_t h, std::uint32_t grid) {
         const hw::Figures f = hw::ComputeFigures(w, h, grid, 1, 32, 32);
@@ -218,8 +219,8 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedDoesNotRefreshTheFigures) {
     boxes.shown.clear();
     const fs::path missing = dir / "missing.bmp";
     LoadFile(missing);
-    EXPECT_EQ(boxes.Texts(),
-              QStringList{QStringLiteral("Can't open file:\n") + QString::fromStdString(missing.string())});
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("Can't open file:\n") +
+                                         QString::fromStdString(missing.string())});
     EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
 }
 
@@ -306,7 +307,8 @@ namespace {
 // width x height image stretched over the whole preview.
 QRgb PreviewAt(const QImage& preview, std::uint32_t x, std::uint32_t y, std::uint32_t width,
                std::uint32_t height) {
-    const int px = static_cast<int>((2 * x + 1) * static_cast<std::uint32_t>(preview.width()) / (2 * width));
+    const int px =
+        static_cast<int>((2 * x + 1) * static_cast<std::uint32_t>(preview.width()) / (2 * width));
     const int py =
         static_cast<int>((2 * y + 1) * static_cast<std::uint32_t>(preview.height()) / (2 * height));
     return preview.pixel(px, py) & 0xFFFFFFu;
@@ -324,11 +326,12 @@ TEST_F(LoadTest, GreymapAndPngHeightMapsLoadAndShow) {
     std::vector<Case> cases;
     cases.push_back({"hills.pgm",
                      hw::test::MakePgm("P5\n6 4\n65535\n",
-                                       {0, 0, 0, 65535, 65535, 65535, 1, 2, 3, 4, 5, 6,
-                                        7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+                                       {0, 0, 0, 65535, 65535, 65535, 1,  2,  3,  4,  5,  6,
+                                        7, 8, 9, 10,    11,    12,    13, 14, 15, 16, 17, 18},
                                        true),
                      6, 4, 0x000000, 0xFFFFFF});
-    cases.push_back({"greymap.bmp", hw::test::MakePgm("P5 6 4 255 ", std::vector<std::uint32_t>(24, 128), false),
+    cases.push_back({"greymap.bmp",
+                     hw::test::MakePgm("P5 6 4 255 ", std::vector<std::uint32_t>(24, 128), false),
                      6, 4, 0x808080, 0x808080});
 #if HW_WITH_PNG
     hw::test::PngSpec rgb;

@@ -66,7 +66,10 @@ TEST_F(SealTest, ThePageShowsAndPublishesTheSettings) {
 TEST_F(SealTest, TheFiguresCountTheBoxAsSoonAsItIsChecked) {
     LoadFile(WriteBmp("picture.bmp", Picture(9, 7, Ramp)));
     ASSERT_NE(dlg->m_hImage, nullptr);
-    const auto shown = [this] { return QStringList{Figure(hw::IDC_POLYHEDRONS), Figure(hw::IDC_FACES), Figure(hw::IDC_MAX_MAP_SIZE)}; };
+    const auto shown = [this] {
+        return QStringList{Figure(hw::IDC_POLYHEDRONS), Figure(hw::IDC_FACES),
+                           Figure(hw::IDC_MAX_MAP_SIZE)};
+    };
     const auto of = [](bool sealed) {
         const hw::Figures f = hw::ComputeFigures(9, 7, 1, 1, 32, 32, sealed);
         return QStringList{QString::number(f.polyhedrons), QString::number(f.faces),

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <set>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -114,8 +114,8 @@ struct MapCase {
     const char* name;
     std::uint32_t width, height, grid, hFactor, xSize, ySize;
     bool byColour;
-    bool detail;      // all four detail flags
-    bool sameTexture; // red and blue textures share one name
+    bool detail;                // all four detail flags
+    bool sameTexture;           // red and blue textures share one name
     std::uint32_t maxError = 0; // simplified within this many units; 0: exact
 };
 
@@ -223,9 +223,7 @@ TEST_P(MeshAgainstText, TopFacesSidesAndFloorFollowTheMapText) {
         // top corners in that plane and the floor.
         for (std::size_t s = 2; s < 5; ++s) {
             const auto& pts = brushes[n][s].points;
-            const auto all = [&](auto pred) {
-                return std::all_of(pts.begin(), pts.end(), pred);
-            };
+            const auto all = [&](auto pred) { return std::all_of(pts.begin(), pts.end(), pred); };
             const auto inPlane = [&](auto pred) {
                 if (!all(pred))
                     return;
@@ -268,12 +266,11 @@ TEST_P(MeshAgainstText, TopFacesSidesAndFloorFollowTheMapText) {
             const auto n = Cross(PointOf(q[t]), PointOf(q[t + 1]), PointOf(q[t + 2]));
             const double cx = 0.5 * static_cast<double>(minX + maxX),
                          cy = 0.5 * static_cast<double>(minY + maxY);
-            const double out = n[0] * (static_cast<double>(q[t].x) - cx)
-                + n[1] * (static_cast<double>(q[t].y) - cy);
+            const double out = n[0] * (static_cast<double>(q[t].x) - cx) +
+                               n[1] * (static_cast<double>(q[t].y) - cy);
             EXPECT_LT(out, 0) << "side triangle " << v + static_cast<std::size_t>(t);
         }
-        sides.insert(
-            MakeQuad(corners, q->tint, (q->flags & hw::kVertexDetail) != 0, q->shade));
+        sides.insert(MakeQuad(corners, q->tint, (q->flags & hw::kVertexDetail) != 0, q->shade));
     }
     EXPECT_EQ(sides, expectedSides);
     // Along each border of the exact map, one side per cell edge.
@@ -357,7 +354,8 @@ TEST(CoarseGridSize, SmallestMultipleWithinTheBudget) {
         std::uint32_t grid;
         std::uint64_t budget;
     };
-    for (const Case c : {Case{1, 1u << 20}, Case{1, 100000}, Case{3, 5000}, Case{2, 2}, Case{1, 0}}) {
+    for (const Case c :
+         {Case{1, 1u << 20}, Case{1, 100000}, Case{3, 5000}, Case{2, 2}, Case{1, 0}}) {
         SCOPED_TRACE(std::to_string(c.grid) + " / " + std::to_string(c.budget));
         hw::TerrainInput in = t.In();
         in.gridSize = c.grid;
@@ -385,7 +383,8 @@ TEST(SunShade, BrightTowardsTheSunDarkAwayFromIt) {
         double nx, ny, nz;
         int expected;
     };
-    const double s = std::sqrt(hw::kSunX * hw::kSunX + hw::kSunY * hw::kSunY + hw::kSunZ * hw::kSunZ);
+    const double s =
+        std::sqrt(hw::kSunX * hw::kSunX + hw::kSunY * hw::kSunY + hw::kSunZ * hw::kSunZ);
     const Case cases[] = {
         {"facing the sun", hw::kSunX * 3, hw::kSunY * 3, hw::kSunZ * 3, 255},
         {"facing away", -hw::kSunX, -hw::kSunY, -hw::kSunZ, 0},

@@ -13,17 +13,15 @@ namespace view3d_tests {
 namespace {
 
 class View3DDraw : public View3DFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         View3DFixture::SetUp();
         QString reason;
         if (!Probe3DView(&reason))
             GTEST_SKIP() << "no OpenGL 3.3: " << reason.toStdString();
     }
 
-    C3DViewWidget* OpenDrawing(C3DViewWnd*& window)
-    {
+    C3DViewWidget* OpenDrawing(C3DViewWnd*& window) {
         window = Open();
         window->resize(640, 480);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -33,8 +31,7 @@ protected:
 
     static bool IsSky(QRgb c) { return qAbs(qRed(c) - 140) < 6 && qAbs(qBlue(c) - 199) < 6; }
 
-    static int DarkPixels(const QImage& image)
-    {
+    static int DarkPixels(const QImage& image) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -43,8 +40,7 @@ protected:
     }
 };
 
-TEST_F(View3DDraw, DrawsEveryBrushOfTheMapAndFollowsTheGridSize)
-{
+TEST_F(View3DDraw, DrawsEveryBrushOfTheMapAndFollowsTheGridSize) {
     Load(33, 25);
     C3DViewWnd* window = nullptr;
     C3DViewWidget* view = OpenDrawing(window);
@@ -76,8 +72,7 @@ TEST_F(View3DDraw, DrawsEveryBrushOfTheMapAndFollowsTheGridSize)
     EXPECT_EQ(window->BuildCount(), builds + 1);
 }
 
-TEST_F(View3DDraw, SimplifiedTerrainIsDrawnAsTheSimplifiedMap)
-{
+TEST_F(View3DDraw, SimplifiedTerrainIsDrawnAsTheSimplifiedMap) {
     Load(33, 25);
     C3DViewWnd* window = nullptr;
     C3DViewWidget* view = OpenDrawing(window);
@@ -97,8 +92,7 @@ TEST_F(View3DDraw, SimplifiedTerrainIsDrawnAsTheSimplifiedMap)
     EXPECT_TRUE(view->Legend().join('\n').contains(QStringLiteral("Simplified: within")));
 }
 
-TEST_F(View3DDraw, WireframeDrawsTheBrushEdges)
-{
+TEST_F(View3DDraw, WireframeDrawsTheBrushEdges) {
     Load(17, 17);
     C3DViewWnd* window = nullptr;
     C3DViewWidget* view = OpenDrawing(window);
@@ -117,8 +111,7 @@ TEST_F(View3DDraw, WireframeDrawsTheBrushEdges)
     EXPECT_FALSE(box->isChecked());
 }
 
-TEST_F(View3DDraw, ALargeMapIsDrawnCoarserWhileTheCameraMoves)
-{
+TEST_F(View3DDraw, ALargeMapIsDrawnCoarserWhileTheCameraMoves) {
     Load(401, 401);
     C3DViewWnd* window = nullptr;
     C3DViewWidget* view = OpenDrawing(window);
@@ -143,8 +136,7 @@ TEST_F(View3DDraw, ALargeMapIsDrawnCoarserWhileTheCameraMoves)
     EXPECT_EQ(view->DrawnPrisms(), 2u * 400 * 400);
 }
 
-TEST_F(View3DDraw, KeysAndWheelMoveTheCameraAndHomeBringsItBack)
-{
+TEST_F(View3DDraw, KeysAndWheelMoveTheCameraAndHomeBringsItBack) {
     Load(20, 20);
     C3DViewWnd* window = nullptr;
     C3DViewWidget* view = OpenDrawing(window);

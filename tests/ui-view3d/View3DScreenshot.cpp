@@ -23,13 +23,14 @@
 #include <cstdio>
 #include <cstring>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Hillwright"));
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <out.png> <height map .bmp> [grid] [wireframe] [colour] [simplify]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s <out.png> <height map .bmp> [grid] [wireframe] [colour] [simplify]\n",
+            argv[0]);
         return 2;
     }
     bool wireframe = false, colour = false, simplify = false;

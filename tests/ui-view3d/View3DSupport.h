@@ -16,13 +16,11 @@ namespace view3d_tests {
 
 // pixel (x, y), y from the top: a ridge and a dip, over a palette whose
 // first entries have the colour classes red, green and blue.
-inline int Hills(std::uint32_t x, std::uint32_t y)
-{
+inline int Hills(std::uint32_t x, std::uint32_t y) {
     return static_cast<int>((x * 5 + y * 3 + (x * y) % 7) % 40);
 }
 
-inline hw::Palette ClassPalette()
-{
+inline hw::Palette ClassPalette() {
     hw::Palette palette = hw::test::GreyPalette();
     for (int n = 0; n < 40; n += 4)
         palette[static_cast<std::size_t>(n)] = {static_cast<std::uint8_t>(100 + n), 10, 10, 0};
@@ -32,22 +30,19 @@ inline hw::Palette ClassPalette()
 }
 
 class View3DFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         settings = hw::DefaultSettings();
         dlg = std::make_unique<CHillwrightDlg>(settings);
         dlg->show();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         dlg.reset();
         SetProbe3DViewForTesting({});
     }
 
     // Loads a width x height map named name through the "..." button.
-    void Load(std::uint32_t width, std::uint32_t height, const QString& name = "hills.bmp")
-    {
+    void Load(std::uint32_t width, std::uint32_t height, const QString& name = "hills.bmp") {
         ASSERT_TRUE(folder.isValid());
         hw::test::Bmp8 bmp;
         bmp.rows = hw::test::MakeRows(width, height, Hills);
@@ -59,8 +54,7 @@ protected:
         ASSERT_TRUE(dlg->m_hImage);
     }
 
-    C3DViewWnd* Open()
-    {
+    C3DViewWnd* Open() {
         dlg->On3DView();
         C3DViewWnd* view = dlg->m_p3DView;
         EXPECT_NE(view, nullptr);

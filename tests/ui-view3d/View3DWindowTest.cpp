@@ -21,8 +21,7 @@ namespace {
 
 using ui_tests::Item;
 
-TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog)
-{
+TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog) {
     // From the grid size box, then from a box on a page: the same window.
     auto* gridBox = Item<QLineEdit>(dlg.get(), hw::IDC_GRID_SIZE);
     dlg->activateWindow();
@@ -52,8 +51,7 @@ TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog)
     EXPECT_FALSE(first->isVisible());
 }
 
-TEST_F(View3DFixture, ContextMenuEntryStandsBesideAboutAndOpensTheView)
-{
+TEST_F(View3DFixture, ContextMenuEntryStandsBesideAboutAndOpensTheView) {
     QStringList entries;
     QString shortcut;
     QTimer::singleShot(0, [&] {
@@ -74,8 +72,7 @@ TEST_F(View3DFixture, ContextMenuEntryStandsBesideAboutAndOpensTheView)
     EXPECT_TRUE(dlg->m_p3DView->isVisible());
 }
 
-TEST_F(View3DFixture, WithoutAnImageTheWindowSaysSoAndLaterFollowsALoad)
-{
+TEST_F(View3DFixture, WithoutAnImageTheWindowSaysSoAndLaterFollowsALoad) {
     C3DViewWnd* view = Open();
     EXPECT_EQ(view->windowTitle(), QStringLiteral("3D view"));
     EXPECT_TRUE(view->Message().startsWith(QStringLiteral("No height map loaded.")));
@@ -89,8 +86,7 @@ TEST_F(View3DFixture, WithoutAnImageTheWindowSaysSoAndLaterFollowsALoad)
     EXPECT_FALSE(view->Message().startsWith(QStringLiteral("No height map loaded.")));
 }
 
-TEST_F(View3DFixture, WithoutOpenGLTheWindowExplainsAndNothingElseBreaks)
-{
+TEST_F(View3DFixture, WithoutOpenGLTheWindowExplainsAndNothingElseBreaks) {
     SetProbe3DViewForTesting([](QString* reason) {
         *reason = QStringLiteral("No OpenGL context could be created.");
         return false;
@@ -113,16 +109,14 @@ TEST_F(View3DFixture, WithoutOpenGLTheWindowExplainsAndNothingElseBreaks)
     EXPECT_TRUE(view->isVisible());
 }
 
-TEST_F(View3DFixture, TooSmallForOneCellSaysThereIsNothingToShow)
-{
+TEST_F(View3DFixture, TooSmallForOneCellSaysThereIsNothingToShow) {
     // One pixel wide: no cell at any grid size.
     Load(1, 5);
     C3DViewWnd* view = Open();
     EXPECT_TRUE(view->Message().contains(QStringLiteral("no brushes")));
 }
 
-TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid)
-{
+TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid) {
     Load(17, 13);
     C3DViewWnd* view = Open();
     ASSERT_TRUE(view->Source().has_value());
@@ -163,9 +157,9 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid)
          [&] { return source().input.xSize == 64; }},
         {"simplify on", [&] { Item<QCheckBox>(style, hw::IDC_SIMPLIFY)->click(); },
          [&] {
-             return source().simplify.Enabled()
-                 && source().simplify.maxError == style->m_nMaxError
-                 && source().simplify.maxBrushes == style->m_nMaxBrushes;
+             return source().simplify.Enabled() &&
+                    source().simplify.maxError == style->m_nMaxError &&
+                    source().simplify.maxBrushes == style->m_nMaxBrushes;
          }},
         {"simplify's error once taken in",
          [&] {
@@ -181,7 +175,8 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid)
          [&] { return source().settings.DetailRed == 1; }},
         {"colour method", [&] { Item<QRadioButton>(textures, hw::IDC_BRIGHT)->click(); },
          [&] { return source().settings.ColourMethod == 1; }},
-        {"texture name", [&] { Item<QLineEdit>(textures, hw::IDC_RED_TEXTURE)->setText("e1u1/red"); },
+        {"texture name",
+         [&] { Item<QLineEdit>(textures, hw::IDC_RED_TEXTURE)->setText("e1u1/red"); },
          [&] { return source().settings.TextureRed == "e1u1/red"; }},
     };
     for (const Step& step : steps) {
@@ -205,8 +200,7 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid)
     EXPECT_EQ(view->windowTitle(), QStringLiteral("other.bmp - 3D view"));
 }
 
-TEST_F(View3DFixture, TheViewGoesWithTheDialog)
-{
+TEST_F(View3DFixture, TheViewGoesWithTheDialog) {
     Load(9, 7);
     QPointer<C3DViewWnd> view = Open();
     dlg->reject();
@@ -215,8 +209,7 @@ TEST_F(View3DFixture, TheViewGoesWithTheDialog)
 
 // Whatever the input, the camera looks at a point of the terrain's box, from
 // above the floor, near enough that the terrain covers a good part of the view.
-TEST(ViewCamera, KeepsTheTerrainInViewAfterExtremeInputs)
-{
+TEST(ViewCamera, KeepsTheTerrainInViewAfterExtremeInputs) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -235,7 +228,8 @@ TEST(ViewCamera, KeepsTheTerrainInViewAfterExtremeInputs)
         {"orbit below the floor", [](CViewCamera& c) { c.Orbit(0, -1e9f); }},
         {"pan off the edge", [&](CViewCamera& c) { c.Pan(1e12f, -1e12f, 600); }},
         {"pan with no viewport", [](CViewCamera& c) { c.Pan(50, 50, 0); }},
-        {"not a number", [&](CViewCamera& c) {
+        {"not a number",
+         [&](CViewCamera& c) {
              c.Zoom(nan);
              c.Orbit(nan, inf);
              c.Pan(inf, nan, nan);
@@ -281,8 +275,7 @@ TEST(ViewCamera, KeepsTheTerrainInViewAfterExtremeInputs)
     }
 }
 
-TEST(ViewCamera, AnotherBoxForTheSameTerrainKeepsTheView)
-{
+TEST(ViewCamera, AnotherBoxForTheSameTerrainKeepsTheView) {
     CViewCamera camera;
     camera.SetBounds(QVector3D(-1000, 0, 0), QVector3D(0, 1000, 100));
     camera.Home();
@@ -298,8 +291,7 @@ TEST(ViewCamera, AnotherBoxForTheSameTerrainKeepsTheView)
     EXPECT_NEAR(camera.Distance(), 2 * before.Distance(), 0.01);
 }
 
-TEST(ViewCamera, HomeShowsTheWholeTerrainWhateverCameBefore)
-{
+TEST(ViewCamera, HomeShowsTheWholeTerrainWhateverCameBefore) {
     CViewCamera camera;
     const QVector3D lo(-1000, 0, 0), hi(0, 3000, 500);
     camera.SetBounds(lo, hi);

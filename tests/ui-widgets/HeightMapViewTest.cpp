@@ -18,23 +18,24 @@ using widget_tests::MakePalette;
 
 namespace {
 
-QImage Grab(CHeightMapView& view) { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Grab(CHeightMapView& view) {
+    return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 class HeightMapViewTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { m_view.resize(256, 256); }
 
     // Counts pixels of the grabbed preview that differ from expected(x, y).
-    template <typename Expected>
-    int CountWrong(const QImage& shot, Expected expected) {
+    template <typename Expected> int CountWrong(const QImage& shot, Expected expected) {
         int wrong = 0;
         for (int y = 0; y < shot.height(); ++y) {
             for (int x = 0; x < shot.width(); ++x) {
                 if (shot.pixel(x, y) != expected(x, y)) {
                     if (wrong++ == 0) {
-                        ADD_FAILURE() << "first wrong pixel at (" << x << ", " << y << "): "
-                                      << std::hex << shot.pixel(x, y) << " instead of "
-                                      << expected(x, y);
+                        ADD_FAILURE()
+                            << "first wrong pixel at (" << x << ", " << y << "): " << std::hex
+                            << shot.pixel(x, y) << " instead of " << expected(x, y);
                     }
                 }
             }
@@ -62,38 +63,46 @@ TEST_F(HeightMapViewTest, FaceColourWithoutImageEvenWithGridOn) {
 
 TEST_F(HeightMapViewTest, SameSizeIsCopiedOneToOneTopRowFirst) {
     const std::vector<QRgb> colours = DistinctColours();
-    auto index = [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x * 3 + y * 5) & 0xFF); };
+    auto index = [](std::uint32_t x, std::uint32_t y) {
+        return static_cast<std::uint8_t>((x * 3 + y * 5) & 0xFF);
+    };
     const hw::PackedDib dib = MakeDib(256, 256, colours, index);
     const hw::Palette palette = MakePalette(colours);
     m_view.SetImage(&dib, &palette);
-    EXPECT_EQ(CountWrong(Grab(m_view),
-                         [&](int x, int y) {
-                             return colours[index(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))];
-                         }),
-              0);
+    EXPECT_EQ(
+        CountWrong(
+            Grab(m_view),
+            [&](int x, int y) {
+                return colours[index(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))];
+            }),
+        0);
 }
 
 TEST_F(HeightMapViewTest, TwoByTwoFillsQuartersBottomRowStoredFirst) {
     // Written byte by byte: the block's first row is the bottom of the picture.
     std::vector<std::uint8_t> bytes(40 + 4 * 4 + 2 * 4, 0);
-    bytes[0] = 40;                                    // biSize
-    bytes[4] = 2;                                     // biWidth
-    bytes[8] = 2;                                     // biHeight
-    bytes[12] = 1;                                    // biPlanes
-    bytes[14] = 8;                                    // biBitCount
-    bytes[32] = 4;                                    // biClrUsed
+    bytes[0] = 40; // biSize
+    bytes[4] = 2;  // biWidth
+    bytes[8] = 2;  // biHeight
+    bytes[12] = 1; // biPlanes
+    bytes[14] = 8; // biBitCount
+    bytes[32] = 4; // biClrUsed
     const QRgb c[4] = {qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200), qRgb(90, 90, 90)};
-    for (std::size_t i = 0; i < 4; ++i) {                  // RGBQUAD: blue, green, red, 0
+    for (std::size_t i = 0; i < 4; ++i) { // RGBQUAD: blue, green, red, 0
         bytes[40 + 4 * i] = static_cast<std::uint8_t>(qBlue(c[i]));
         bytes[41 + 4 * i] = static_cast<std::uint8_t>(qGreen(c[i]));
         bytes[42 + 4 * i] = static_cast<std::uint8_t>(qRed(c[i]));
     }
-    bytes[56] = 0; bytes[57] = 1;                     // bottom row
-    bytes[60] = 2; bytes[61] = 3;                     // top row
+    bytes[56] = 0;
+    bytes[57] = 1; // bottom row
+    bytes[60] = 2;
+    bytes[61] = 3; // top row
     const hw::PackedDib dib{std::move(bytes)};
     const hw::Palette palette = MakePalette({c[0], c[1], c[2], c[3]});
     m_view.SetImage(&dib, &palette);
-    EXPECT_EQ(CountWrong(Grab(m_view), [&](int x, int y) { return c[(y < 128 ? 2 : 0) + (x < 128 ? 0 : 1)]; }), 0);
+    EXPECT_EQ(CountWrong(Grab(m_view),
+                         [&](int x, int y) { return c[(y < 128 ? 2 : 0) + (x < 128 ? 0 : 1)]; }),
+              0);
 }
 
 // A stretch paints one pixel wider and taller than the preview, by nearest neighbour:
@@ -101,13 +110,19 @@ TEST_F(HeightMapViewTest, TwoByTwoFillsQuartersBottomRowStoredFirst) {
 // its centre in a 257 x 257 target.
 TEST_F(HeightMapViewTest, StretchedPaintIsNearestNeighbourOverOneMorePixel) {
     const std::vector<QRgb> colours = DistinctColours();
-    auto index = [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x + 100 * y) & 0xFF); };
+    auto index = [](std::uint32_t x, std::uint32_t y) {
+        return static_cast<std::uint8_t>((x + 100 * y) & 0xFF);
+    };
     const hw::PackedDib dib = MakeDib(100, 50, colours, index);
     const hw::Palette palette = MakePalette(colours);
     m_view.SetImage(&dib, &palette);
-    auto source = [](int i, int count) { return static_cast<std::uint32_t>(((2 * i + 1) * count) / (2 * 257)); };
-    EXPECT_EQ(CountWrong(Grab(m_view), [&](int x, int y) { return colours[index(source(x, 100), source(y, 50))]; }),
-              0);
+    auto source = [](int i, int count) {
+        return static_cast<std::uint32_t>(((2 * i + 1) * count) / (2 * 257));
+    };
+    EXPECT_EQ(
+        CountWrong(Grab(m_view),
+                   [&](int x, int y) { return colours[index(source(x, 100), source(y, 50))]; }),
+        0);
     // The extra pixel shows: spread over 256 pixels, column 20 would show source column 8.
     EXPECT_EQ(Grab(m_view).pixel(20, 0), colours[index(7, 0)]);
 }
@@ -168,16 +183,18 @@ std::set<int> FollowingImageOf1024In192FromBottom() {
     return values;
 }
 
-void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GridCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GridLinesTest : public ::testing::TestWithParam<GridCase> {};
 
 TEST_P(GridLinesTest, LinesFallOnTheStretchedPixelCentres) {
     const GridCase& c = GetParam();
     const std::vector<QRgb> colours{qRgb(0, 0, 0)};
-    const hw::PackedDib dib = MakeDib(static_cast<std::uint32_t>(c.imageWidth),
-                                      static_cast<std::uint32_t>(c.imageHeight), colours,
-                                      [](auto, auto) { return std::uint8_t{0}; });
+    const hw::PackedDib dib =
+        MakeDib(static_cast<std::uint32_t>(c.imageWidth), static_cast<std::uint32_t>(c.imageHeight),
+                colours, [](auto, auto) { return std::uint8_t{0}; });
     const hw::Palette palette = MakePalette(colours);
     CHeightMapView view;
     view.resize(c.viewSize, c.viewSize);
@@ -262,13 +279,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A line at every preview pixel would paint the picture over.
         GridCase{"Wide1024In192Grid1", 1024, 1024, 192, 1, Range(1, 191, 1), Range(1, 191, 1), true,
                  true},
-        GridCase{"Wide1024In192Grid2", 1024, 1024, 192, 2, Range(1, 191, 2), Range(190, 1, -2), true,
-                 true},
+        GridCase{"Wide1024In192Grid2", 1024, 1024, 192, 2, Range(1, 191, 2), Range(190, 1, -2),
+                 true, true},
         // Three pixels apart is enough room for solid lines.
         GridCase{"Wide1024In192Grid3", 1024, 1024, 192, 3, Range(1, 191, 3), Range(189, 1, -3)},
         GridCase{"Wide1024In192Grid5", 1024, 1024, 192, 5, Range(1, 191, 5), Range(187, 2, -5)},
         // Close in one direction only: those lines alone are see-through.
-        GridCase{"CloseColumnsWideRows", 1024, 4, 192, 1, Range(1, 191, 1), {24, 72, 120, 168}, true,
+        GridCase{"CloseColumnsWideRows",
+                 1024,
+                 4,
+                 192,
+                 1,
+                 Range(1, 191, 1),
+                 {24, 72, 120, 168},
+                 true,
                  false},
         GridCase{"Wide1024In192Grid6", 1024, 1024, 192, 6, FollowingImageOf1024In192(),
                  FollowingImageOf1024In192FromBottom(), true, true}),

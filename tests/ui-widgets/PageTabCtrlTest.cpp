@@ -22,7 +22,7 @@ namespace {
 
 // Opens up the control's state for the hover checks.
 class TabCtrlProbe : public CPageTabCtrl {
-public:
+  public:
     using CPageTabCtrl::m_bTracking;
     using CPageTabCtrl::m_hoverTimer;
     using CPageTabCtrl::m_nHotTab;
@@ -31,13 +31,14 @@ public:
 
 // A page that logs being shown and explicitly hidden, and runs a handler when hidden.
 class FakePage : public QWidget {
-public:
-    FakePage(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {
+  public:
+    FakePage(std::string name, std::vector<std::string>& log)
+        : m_name(std::move(name)), m_log(log) {
         resize(440, 250);
     }
     std::function<void()> onHide;
 
-protected:
+  protected:
     void showEvent(QShowEvent* /*event*/) override { m_log.push_back("show " + m_name); }
     void hideEvent(QHideEvent* /*event*/) override {
         if (isHidden()) { // hidden itself, not with the window
@@ -48,7 +49,7 @@ protected:
         }
     }
 
-private:
+  private:
     std::string m_name;
     std::vector<std::string>& m_log;
 };
@@ -61,7 +62,8 @@ int CountNear(const QImage& shot, const QRect& area, QRgb colour) {
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = shot.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(colour)) < 60 && std::abs(qGreen(p) - qGreen(colour)) < 60 &&
+            if (std::abs(qRed(p) - qRed(colour)) < 60 &&
+                std::abs(qGreen(p) - qGreen(colour)) < 60 &&
                 std::abs(qBlue(p) - qBlue(colour)) < 60) {
                 ++count;
             }
@@ -71,7 +73,7 @@ int CountNear(const QImage& shot, const QRect& area, QRgb colour) {
 }
 
 class PageTabCtrlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_tabs.resize(470, 320);
         for (int i = 0; i < 3; ++i) {
@@ -107,7 +109,9 @@ protected:
         }
     }
 
-    QImage GrabBar() { return m_tabs.tabBar()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage GrabBar() {
+        return m_tabs.tabBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
     QRect Tab(int index) { return m_tabs.tabBar()->tabRect(index); }
 
     static constexpr const char* kTitles[3] = {"General", "Style", "Textures"};
@@ -189,9 +193,12 @@ struct NestedCase {
     std::vector<std::string> log;
 };
 
-void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NestedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class NestedSelectionTest : public PageTabCtrlTest, public ::testing::WithParamInterface<NestedCase> {};
+class NestedSelectionTest : public PageTabCtrlTest,
+                            public ::testing::WithParamInterface<NestedCase> {};
 
 TEST_P(NestedSelectionTest, OnePageStandsAndTheFailureIsReportedOnce) {
     const NestedCase& c = GetParam();
@@ -230,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NestedCase>& info) { return std::string(info.param.name); });
 
 class TabColoursTest : public PageTabCtrlTest {
-protected:
+  protected:
     void SetUp() override {
         PageTabCtrlTest::SetUp();
         m_tabs.SetSelectedColour(kBlue);
@@ -290,7 +297,8 @@ TEST_F(TabColoursTest, LeavingTheControlUnlightsOnTheTimer) {
     m_tabs.SetHoverColour(kRed);
     HoverOver(1);
     QCursor::setPos(m_tabs.mapToGlobal(QPoint(m_tabs.width() + 300, m_tabs.height() + 300)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_tabs.m_nHotTab == -1 && !m_tabs.m_hoverTimer.isActive(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_tabs.m_nHotTab == -1 && !m_tabs.m_hoverTimer.isActive(); }, 1000));
     EXPECT_FALSE(m_tabs.m_bTracking);
     EXPECT_EQ(CountNear(GrabBar(), Tab(1), kRed), 0);
 }
@@ -319,9 +327,12 @@ struct PaletteCase {
     QRgb hover; // 0: the palette's highlight
 };
 
-void PrintTo(const PaletteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PaletteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class ReadableTitlesTest : public TabColoursTest, public ::testing::WithParamInterface<PaletteCase> {};
+class ReadableTitlesTest : public TabColoursTest,
+                           public ::testing::WithParamInterface<PaletteCase> {};
 
 // Whatever colours are asked for, the titles stand out from the tab's face,
 // and a lit title still differs from an unlit one.
@@ -329,7 +340,8 @@ TEST_P(ReadableTitlesTest, LitAndSelectedTitlesContrastWithTheFace) {
     const PaletteCase& c = GetParam();
     m_tabs.setPalette(c.palette);
     const QColor face = m_tabs.palette().color(QPalette::Button);
-    m_tabs.SetHoverColour(c.hover != 0 ? c.hover : m_tabs.palette().color(QPalette::Highlight).rgb());
+    m_tabs.SetHoverColour(c.hover != 0 ? c.hover
+                                       : m_tabs.palette().color(QPalette::Highlight).rgb());
     m_tabs.SetReadableColours(true);
     HoverOver(1);
     const QColor lit = m_tabs.TitleColour(1);
@@ -358,7 +370,8 @@ TEST(TitleContrast, RatioAndAdjustment) {
     EXPECT_NEAR(CPageTabCtrl::ContrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
     EXPECT_NEAR(CPageTabCtrl::ContrastRatio(QColor(120, 30, 200), QColor(120, 30, 200)), 1.0, 1e-9);
     // A colour that contrasts enough is kept as it is.
-    EXPECT_EQ(CPageTabCtrl::ReadableOn(QColor(0, 0, 255), QColor(240, 240, 240), 4.5), QColor(0, 0, 255));
+    EXPECT_EQ(CPageTabCtrl::ReadableOn(QColor(0, 0, 255), QColor(240, 240, 240), 4.5),
+              QColor(0, 0, 255));
     // One that does not moves towards whichever end of the scale is farther.
     const QColor onLight = CPageTabCtrl::ReadableOn(Qt::white, QColor(240, 240, 240), 4.5);
     EXPECT_GE(CPageTabCtrl::ContrastRatio(onLight, QColor(240, 240, 240)), 4.5);

@@ -38,15 +38,11 @@ TEST_P(SliderRangeTest, MaxIsKeptValueStaysWithinOneToMax) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slider, SliderRangeTest,
-                         ::testing::Values(RangeCase{0, 1, 1},     // a 1-pixel-wide image
-                                           RangeCase{0, 5, 1},
-                                           RangeCase{-3, 0, 1},
-                                           RangeCase{1, 1, 1},
-                                           RangeCase{255, 17, 17},
-                                           RangeCase{255, 255, 255},
-                                           RangeCase{255, 0, 1},
-                                           RangeCase{255, -7, 1},
-                                           RangeCase{255, 300, 255}));
+                         ::testing::Values(RangeCase{0, 1, 1}, // a 1-pixel-wide image
+                                           RangeCase{0, 5, 1}, RangeCase{-3, 0, 1},
+                                           RangeCase{1, 1, 1}, RangeCase{255, 17, 17},
+                                           RangeCase{255, 255, 255}, RangeCase{255, 0, 1},
+                                           RangeCase{255, -7, 1}, RangeCase{255, 300, 255}));
 
 TEST(Slider, StartsAtOneAndLoweringTheMaxPullsTheValueDown) {
     CSlider slider;
@@ -65,7 +61,7 @@ TEST(Slider, StartsAtOneAndLoweringTheMaxPullsTheValueDown) {
 }
 
 class SliderEventsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_slider.resize(200, 30);
         m_slider.SetMax(100);
@@ -87,7 +83,9 @@ protected:
         option.singleStep = s->singleStep();
         option.pageStep = s->pageStep();
         option.subControls = QStyle::SC_All;
-        return s->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, s).center();
+        return s->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, s)
+            .center();
     }
 
     CSlider m_slider;
@@ -140,8 +138,8 @@ TEST_F(SliderEventsTest, KeyReportsOnReleaseNotOnRepeat) {
 TEST_F(SliderEventsTest, WheelLeavesTheValue) {
     QSlider* s = m_slider.slider();
     const QPointF at(100, 15);
-    QWheelEvent wheel(at, s->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, s->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(s, &wheel);
     EXPECT_EQ(m_slider.GetValue(), 1);
 }

@@ -21,17 +21,17 @@ inline void PutLE(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uin
 }
 
 // colours: the colour table; index(x, y) gives the pixel with y counted from the top.
-inline hw::PackedDib MakeDib(std::uint32_t width, std::uint32_t height,
-                             const std::vector<QRgb>& colours,
-                             const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& index) {
+inline hw::PackedDib
+MakeDib(std::uint32_t width, std::uint32_t height, const std::vector<QRgb>& colours,
+        const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& index) {
     const std::size_t stride = (width + 3u) & ~3u;
     const std::size_t table = colours.size() * 4;
     std::vector<std::uint8_t> bytes(40 + table + stride * height, 0);
-    PutLE(bytes, 0, 40, 4);      // biSize: info header
-    PutLE(bytes, 4, width, 4);   // biWidth
-    PutLE(bytes, 8, height, 4);  // biHeight, positive: rows bottom-up
-    PutLE(bytes, 12, 1, 2);      // biPlanes
-    PutLE(bytes, 14, 8, 2);      // biBitCount
+    PutLE(bytes, 0, 40, 4);     // biSize: info header
+    PutLE(bytes, 4, width, 4);  // biWidth
+    PutLE(bytes, 8, height, 4); // biHeight, positive: rows bottom-up
+    PutLE(bytes, 12, 1, 2);     // biPlanes
+    PutLE(bytes, 14, 8, 2);     // biBitCount
     PutLE(bytes, 32, static_cast<std::uint32_t>(colours.size()), 4); // biClrUsed
     for (std::size_t i = 0; i < colours.size(); ++i) {
         bytes[40 + 4 * i + 0] = static_cast<std::uint8_t>(qBlue(colours[i]));

@@ -22,14 +22,13 @@ using namespace ui_tests;
 namespace {
 
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     QString StorePath() const { return dir.filePath(QStringLiteral("settings.ini")); }
 
     // Runs start-up on the test's store; `inside` acts on the open dialog,
     // then the dialog is ended by `close` (it must end it).
     void Run(const std::function<void(CHillwrightDlg&)>& inside,
-             const std::function<void(CHillwrightDlg&)>& close)
-    {
+             const std::function<void(CHillwrightDlg&)>& close) {
         bool ran = false;
         QTimer::singleShot(0, [&] {
             auto* dlg = qobject_cast<CHillwrightDlg*>(QApplication::activeModalWidget());
@@ -50,19 +49,16 @@ protected:
         EXPECT_EQ(app.m_pMainWnd, nullptr);
     }
 
-    static void ClickClose(CHillwrightDlg& dlg)
-    {
+    static void ClickClose(CHillwrightDlg& dlg) {
         QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(&dlg, hw::IDCANCEL), Qt::LeftButton);
     }
 
-    QVariant Stored(const char* name) const
-    {
+    QVariant Stored(const char* name) const {
         QSettings raw(StorePath(), QSettings::IniFormat);
         return raw.value(QStringLiteral("Settings/") + QLatin1String(name));
     }
 
-    void Store(const char* name, const QVariant& value)
-    {
+    void Store(const char* name, const QVariant& value) {
         QSettings raw(StorePath(), QSettings::IniFormat);
         raw.setValue(QStringLiteral("Settings/") + QLatin1String(name), value);
     }
@@ -72,15 +68,17 @@ protected:
     CHillwrightApp app;
 };
 
-TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue)
-{
+TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue) {
     Run(
         [](CHillwrightDlg& dlg) {
             EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, hw::IDC_CRAYSCALE));
-            for (int id : {hw::IDC_BRIGHT, hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
+            for (int id : {hw::IDC_BRIGHT, hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE,
+                           hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
                 EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, id)) << id;
-            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_FACE_TEXTURE), "e3u1/grass1_2");
-            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_BLUE_TEXTURE), "e1u1/grass1_4");
+            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_FACE_TEXTURE),
+                      "e3u1/grass1_2");
+            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_BLUE_TEXTURE),
+                      "e1u1/grass1_4");
         },
         ClickClose);
     EXPECT_EQ(app.m_settings, hw::DefaultSettings());
@@ -94,8 +92,7 @@ TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue)
     EXPECT_EQ(Stored("ColourMethod").toInt(), 0);
 }
 
-TEST_F(AppTest, StoredTwoAndFiveAreShownAsCrayscaleAndCheckedAndSavedAsZeroAndOne)
-{
+TEST_F(AppTest, StoredTwoAndFiveAreShownAsCrayscaleAndCheckedAndSavedAsZeroAndOne) {
     Store("ColourMethod", 2);
     Store("DetailRed", 5);
     Store("TextureFace", QString());
@@ -104,7 +101,8 @@ TEST_F(AppTest, StoredTwoAndFiveAreShownAsCrayscaleAndCheckedAndSavedAsZeroAndOn
             EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, hw::IDC_CRAYSCALE));
             EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, hw::IDC_DETAIL_RED));
             // An empty name could not stand in the map: the default takes its place.
-            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_FACE_TEXTURE), hw::kDefaultTextureFace);
+            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_FACE_TEXTURE),
+                      hw::kDefaultTextureFace);
         },
         ClickClose);
     EXPECT_EQ(Stored("ColourMethod").toInt(), 0);
@@ -112,12 +110,10 @@ TEST_F(AppTest, StoredTwoAndFiveAreShownAsCrayscaleAndCheckedAndSavedAsZeroAndOn
     EXPECT_EQ(Stored("TextureFace").toString(), hw::kDefaultTextureFace);
 }
 
-TEST_F(AppTest, EveryWayOfClosingSavesWhatThePageShows)
-{
+TEST_F(AppTest, EveryWayOfClosingSavesWhatThePageShows) {
     const std::pair<const char*, std::function<void(CHillwrightDlg&)>> ways[] = {
         {"Close", ClickClose},
-        {"Escape",
-         [](CHillwrightDlg& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }},
+        {"Escape", [](CHillwrightDlg& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }},
         {"close box", [](CHillwrightDlg& dlg) { dlg.close(); }},
     };
     int method = 1;
@@ -127,7 +123,8 @@ TEST_F(AppTest, EveryWayOfClosingSavesWhatThePageShows)
             [method](CHillwrightDlg& dlg) {
                 // Chosen and left in front: nothing hid the page before the end.
                 dlg.m_tabPages->SelectPage(2);
-                QTest::mouseClick(hw::GetDlgItem(dlg.m_pTexturesPage, method == 1 ? hw::IDC_BRIGHT : hw::IDC_CRAYSCALE),
+                QTest::mouseClick(hw::GetDlgItem(dlg.m_pTexturesPage,
+                                                 method == 1 ? hw::IDC_BRIGHT : hw::IDC_CRAYSCALE),
                                   Qt::LeftButton);
                 auto* face = hw::GetDlgItemAs<QLineEdit>(dlg.m_pTexturesPage, hw::IDC_FACE_TEXTURE);
                 face->setFocus();
@@ -142,8 +139,7 @@ TEST_F(AppTest, EveryWayOfClosingSavesWhatThePageShows)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(AppTest, WhatOneRunSavesTheNextRunShows)
-{
+TEST_F(AppTest, WhatOneRunSavesTheNextRunShows) {
     Run(
         [](CHillwrightDlg& dlg) {
             dlg.m_tabPages->SelectPage(2);
@@ -167,8 +163,7 @@ TEST_F(AppTest, WhatOneRunSavesTheNextRunShows)
         ClickClose);
 }
 
-TEST(App, TheProgramsOwnStartUpUsesThePellmoorStore)
-{
+TEST(App, TheProgramsOwnStartUpUsesThePellmoorStore) {
     // main() has moved the per-user store into a temporary folder.
     QSettings(QStringLiteral("Pellmoor"), QStringLiteral("Hillwright")).clear();
     CMessageRecorder messages;
@@ -190,8 +185,7 @@ TEST(App, TheProgramsOwnStartUpUsesThePellmoorStore)
 
 // Settings that cannot be written are lost: the program says so, once, on
 // standard error as it ends.
-TEST(App, SettingsThatCannotBeSavedAreReportedOnce)
-{
+TEST(App, SettingsThatCannotBeSavedAreReportedOnce) {
     QTemporaryDir dir;
     // A folder where a file stands: nothing can be created below it, even by root.
     const QString blocker = dir.filePath(QStringLiteral("blocker"));

@@ -26,12 +26,11 @@
 namespace ui_tests {
 
 class DialogFixture : public hw::test::MainDialogFixture {
-protected:
+  protected:
     void SetUp() override { Open(); }
 
     // What the load command does once a file has been read and checked.
-    void Load(hw::LoadedImage image)
-    {
+    void Load(hw::LoadedImage image) {
         dlg->AdoptImage(std::move(image));
         dlg->ResetAfterLoad();
     }
@@ -45,8 +44,7 @@ protected:
     static void Retype(QLineEdit* box, const QString& text) { hw::test::Retype(box, text); }
 
     // The pages standing visible, by index.
-    std::vector<int> VisiblePages() const
-    {
+    std::vector<int> VisiblePages() const {
         std::vector<int> visible;
         for (int i = 0; i < dlg->m_tabPages->GetItemCount(); ++i) {
             if (dlg->m_tabPages->GetPage(i)->isVisible())

@@ -33,16 +33,15 @@
 namespace {
 
 class CSilentBoxes final : public hw::IMessageBoxes {
-public:
-    hw::MessageResult Show(QWidget*, const QString& text, hw::MessageIcon, hw::MessageButtons) override
-    {
+  public:
+    hw::MessageResult Show(QWidget*, const QString& text, hw::MessageIcon,
+                           hw::MessageButtons) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return hw::MessageResult::Ok;
     }
 };
 
-std::optional<hw::LoadedImage> ReadImage(const char* path)
-{
+std::optional<hw::LoadedImage> ReadImage(const char* path) {
     hw::FileByteSource file(path);
     hw::LoadOutcome outcome = hw::LoadHeightMap(file);
     if (!outcome.image) {
@@ -52,8 +51,7 @@ std::optional<hw::LoadedImage> ReadImage(const char* path)
     return std::move(*outcome.image);
 }
 
-bool Save(QWidget& widget, const QDir& folder, const char* name)
-{
+bool Save(QWidget& widget, const QDir& folder, const char* name) {
     QTest::qWait(50);
     const QString path = folder.filePath(QString::fromLatin1(name));
     if (!widget.grab().save(path)) {
@@ -64,14 +62,12 @@ bool Save(QWidget& widget, const QDir& folder, const char* name)
 }
 
 // The "Quake 2 limits" line counted to its end.
-void WaitForLimits(CHillwrightDlg& dlg)
-{
+void WaitForLimits(CHillwrightDlg& dlg) {
     if (!QTest::qWaitFor([&] { return !dlg.m_pLimits->Busy(); }, 120000))
         std::fprintf(stderr, "the limits are still being counted\n");
 }
 
-void ShowGridAt(CHillwrightDlg& dlg, long size)
-{
+void ShowGridAt(CHillwrightDlg& dlg, long size) {
     dlg.m_slider->SetValue(size);
     emit dlg.m_slider->MouseUp();
     if (!dlg.m_bGridShown)
@@ -79,8 +75,7 @@ void ShowGridAt(CHillwrightDlg& dlg, long size)
 }
 
 // The mouse over a tab until the control has lit it.
-void HoverTab(CHillwrightDlg& dlg, int index)
-{
+void HoverTab(CHillwrightDlg& dlg, int index) {
     QTabBar* bar = dlg.m_tabPages->tabBar();
     const QPoint at = bar->tabRect(index).center();
     QCursor::setPos(bar->mapToGlobal(at));
@@ -90,14 +85,13 @@ void HoverTab(CHillwrightDlg& dlg, int index)
     }
 }
 
-hw::LoadedImage MadeUpHills()
-{
+hw::LoadedImage MadeUpHills() {
     hw::test::Bmp8 bmp;
     bmp.rows = hw::test::MakeRows(1024, 768, [](std::uint32_t x, std::uint32_t y) {
         const double fx = static_cast<double>(x);
         const double fy = static_cast<double>(y);
-        return static_cast<int>(127.5 + 60.0 * std::sin(fx / 70.0) * std::cos(fy / 55.0)
-                                + 60.0 * std::sin((fx + fy) / 160.0));
+        return static_cast<int>(127.5 + 60.0 * std::sin(fx / 70.0) * std::cos(fy / 55.0) +
+                                60.0 * std::sin((fx + fy) / 160.0));
     });
     bmp.palette = hw::test::GreyPalette();
     const std::vector<std::uint8_t> file = hw::test::MakeBmp(bmp);
@@ -106,8 +100,7 @@ hw::LoadedImage MadeUpHills()
     return std::move(*outcome.image);
 }
 
-QPalette DarkPalette()
-{
+QPalette DarkPalette() {
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(53, 53, 53));
     dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
@@ -122,8 +115,7 @@ QPalette DarkPalette()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Hillwright"));
     if (argc < 2) {

@@ -19,30 +19,26 @@ using namespace ui_tests;
 namespace {
 
 class KeyboardTest : public DialogFixture {
-protected:
+  protected:
     static QWidget* Focus() { return QApplication::focusWidget(); }
 
     // Presses key on whatever has the focus.
-    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
+    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = Focus();
         ASSERT_NE(target, nullptr);
         QTest::keyClick(target, key, modifiers);
     }
 
     // Tab (or Shift+Tab) until target has the focus; fails after a full round.
-    static void TabTo(QWidget* target, bool backwards = false)
-    {
+    static void TabTo(QWidget* target, bool backwards = false) {
         for (int i = 0; i < 60 && Focus() != target; ++i)
             Press(backwards ? Qt::Key_Backtab : Qt::Key_Tab,
                   backwards ? Qt::ShiftModifier : Qt::NoModifier);
-        ASSERT_EQ(Focus(), target) << "Tab never reached "
-                                   << target->objectName().toStdString();
+        ASSERT_EQ(Focus(), target) << "Tab never reached " << target->objectName().toStdString();
     }
 
     // Types text into the box that has the focus, replacing what it held.
-    static void TypeOver(const QString& text)
-    {
+    static void TypeOver(const QString& text) {
         Press(Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(Focus(), text);
     }
@@ -50,8 +46,7 @@ protected:
     // The entries of the menu that open() brings up, as "text|shortcut",
     // closed again without a choice; empty when no menu came up. The dialog
     // is active again afterwards, with the focus where it was.
-    QStringList MenuShownBy(const std::function<void()>& open)
-    {
+    QStringList MenuShownBy(const std::function<void()>& open) {
         QWidget* const focus = Focus();
         QStringList entries;
         QTimer::singleShot(0, [&entries] {
@@ -79,8 +74,7 @@ protected:
     QWidget* Bar() const { return dlg->m_tabPages->tabBar(); }
 };
 
-TEST_F(KeyboardTest, CtrlTabAndCtrlPageKeysStepThroughThePagesRoundAbout)
-{
+TEST_F(KeyboardTest, CtrlTabAndCtrlPageKeysStepThroughThePagesRoundAbout) {
     struct Step {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -98,8 +92,8 @@ TEST_F(KeyboardTest, CtrlTabAndCtrlPageKeysStepThroughThePagesRoundAbout)
         {Qt::Key_PageUp, Qt::ControlModifier, 1},
     };
     // From a box outside the pages and from a box inside one alike.
-    for (QWidget* start : {static_cast<QWidget*>(GridBox()),
-                           Item(dlg->m_pTexturesPage, hw::IDC_RED_TEXTURE)}) {
+    for (QWidget* start :
+         {static_cast<QWidget*>(GridBox()), Item(dlg->m_pTexturesPage, hw::IDC_RED_TEXTURE)}) {
         SCOPED_TRACE(start->objectName().toStdString());
         dlg->m_tabPages->SelectPage(start == GridBox() ? 0 : 2);
         start->setFocus(Qt::OtherFocusReason);
@@ -114,8 +108,7 @@ TEST_F(KeyboardTest, CtrlTabAndCtrlPageKeysStepThroughThePagesRoundAbout)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(KeyboardTest, PageKeysCheckTheStylePageAsAClickDoes)
-{
+TEST_F(KeyboardTest, PageKeysCheckTheStylePageAsAClickDoes) {
     Load(MakeImage(64, 64));
     dlg->m_tabPages->SelectPage(1);
     Retype(StyleBox(hw::IDC_H_FACTOR), QStringLiteral("61"));
@@ -132,8 +125,7 @@ TEST_F(KeyboardTest, PageKeysCheckTheStylePageAsAClickDoes)
     }
 }
 
-TEST_F(KeyboardTest, TheTabStripIsATabStopWhereTheArrowsChangePages)
-{
+TEST_F(KeyboardTest, TheTabStripIsATabStopWhereTheArrowsChangePages) {
     EXPECT_EQ(Bar()->focusPolicy(), Qt::TabFocus);
     TabTo(Bar());
     Press(Qt::Key_Right);
@@ -155,8 +147,7 @@ TEST_F(KeyboardTest, TheTabStripIsATabStopWhereTheArrowsChangePages)
     EXPECT_EQ(Focus(), GridBox());
 }
 
-TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheDialogsMenuFromAnyControl)
-{
+TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheDialogsMenuFromAnyControl) {
     // Every entry, with its shortcut where it has one.
     QStringList about;
     for (QAction* entry : dlg->MenuEntries())
@@ -165,7 +156,8 @@ TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheDialogsMenuFromAnyControl)
                                       : QStringLiteral("|") + entry->shortcut().toString());
     ASSERT_TRUE(about.contains(QStringLiteral("&About Hillwright...")));
     dlg->m_tabPages->SelectPage(1);
-    QWidget* const controls[] = {GridBox(), StyleBox(hw::IDC_X_SIZE), Item(dlg.get(), hw::IDOK), Bar()};
+    QWidget* const controls[] = {GridBox(), StyleBox(hw::IDC_X_SIZE), Item(dlg.get(), hw::IDOK),
+                                 Bar()};
     for (QWidget* control : controls) {
         SCOPED_TRACE(control->objectName().toStdString());
         control->setFocus(Qt::OtherFocusReason);
@@ -190,8 +182,7 @@ TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheDialogsMenuFromAnyControl)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(KeyboardTest, MenuEntriesShowTheirShortcutsWhichWorkWithTheMenuClosed)
-{
+TEST_F(KeyboardTest, MenuEntriesShowTheirShortcutsWhichWorkWithTheMenuClosed) {
     int runs = 0;
     // One line adds an entry with its shortcut.
     dlg->AddMenuEntry(QStringLiteral("&Seventh entry"), QKeySequence(Qt::CTRL | Qt::Key_7),
@@ -216,8 +207,7 @@ TEST_F(KeyboardTest, MenuEntriesShowTheirShortcutsWhichWorkWithTheMenuClosed)
 // The whole way from the keyboard: Ctrl+Tab and Ctrl+PageDown between the
 // pages, Tab between the controls, a value on every page, and the map
 // written from the "Done" button.
-TEST_F(KeyboardTest, AWholeRunWithThePageKeys)
-{
+TEST_F(KeyboardTest, AWholeRunWithThePageKeys) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString map = folder.filePath(QStringLiteral("keys.map"));
@@ -253,8 +243,7 @@ TEST_F(KeyboardTest, AWholeRunWithThePageKeys)
 
 // The same from the tab strip: Tab onto it, the arrows between the pages, a
 // refused value on the way, and Enter for "Done" from the strip itself.
-TEST_F(KeyboardTest, AWholeRunFromTheTabStrip)
-{
+TEST_F(KeyboardTest, AWholeRunFromTheTabStrip) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString map = folder.filePath(QStringLiteral("strip.map"));

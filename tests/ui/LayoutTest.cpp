@@ -15,15 +15,13 @@ using namespace ui_tests;
 
 namespace {
 
-QString Shown(const QString& caption)
-{
+QString Shown(const QString& caption) {
     QString text = caption;
     return text.remove(QLatin1Char('&'));
 }
 
 // Why the text of w does not fit, or empty when it does.
-QString TextProblem(const QWidget* w)
-{
+QString TextProblem(const QWidget* w) {
     const QFontMetrics fm(w->font());
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
         if (label->text().isEmpty())
@@ -39,14 +37,20 @@ QString TextProblem(const QWidget* w)
         QString text = label->text();
         while (text.endsWith(QLatin1Char(' ')))
             text.chop(1);
-        const QRect need =
-            label->wordWrap()
-                ? fm.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text)
-                : QRect(0, 0, fm.horizontalAdvance(text), fm.height());
+        const QRect need = label->wordWrap() ? fm.boundingRect(QRect(0, 0, room.width(), 10000),
+                                                               Qt::TextWordWrap, text)
+                                             : QRect(0, 0, fm.horizontalAdvance(text), fm.height());
         if (need.width() > room.width() || need.height() > room.height())
             return QStringLiteral("needs %1x%2, has %3x%4")
-                .arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height())
-                + QStringLiteral(" at %1,%2 %3x%4").arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height());
+                       .arg(need.width())
+                       .arg(need.height())
+                       .arg(room.width())
+                       .arg(room.height()) +
+                   QStringLiteral(" at %1,%2 %3x%4")
+                       .arg(w->x())
+                       .arg(w->y())
+                       .arg(w->width())
+                       .arg(w->height());
         return {};
     }
     if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
@@ -60,10 +64,13 @@ QString TextProblem(const QWidget* w)
         const QRect need = fm.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap,
                                            Shown(button->text()));
         const bool wraps = need.height() > fm.height();
-        if (need.width() > room.width() || need.height() > room.height()
-            || (wraps && !dynamic_cast<const hw::CMultiLineButton*>(button)))
+        if (need.width() > room.width() || need.height() > room.height() ||
+            (wraps && !dynamic_cast<const hw::CMultiLineButton*>(button)))
             return QStringLiteral("needs %1x%2, has %3x%4")
-                .arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height());
+                .arg(need.width())
+                .arg(need.height())
+                .arg(room.width())
+                .arg(room.height());
         return {};
     }
     if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
@@ -75,8 +82,7 @@ QString TextProblem(const QWidget* w)
     return {};
 }
 
-bool IsFrameOrGroup(const QWidget* w)
-{
+bool IsFrameOrGroup(const QWidget* w) {
     if (qobject_cast<const QGroupBox*>(w))
         return true;
     const auto* label = qobject_cast<const QLabel*>(w);
@@ -84,17 +90,15 @@ bool IsFrameOrGroup(const QWidget* w)
 }
 
 class LayoutTest : public DialogFixture {
-protected:
+  protected:
     // The visible controls of the dialog and of every page, page by page.
-    std::vector<std::pair<QString, QWidget*>> Hosts() const
-    {
+    std::vector<std::pair<QString, QWidget*>> Hosts() const {
         return {{"main dialog", dlg.get()},
                 {"General", dlg->m_pGeneralPage},
                 {"Style", dlg->m_pStylePage},
                 {"Textures", dlg->m_pTexturesPage}};
     }
-    static std::vector<QWidget*> Controls(const QWidget* host)
-    {
+    static std::vector<QWidget*> Controls(const QWidget* host) {
         std::vector<QWidget*> controls;
         for (QWidget* w : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (!w->isHidden() && w->property("controlId").isValid())
@@ -102,8 +106,7 @@ protected:
         }
         return controls;
     }
-    static QString Name(const QWidget* w)
-    {
+    static QString Name(const QWidget* w) {
         const int id = hw::ControlId(w);
         QString text;
         if (const auto* l = qobject_cast<const QLabel*>(w))
@@ -116,8 +119,7 @@ protected:
     }
 };
 
-TEST_F(LayoutTest, EveryTextFitsItsControl)
-{
+TEST_F(LayoutTest, EveryTextFitsItsControl) {
     Load(MakeImage(640, 480));
     dlg->m_pGeneralPage->m_stMaxMapSize->setText(QStringLiteral("8000x8000x15301"));
     dlg->m_pGeneralPage->m_stPolyhedrons->setText(QStringLiteral("4294967295"));
@@ -129,9 +131,8 @@ TEST_F(LayoutTest, EveryTextFitsItsControl)
     for (const auto& [page, host] : Hosts()) {
         for (const QWidget* w : Controls(host)) {
             const QString problem = TextProblem(w);
-            EXPECT_TRUE(problem.isEmpty())
-                << page.toStdString() << ": " << Name(w).toStdString() << " "
-                << problem.toStdString();
+            EXPECT_TRUE(problem.isEmpty()) << page.toStdString() << ": " << Name(w).toStdString()
+                                           << " " << problem.toStdString();
         }
     }
     QTabBar* bar = dlg->m_tabPages->tabBar();
@@ -141,8 +142,7 @@ TEST_F(LayoutTest, EveryTextFitsItsControl)
     }
 }
 
-TEST_F(LayoutTest, ControlsStayInsideTheirWindowAndApart)
-{
+TEST_F(LayoutTest, ControlsStayInsideTheirWindowAndApart) {
     for (const auto& [page, host] : Hosts()) {
         const std::vector<QWidget*> controls = Controls(host);
         for (const QWidget* w : controls) {
@@ -156,8 +156,8 @@ TEST_F(LayoutTest, ControlsStayInsideTheirWindowAndApart)
                 if (!a->geometry().intersects(b->geometry()))
                     continue;
                 // A frame or a group box may hold other controls, whole.
-                const bool framed = (IsFrameOrGroup(a) && a->geometry().contains(b->geometry()))
-                                    || (IsFrameOrGroup(b) && b->geometry().contains(a->geometry()));
+                const bool framed = (IsFrameOrGroup(a) && a->geometry().contains(b->geometry())) ||
+                                    (IsFrameOrGroup(b) && b->geometry().contains(a->geometry()));
                 EXPECT_TRUE(framed) << page.toStdString() << ": " << Name(a).toStdString()
                                     << " overlaps " << Name(b).toStdString();
             }

@@ -16,21 +16,18 @@ namespace {
 constexpr QRgb kYellow = qRgb(255, 255, 0);
 
 // Four colours for a 2 x 2 picture: index x + 2y.
-hw::Palette Quadrants()
-{
+hw::Palette Quadrants() {
     return {{200, 0, 0, 0}, {0, 200, 0, 0}, {0, 0, 200, 0}, {90, 90, 90, 0}};
 }
 
-QImage PreviewPixels(CHillwrightDlg& dlg)
-{
+QImage PreviewPixels(CHillwrightDlg& dlg) {
     Settle();
     return dlg.m_preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 class MainDialogTest : public DialogFixture {};
 
-TEST_F(MainDialogTest, StartsWithGridSizeOneNoFiguresAndTheGeneralPage)
-{
+TEST_F(MainDialogTest, StartsWithGridSizeOneNoFiguresAndTheGeneralPage) {
     EXPECT_EQ(dlg->windowTitle(), "Hillwright");
     EXPECT_EQ(GridBox()->text(), "1");
     EXPECT_EQ(dlg->m_nGridSize, 1u);
@@ -52,8 +49,7 @@ TEST_F(MainDialogTest, StartsWithGridSizeOneNoFiguresAndTheGeneralPage)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(MainDialogTest, ThePreviewIsASquareOf192InsideItsFrame)
-{
+TEST_F(MainDialogTest, ThePreviewIsASquareOf192InsideItsFrame) {
     QFrame* frame = dlg->m_previewFrame;
     const int border = frame->width() - frame->contentsRect().width();
     EXPECT_GT(border, 0);
@@ -61,8 +57,7 @@ TEST_F(MainDialogTest, ThePreviewIsASquareOf192InsideItsFrame)
     EXPECT_EQ(frame->geometry(), QRect(5, 5, border + 193, border + 193));
 }
 
-TEST_F(MainDialogTest, TheSelectedTabIsDrawnInBlue)
-{
+TEST_F(MainDialogTest, TheSelectedTabIsDrawnInBlue) {
     Settle();
     QTabBar* bar = dlg->m_tabPages->tabBar();
     const QImage tabs = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -78,8 +73,7 @@ TEST_F(MainDialogTest, TheSelectedTabIsDrawnInBlue)
     EXPECT_EQ(countBlue(1), 0);
 }
 
-TEST_F(MainDialogTest, TheBoxMovesTheSliderWhileItHoldsAValidSize)
-{
+TEST_F(MainDialogTest, TheBoxMovesTheSliderWhileItHoldsAValidSize) {
     Load(MakeImage(300, 260));
     ASSERT_EQ(dlg->m_slider->GetMax(), 259);
     struct Case {
@@ -112,16 +106,14 @@ TEST_F(MainDialogTest, TheBoxMovesTheSliderWhileItHoldsAValidSize)
     }
 }
 
-TEST_F(MainDialogTest, TheSlidersMaximumBoundsTheBox)
-{
+TEST_F(MainDialogTest, TheSlidersMaximumBoundsTheBox) {
     Load(MakeImage(40, 12)); // maximum 11
     Retype(GridBox(), QStringLiteral("12"));
     EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 11."});
     EXPECT_EQ(dlg->m_slider->GetValue(), 1);
 }
 
-TEST_F(MainDialogTest, AnImageNoGridFitsTurnsTheGridControlsOffAndDoneSaysWhy)
-{
+TEST_F(MainDialogTest, AnImageNoGridFitsTurnsTheGridControlsOffAndDoneSaysWhy) {
     for (const QSize size : {QSize(30, 1), QSize(1, 30), QSize(1, 1)}) {
         SCOPED_TRACE(size.width() * 100 + size.height());
         messages.Clear();
@@ -149,8 +141,7 @@ TEST_F(MainDialogTest, AnImageNoGridFitsTurnsTheGridControlsOffAndDoneSaysWhy)
     EXPECT_TRUE(dlg->m_slider->isEnabled());
 }
 
-TEST_F(MainDialogTest, ReleasingTheSliderWritesTheBoxAndTheFigures)
-{
+TEST_F(MainDialogTest, ReleasingTheSliderWritesTheBoxAndTheFigures) {
     Load(MakeImage(256, 256));
     dlg->m_slider->SetValue(32);
     EXPECT_EQ(GridBox()->text(), "1"); // setting the value alone moves nothing
@@ -165,8 +156,7 @@ TEST_F(MainDialogTest, ReleasingTheSliderWritesTheBoxAndTheFigures)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(MainDialogTest, ASliderValueAbove200ReachesTheBoxWhichRefusesIt)
-{
+TEST_F(MainDialogTest, ASliderValueAbove200ReachesTheBoxWhichRefusesIt) {
     Load(MakeImage(400, 400));
     QTest::mouseClick(GridButton(), Qt::LeftButton);
     dlg->m_slider->SetValue(250);
@@ -185,8 +175,7 @@ TEST_F(MainDialogTest, ASliderValueAbove200ReachesTheBoxWhichRefusesIt)
     EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 200."});
 }
 
-TEST_F(MainDialogTest, TheGridButtonDoesNothingWithoutAnImage)
-{
+TEST_F(MainDialogTest, TheGridButtonDoesNothingWithoutAnImage) {
     const QImage before = PreviewPixels(*dlg);
     QTest::mouseClick(GridButton(), Qt::LeftButton);
     EXPECT_EQ(GridButton()->text(), "Show Grid");
@@ -200,10 +189,9 @@ TEST_F(MainDialogTest, TheGridButtonDoesNothingWithoutAnImage)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(MainDialogTest, TheGridButtonTogglesTheGridInThePreview)
-{
-    Load(MakeImage(2, 2, [](std::uint32_t x, std::uint32_t y) { return int(x + 2 * y); },
-                   Quadrants()));
+TEST_F(MainDialogTest, TheGridButtonTogglesTheGridInThePreview) {
+    Load(MakeImage(
+        2, 2, [](std::uint32_t x, std::uint32_t y) { return int(x + 2 * y); }, Quadrants()));
     QImage pixels = PreviewPixels(*dlg);
     EXPECT_EQ(pixels.pixel(24, 24), qRgb(200, 0, 0));
     EXPECT_EQ(pixels.pixel(170, 24), qRgb(0, 200, 0));
@@ -228,9 +216,9 @@ TEST_F(MainDialogTest, TheGridButtonTogglesTheGridInThePreview)
     EXPECT_NE(PreviewPixels(*dlg).pixel(48, 10), kYellow);
 }
 
-TEST_F(MainDialogTest, AnImageOfThePreviewsSizeIsShownPixelForPixel)
-{
-    Load(MakeImage(192, 192, [](std::uint32_t x, std::uint32_t y) { return int((x + 3 * y) % 256); }));
+TEST_F(MainDialogTest, AnImageOfThePreviewsSizeIsShownPixelForPixel) {
+    Load(MakeImage(192, 192,
+                   [](std::uint32_t x, std::uint32_t y) { return int((x + 3 * y) % 256); }));
     const QImage pixels = PreviewPixels(*dlg);
     ASSERT_EQ(pixels.size(), QSize(192, 192));
     for (int y = 0; y < 192; y += 7) {
@@ -241,8 +229,7 @@ TEST_F(MainDialogTest, AnImageOfThePreviewsSizeIsShownPixelForPixel)
     }
 }
 
-TEST_F(MainDialogTest, TheGridButtonChecksTheBoxFirst)
-{
+TEST_F(MainDialogTest, TheGridButtonChecksTheBoxFirst) {
     Load(MakeImage(64, 64));
     GridBox()->blockSignals(true);
     GridBox()->setText(QStringLiteral("99"));
@@ -253,10 +240,9 @@ TEST_F(MainDialogTest, TheGridButtonChecksTheBoxFirst)
     EXPECT_EQ(QApplication::focusWidget(), GridBox());
 }
 
-TEST_F(MainDialogTest, ASecondLoadHidesTheGridAndStartsTheGridSizeOver)
-{
-    Load(MakeImage(2, 2, [](std::uint32_t x, std::uint32_t y) { return int(x + 2 * y); },
-                   Quadrants()));
+TEST_F(MainDialogTest, ASecondLoadHidesTheGridAndStartsTheGridSizeOver) {
+    Load(MakeImage(
+        2, 2, [](std::uint32_t x, std::uint32_t y) { return int(x + 2 * y); }, Quadrants()));
     QTest::mouseClick(GridButton(), Qt::LeftButton);
     ASSERT_EQ(PreviewPixels(*dlg).pixel(48, 10), kYellow);
 
@@ -273,8 +259,7 @@ TEST_F(MainDialogTest, ASecondLoadHidesTheGridAndStartsTheGridSizeOver)
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), QString::number(2 * 99 * 49));
 }
 
-TEST_F(MainDialogTest, EnterRunsDoneOutsideThePagesAndNothingInsideThem)
-{
+TEST_F(MainDialogTest, EnterRunsDoneOutsideThePagesAndNothingInsideThem) {
     QSignalSpy done(Item<QPushButton>(dlg.get(), hw::IDOK), &QPushButton::clicked);
     GridBox()->setFocus();
     QTest::keyClick(GridBox(), Qt::Key_Return);
@@ -289,8 +274,7 @@ TEST_F(MainDialogTest, EnterRunsDoneOutsideThePagesAndNothingInsideThem)
     EXPECT_EQ(VisiblePages(), std::vector<int>{0});
 }
 
-TEST_F(MainDialogTest, EscapeAndCloseEndTheDialog)
-{
+TEST_F(MainDialogTest, EscapeAndCloseEndTheDialog) {
     GridBox()->setFocus();
     QTest::keyClick(GridBox(), Qt::Key_Escape);
     EXPECT_FALSE(dlg->isVisible());
@@ -303,11 +287,11 @@ TEST_F(MainDialogTest, EscapeAndCloseEndTheDialog)
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
 }
 
-TEST_F(MainDialogTest, ClosingPublishesTheTexturesPageAndLetsGoOfEverything)
-{
+TEST_F(MainDialogTest, ClosingPublishesTheTexturesPageAndLetsGoOfEverything) {
     Load(MakeImage(16, 16));
     dlg->m_tabPages->SelectPage(2);
-    Retype(Item<QLineEdit>(dlg->m_pTexturesPage, hw::IDC_FACE_TEXTURE), QStringLiteral("e9u9/typed"));
+    Retype(Item<QLineEdit>(dlg->m_pTexturesPage, hw::IDC_FACE_TEXTURE),
+           QStringLiteral("e9u9/typed"));
     QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_BRIGHT), Qt::LeftButton);
     QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_DETAIL_RED), Qt::LeftButton);
     QTest::mouseClick(Item<QPushButton>(dlg.get(), hw::IDCANCEL), Qt::LeftButton);
@@ -323,8 +307,7 @@ TEST_F(MainDialogTest, ClosingPublishesTheTexturesPageAndLetsGoOfEverything)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(MainDialogTest, ToolTipsComeFromTheStringTable)
-{
+TEST_F(MainDialogTest, ToolTipsComeFromTheStringTable) {
     struct Case {
         QWidget* host;
         int id;
@@ -340,7 +323,8 @@ TEST_F(MainDialogTest, ToolTipsComeFromTheStringTable)
         {dlg->m_pStylePage, hw::IDC_H_FACTOR, "Height multiplier"},
         {dlg->m_pStylePage, hw::IDC_X_SIZE, "X size of one polyhedron"},
         {dlg->m_pStylePage, hw::IDC_Y_SIZE, "Y size of one polyhedron"},
-        {dlg->m_pTexturesPage, hw::IDC_DETAIL_FACE, "Set \"Detail\" flag for 'grey' or all polyhedrons"},
+        {dlg->m_pTexturesPage, hw::IDC_DETAIL_FACE,
+         "Set \"Detail\" flag for 'grey' or all polyhedrons"},
         {dlg->m_pTexturesPage, hw::IDC_DETAIL_RED, "Set \"Detail\" flag for 'red' polyhedrons"},
         {dlg->m_pTexturesPage, hw::IDC_DETAIL_GREEN, "Set \"Detail\" flag for 'green' polyhedrons"},
         {dlg->m_pTexturesPage, hw::IDC_DETAIL_BLUE, "Set \"Detail\" flag for 'blue' polyhedrons"},
@@ -365,8 +349,7 @@ struct FiguresCase {
 
 class FiguresTest : public DialogFixture, public ::testing::WithParamInterface<FiguresCase> {};
 
-TEST_P(FiguresTest, GeneralPageShowsTheFiguresOfImageGridAndStyle)
-{
+TEST_P(FiguresTest, GeneralPageShowsTheFiguresOfImageGridAndStyle) {
     const FiguresCase& c = GetParam();
     Load(MakeImage(c.width, c.height));
     // The slider's own range allows sizes up to the shorter side minus one;
@@ -395,8 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FiguresCase{64, 64, 1, 4, 4, 60, "7938", "39690", "252x252x15301", "7938"},
                       FiguresCase{1, 1, 1, 32, 32, 1, "0", "0", "0x0x256", "0"}));
 
-TEST_F(MainDialogTest, TheFiguresRequestIsHandledBeforeTheSenderGoesOn)
-{
+TEST_F(MainDialogTest, TheFiguresRequestIsHandledBeforeTheSenderGoesOn) {
     Load(MakeImage(256, 256));
     dlg->m_slider->SetValue(32);
     StyleBox(hw::IDC_X_SIZE)->setText(QStringLiteral("64"));
@@ -405,8 +387,7 @@ TEST_F(MainDialogTest, TheFiguresRequestIsHandledBeforeTheSenderGoesOn)
     EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "448x224x256");
 }
 
-TEST_F(MainDialogTest, ABadStyleValueKeepsTheFiguresAndBringsTheStylePageForward)
-{
+TEST_F(MainDialogTest, ABadStyleValueKeepsTheFiguresAndBringsTheStylePageForward) {
     Load(MakeImage(256, 256));
     const QString before = Figure(hw::IDC_MAX_MAP_SIZE)->text();
     ASSERT_FALSE(before.isEmpty());
@@ -420,8 +401,7 @@ TEST_F(MainDialogTest, ABadStyleValueKeepsTheFiguresAndBringsTheStylePageForward
     EXPECT_EQ(StyleBox(hw::IDC_X_SIZE)->selectedText(), "2");
 }
 
-TEST_F(MainDialogTest, ThePreviewAndTheFiguresFollowTheGridBoxAsItIsTyped)
-{
+TEST_F(MainDialogTest, ThePreviewAndTheFiguresFollowTheGridBoxAsItIsTyped) {
     // 192 pixels wide: one preview pixel per image pixel.
     Load(MakeImage(192, 96));
     QTest::mouseClick(GridButton(), Qt::LeftButton);
@@ -441,7 +421,7 @@ TEST_F(MainDialogTest, ThePreviewAndTheFiguresFollowTheGridBoxAsItIsTyped)
         std::uint32_t grid; // what the preview and the figures show afterwards
         bool refused;
     };
-    const Case cases[] = {{"8", 8, false}, {"80", 80, false}, {"0", 80, true}, {"", 80, true},
+    const Case cases[] = {{"8", 8, false}, {"80", 80, false}, {"0", 80, true},  {"", 80, true},
                           {"4", 4, false}, {"40", 40, false}, {"400", 40, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -456,8 +436,7 @@ TEST_F(MainDialogTest, ThePreviewAndTheFiguresFollowTheGridBoxAsItIsTyped)
     }
 }
 
-TEST_F(MainDialogTest, TypingAGridSizeChecksNothingOnTheStylePage)
-{
+TEST_F(MainDialogTest, TypingAGridSizeChecksNothingOnTheStylePage) {
     Load(MakeImage(64, 64));
     dlg->m_tabPages->SelectPage(1);
     StyleBox(hw::IDC_H_FACTOR)->setText(QStringLiteral("99")); // not taken in yet
@@ -469,15 +448,16 @@ TEST_F(MainDialogTest, TypingAGridSizeChecksNothingOnTheStylePage)
     EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "96x96x256");
 }
 
-TEST_F(MainDialogTest, CloseAndEscapeCloseWhateverAPageHolds)
-{
+TEST_F(MainDialogTest, CloseAndEscapeCloseWhateverAPageHolds) {
     struct Case {
         const char* name;
         int box;
         bool escape; // else a click on "Close"
     };
-    const Case cases[] = {{"X size, Close", hw::IDC_X_SIZE, false}, {"Y size, Close", hw::IDC_Y_SIZE, false},
-                          {"H factor, Close", hw::IDC_H_FACTOR, false}, {"X size, Escape", hw::IDC_X_SIZE, true},
+    const Case cases[] = {{"X size, Close", hw::IDC_X_SIZE, false},
+                          {"Y size, Close", hw::IDC_Y_SIZE, false},
+                          {"H factor, Close", hw::IDC_H_FACTOR, false},
+                          {"X size, Escape", hw::IDC_X_SIZE, true},
                           {"Y size, Escape", hw::IDC_Y_SIZE, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -496,8 +476,7 @@ TEST_F(MainDialogTest, CloseAndEscapeCloseWhateverAPageHolds)
     }
 }
 
-TEST_F(MainDialogTest, ClosingSavesTheLastValidTextureNames)
-{
+TEST_F(MainDialogTest, ClosingSavesTheLastValidTextureNames) {
     dlg->m_tabPages->SelectPage(2);
     QLineEdit* face = Item<QLineEdit>(dlg->m_pTexturesPage, hw::IDC_FACE_TEXTURE);
     Retype(face, QStringLiteral("good/name"));

@@ -14,13 +14,12 @@ using namespace ui_tests;
 namespace {
 
 class PagesTest : public DialogFixture {
-protected:
+  protected:
     QLineEdit* TextureBox(int id) const { return Item<QLineEdit>(dlg->m_pTexturesPage, id); }
     bool Checked(int id) const { return hw::IsDlgButtonChecked(dlg->m_pTexturesPage, id); }
 };
 
-TEST_F(PagesTest, StylePageStartsWithXStyleAndCellsOf32)
-{
+TEST_F(PagesTest, StylePageStartsWithXStyleAndCellsOf32) {
     EXPECT_EQ(StyleBox(hw::IDC_H_FACTOR)->text(), "1");
     EXPECT_EQ(StyleBox(hw::IDC_X_SIZE)->text(), "32");
     EXPECT_EQ(StyleBox(hw::IDC_Y_SIZE)->text(), "32");
@@ -30,10 +29,10 @@ TEST_F(PagesTest, StylePageStartsWithXStyleAndCellsOf32)
     EXPECT_EQ(dlg->m_pStylePage->CheckedStyle(), hw::SplitStyle::Cross);
 }
 
-TEST_F(PagesTest, TheSplitStylesExcludeEachOther)
-{
+TEST_F(PagesTest, TheSplitStylesExcludeEachOther) {
     dlg->m_tabPages->SelectPage(1);
-    QTest::mouseClick(Item<QRadioButton>(dlg->m_pStylePage, hw::IDC_BACKSLASH_STYLE), Qt::LeftButton);
+    QTest::mouseClick(Item<QRadioButton>(dlg->m_pStylePage, hw::IDC_BACKSLASH_STYLE),
+                      Qt::LeftButton);
     EXPECT_EQ(dlg->m_pStylePage->CheckedStyle(), hw::SplitStyle::Backslash);
     EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, hw::IDC_CROSS_STYLE));
     QTest::mouseClick(Item<QRadioButton>(dlg->m_pStylePage, hw::IDC_SLASH_STYLE), Qt::LeftButton);
@@ -51,8 +50,7 @@ class StyleChecksTest : public DialogFixture, public ::testing::WithParamInterfa
 
 // A bad value on the "Style" page, then a click on the "General" tab: one
 // message, the "Style" page comes back alone, the focus in the bad box.
-TEST_P(StyleChecksTest, LeavingTheStylePageChecksItsBoxes)
-{
+TEST_P(StyleChecksTest, LeavingTheStylePageChecksItsBoxes) {
     const StyleCheck& c = GetParam();
     Load(MakeImage(64, 64));
     const QString before = Figure(hw::IDC_MAX_MAP_SIZE)->text();
@@ -77,14 +75,14 @@ TEST_P(StyleChecksTest, LeavingTheStylePageChecksItsBoxes)
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, StyleChecksTest,
-    ::testing::Values(StyleCheck{hw::IDC_H_FACTOR, "61", "Please enter an integer between 1 and 60."},
-                      StyleCheck{hw::IDC_H_FACTOR, "0", "Please enter an integer between 1 and 60."},
-                      StyleCheck{hw::IDC_H_FACTOR, "", "Please enter a positive integer."},
-                      StyleCheck{hw::IDC_X_SIZE, "8001", "Please enter an integer between 4 and 8000."},
-                      StyleCheck{hw::IDC_Y_SIZE, "", "Please enter a positive integer."}));
+    ::testing::Values(
+        StyleCheck{hw::IDC_H_FACTOR, "61", "Please enter an integer between 1 and 60."},
+        StyleCheck{hw::IDC_H_FACTOR, "0", "Please enter an integer between 1 and 60."},
+        StyleCheck{hw::IDC_H_FACTOR, "", "Please enter a positive integer."},
+        StyleCheck{hw::IDC_X_SIZE, "8001", "Please enter an integer between 4 and 8000."},
+        StyleCheck{hw::IDC_Y_SIZE, "", "Please enter a positive integer."}));
 
-TEST_F(PagesTest, ASizeBoxIsCheckedWhenItLosesTheFocus)
-{
+TEST_F(PagesTest, ASizeBoxIsCheckedWhenItLosesTheFocus) {
     Load(MakeImage(64, 64));
     ClickTab(1);
     Retype(StyleBox(hw::IDC_X_SIZE), QStringLiteral("3"));
@@ -103,20 +101,19 @@ TEST_F(PagesTest, ASizeBoxIsCheckedWhenItLosesTheFocus)
     EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "252x2016x256");
 }
 
-TEST_F(PagesTest, TheHeightFactorIsTakenInWhenThePageIsLeft)
-{
+TEST_F(PagesTest, TheHeightFactorIsTakenInWhenThePageIsLeft) {
     Load(MakeImage(64, 64));
     ClickTab(1);
     Retype(StyleBox(hw::IDC_H_FACTOR), QStringLiteral("2"));
     StyleBox(hw::IDC_X_SIZE)->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "2016x2016x256"); // the H factor box asks for nothing
+    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(),
+              "2016x2016x256"); // the H factor box asks for nothing
     ClickTab(2);
     EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "2016x2016x511");
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(PagesTest, ClosingWithABadStyleValueSaysNothing)
-{
+TEST_F(PagesTest, ClosingWithABadStyleValueSaysNothing) {
     ClickTab(1);
     Retype(StyleBox(hw::IDC_H_FACTOR), QStringLiteral("99"));
     QTest::mouseClick(Item<QPushButton>(dlg.get(), hw::IDCANCEL), Qt::LeftButton);
@@ -124,8 +121,7 @@ TEST_F(PagesTest, ClosingWithABadStyleValueSaysNothing)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(PagesTest, BrowseAsksForAQuakeMapAndTakesTheChosenPath)
-{
+TEST_F(PagesTest, BrowseAsksForAQuakeMapAndTakesTheChosenPath) {
     CFileDialogRecorder files;
     files.path = QStringLiteral("/maps/valley.map");
     QLineEdit* box = Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE);
@@ -150,8 +146,7 @@ TEST_F(PagesTest, BrowseAsksForAQuakeMapAndTakesTheChosenPath)
 
 // The texture boxes hold 255 characters; the map file's box a path as long as
 // the system takes, so that a typed name is never cut short without a word.
-TEST_F(PagesTest, TextureBoxesHoldAtMost255CharactersTheMapFileBoxAWholePath)
-{
+TEST_F(PagesTest, TextureBoxesHoldAtMost255CharactersTheMapFileBoxAWholePath) {
     const QString longPath(300, QLatin1Char('a'));
     QLineEdit* mapFile = Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE);
     Retype(mapFile, longPath);
@@ -159,12 +154,12 @@ TEST_F(PagesTest, TextureBoxesHoldAtMost255CharactersTheMapFileBoxAWholePath)
 #if defined(__linux__)
     EXPECT_EQ(mapFile->maxLength(), 4095);
 #endif
-    for (int id : {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE, hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE})
+    for (int id : {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE,
+                   hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE})
         EXPECT_EQ(TextureBox(id)->maxLength(), 255) << id;
 }
 
-TEST_F(PagesTest, LongTextPutInByTheProgramIsKeptWholeNotCut)
-{
+TEST_F(PagesTest, LongTextPutInByTheProgramIsKeptWholeNotCut) {
     // A chosen path longer than the box's limit stays whole, and taking it in
     // says what is wrong instead of exporting to a shortened name.
     CFileDialogRecorder files;
@@ -188,11 +183,11 @@ TEST_F(PagesTest, LongTextPutInByTheProgramIsKeptWholeNotCut)
     EXPECT_EQ(settings.TextureSide, stored);
 }
 
-TEST_F(PagesTest, TexturesPageShowsTheDefaultsOfAFirstRun)
-{
+TEST_F(PagesTest, TexturesPageShowsTheDefaultsOfAFirstRun) {
     EXPECT_TRUE(Checked(hw::IDC_CRAYSCALE));
     EXPECT_FALSE(Checked(hw::IDC_BRIGHT));
-    for (int id : {hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
+    for (int id : {hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_RED,
+                   hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
         EXPECT_FALSE(Checked(id)) << id;
     EXPECT_EQ(TextureBox(hw::IDC_FACE_TEXTURE)->text(), "e3u1/grass1_2");
     EXPECT_EQ(TextureBox(hw::IDC_SIDE_TEXTURE)->text(), "e2u1/rocks24_2");
@@ -201,16 +196,15 @@ TEST_F(PagesTest, TexturesPageShowsTheDefaultsOfAFirstRun)
     EXPECT_EQ(TextureBox(hw::IDC_BLUE_TEXTURE)->text(), "e1u1/grass1_4");
 }
 
-TEST_F(PagesTest, StoredValuesAreShownAndPublishedAsZeroOrOne)
-{
+TEST_F(PagesTest, StoredValuesAreShownAndPublishedAsZeroOrOne) {
     struct Case {
         std::int32_t colourMethod;
         std::int32_t detailRed;
         bool bright;
         bool redChecked;
     };
-    const Case cases[] = {{1, 0, true, false}, {2, 5, false, true}, {7, -1, false, true},
-                          {0, 1, false, true}};
+    const Case cases[] = {
+        {1, 0, true, false}, {2, 5, false, true}, {7, -1, false, true}, {0, 1, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colourMethod);
         dlg.reset();
@@ -231,8 +225,7 @@ TEST_F(PagesTest, StoredValuesAreShownAndPublishedAsZeroOrOne)
     }
 }
 
-TEST_F(PagesTest, HidingTheTexturesPageTakesTheBoxesInAndPublishes)
-{
+TEST_F(PagesTest, HidingTheTexturesPageTakesTheBoxesInAndPublishes) {
     ClickTab(2);
     Retype(TextureBox(hw::IDC_SIDE_TEXTURE), QStringLiteral("cliff/side"));
     Retype(TextureBox(hw::IDC_BLUE_TEXTURE), QStringLiteral("water/blue"));
@@ -246,12 +239,13 @@ TEST_F(PagesTest, HidingTheTexturesPageTakesTheBoxesInAndPublishes)
     EXPECT_EQ(settings.DetailBlue, 1);
     EXPECT_EQ(settings.DetailFace, 0);
     // "Textures by colour" enables and disables nothing.
-    for (int id : {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE, hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
+    for (int id : {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE,
+                   hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE, hw::IDC_DETAIL_FACE,
+                   hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
         EXPECT_TRUE(Item(dlg->m_pTexturesPage, id)->isEnabled()) << id;
 }
 
-TEST_F(PagesTest, ApplyToSettingsTakesInANameTypedWhileThePageIsInFront)
-{
+TEST_F(PagesTest, ApplyToSettingsTakesInANameTypedWhileThePageIsInFront) {
     ClickTab(2);
     Retype(TextureBox(hw::IDC_RED_TEXTURE), QStringLiteral("lava/red"));
     QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_BRIGHT), Qt::LeftButton);
@@ -262,8 +256,7 @@ TEST_F(PagesTest, ApplyToSettingsTakesInANameTypedWhileThePageIsInFront)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(PagesTest, ApplyToSettingsKeepsTheMethodWhenNoMethodIsChecked)
-{
+TEST_F(PagesTest, ApplyToSettingsKeepsTheMethodWhenNoMethodIsChecked) {
     dlg.reset();
     settings.ColourMethod = 1;
     Open();
@@ -272,8 +265,7 @@ TEST_F(PagesTest, ApplyToSettingsKeepsTheMethodWhenNoMethodIsChecked)
     EXPECT_EQ(settings.ColourMethod, 1);
 }
 
-TEST_F(PagesTest, AFailedSizeCheckGivesTheBoxBackWithItsTextSelected)
-{
+TEST_F(PagesTest, AFailedSizeCheckGivesTheBoxBackWithItsTextSelected) {
     Load(MakeImage(64, 64));
     ClickTab(1);
     for (const int box : {hw::IDC_X_SIZE, hw::IDC_Y_SIZE}) {
@@ -296,8 +288,7 @@ TEST_F(PagesTest, AFailedSizeCheckGivesTheBoxBackWithItsTextSelected)
     }
 }
 
-TEST_F(PagesTest, BrowseStartsInTheFolderOfTheMapName)
-{
+TEST_F(PagesTest, BrowseStartsInTheFolderOfTheMapName) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString maps = root.filePath(QStringLiteral("maps"));

@@ -10,13 +10,13 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -24,8 +24,7 @@ using namespace ui_tests;
 
 namespace {
 
-TEST(DialogUnits, ConvertWithTheFontsBaseUnitsRoundingToNearest)
-{
+TEST(DialogUnits, ConvertWithTheFontsBaseUnitsRoundingToNearest) {
     struct Case {
         QRect du;
         QSize base;
@@ -42,27 +41,30 @@ TEST(DialogUnits, ConvertWithTheFontsBaseUnitsRoundingToNearest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4 at base %5x%6")
-                         .arg(c.du.x()).arg(c.du.y()).arg(c.du.width()).arg(c.du.height())
-                         .arg(c.base.width()).arg(c.base.height()).toStdString());
+                         .arg(c.du.x())
+                         .arg(c.du.y())
+                         .arg(c.du.width())
+                         .arg(c.du.height())
+                         .arg(c.base.width())
+                         .arg(c.base.height())
+                         .toStdString());
         EXPECT_EQ(hw::MapDialogRect(c.du, c.base), c.px);
     }
 }
 
-TEST(DialogUnits, BaseUnitsAreTheAverageAlphabetWidthAndTheLineHeight)
-{
+TEST(DialogUnits, BaseUnitsAreTheAverageAlphabetWidthAndTheLineHeight) {
     QFont font = QApplication::font();
     font.setPointSize(8);
     const QSize base = hw::DialogBaseUnits(font);
     const QFontMetrics metrics(font);
-    const double average =
-        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
-        / 52.0;
+    const double average = metrics.horizontalAdvance(QStringLiteral(
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                           52.0;
     EXPECT_NEAR(base.width(), average, 0.51 + 1.0 / 26);
     EXPECT_EQ(base.height(), metrics.height());
 }
 
-TEST(DialogTemplates, EveryTemplateOfTheProgramLoads)
-{
+TEST(DialogTemplates, EveryTemplateOfTheProgramLoads) {
     for (int id : {102, 138, 139, 140}) {
         SCOPED_TRACE(id);
         hw::DialogTemplate dialog;
@@ -73,8 +75,7 @@ TEST(DialogTemplates, EveryTemplateOfTheProgramLoads)
     EXPECT_THROW(hw::LoadDialogTemplate(4711), hw::TemplateError);
 }
 
-TEST(DialogTemplates, MistakesAreReportedWithTheControlsId)
-{
+TEST(DialogTemplates, MistakesAreReportedWithTheControlsId) {
     const char* head = R"({"id": 7, "size": [10, 10], "controls": [)";
     struct Case {
         const char* control;
@@ -116,9 +117,8 @@ constexpr const char* kExchangeTemplate = R"({
   ]})";
 
 class CExchangePage : public QWidget, public hw::CDialogData {
-public:
-    CExchangePage() : CDialogData(this)
-    {
+  public:
+    CExchangePage() : CDialogData(this) {
         hw::BuildDialog(this, hw::ParseDialogTemplate(kExchangeTemplate));
     }
     unsigned m_nValue = 5;
@@ -127,9 +127,8 @@ public:
     QString m_strName = QStringLiteral("name");
     int m_nMaxChars = 8;
 
-protected:
-    void DoDataExchange(hw::CDataExchange& dx) override
-    {
+  protected:
+    void DoDataExchange(hw::CDataExchange& dx) override {
         hw::DDX_Text(dx, 10, m_nValue);
         hw::DDV_MinMaxUInt(dx, m_nValue, m_nMin, m_nMax);
         hw::DDX_Text(dx, 11, m_strName);
@@ -138,9 +137,8 @@ protected:
 };
 
 class DataExchangeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         page.show();
         page.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
@@ -152,16 +150,14 @@ protected:
     CExchangePage page;
 };
 
-TEST_F(DataExchangeTest, WritingPutsTheMembersIntoTheBoxes)
-{
+TEST_F(DataExchangeTest, WritingPutsTheMembersIntoTheBoxes) {
     EXPECT_EQ(Box(10)->text(), "5");
     EXPECT_EQ(Box(11)->text(), "name");
     EXPECT_EQ(Box(11)->maxLength(), 8);
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(DataExchangeTest, ReadingChecksNumbersWithTheFrameworksMessages)
-{
+TEST_F(DataExchangeTest, ReadingChecksNumbersWithTheFrameworksMessages) {
     struct Case {
         const char* text;
         const char* message; // nullptr: accepted
@@ -202,8 +198,7 @@ TEST_F(DataExchangeTest, ReadingChecksNumbersWithTheFrameworksMessages)
     }
 }
 
-TEST_F(DataExchangeTest, AFailedCheckStopsThePass)
-{
+TEST_F(DataExchangeTest, AFailedCheckStopsThePass) {
     Box(10)->setText(QStringLiteral("99"));
     Box(11)->setText(QStringLiteral("other"));
     EXPECT_FALSE(page.UpdateData(true));
@@ -217,16 +212,14 @@ TEST_F(DataExchangeTest, AFailedCheckStopsThePass)
     EXPECT_EQ(page.FailedControl(), nullptr);
 }
 
-TEST_F(DataExchangeTest, AnEmptyRangeAcceptsNothing)
-{
+TEST_F(DataExchangeTest, AnEmptyRangeAcceptsNothing) {
     page.m_nMax = 0;
     Box(10)->setText(QStringLiteral("1"));
     EXPECT_FALSE(page.UpdateData(true));
     EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 0."});
 }
 
-TEST_F(DataExchangeTest, ATextOverItsLimitIsRefused)
-{
+TEST_F(DataExchangeTest, ATextOverItsLimitIsRefused) {
     Box(11)->setMaxLength(32767); // as if the box had been filled before its limit was set
     Box(11)->setText(QStringLiteral("ninechars"));
     EXPECT_FALSE(page.UpdateData(true));
@@ -235,8 +228,7 @@ TEST_F(DataExchangeTest, ATextOverItsLimitIsRefused)
     EXPECT_EQ(Box(11)->selectedText(), "ninechars");
 }
 
-TEST_F(DataExchangeTest, ADigitsOnlyBoxTakesDigitsOnly)
-{
+TEST_F(DataExchangeTest, ADigitsOnlyBoxTakesDigitsOnly) {
     Box(12)->setFocus();
     QTest::keyClicks(Box(12), QStringLiteral("1a2-3 x4"));
     EXPECT_EQ(Box(12)->text(), "1234");
@@ -244,8 +236,7 @@ TEST_F(DataExchangeTest, ADigitsOnlyBoxTakesDigitsOnly)
     EXPECT_EQ(Box(10)->text(), "51a"); // an ordinary box takes anything
 }
 
-TEST_F(DataExchangeTest, RadioButtonsExcludeEachOtherWithinTheirGroup)
-{
+TEST_F(DataExchangeTest, RadioButtonsExcludeEachOtherWithinTheirGroup) {
     hw::CheckRadioButton(&page, 20, 21, 20);
     hw::CheckRadioButton(&page, 22, 23, 23);
     QTest::mouseClick(Item<QRadioButton>(&page, 21), Qt::LeftButton);
@@ -256,8 +247,7 @@ TEST_F(DataExchangeTest, RadioButtonsExcludeEachOtherWithinTheirGroup)
     EXPECT_EQ(hw::GetCheckedRadioButton(&page, 20, 21), 0);
 }
 
-TEST(DialogBuilder, ControlsCarryTheirIdsAndStandWhereTheTemplateSays)
-{
+TEST(DialogBuilder, ControlsCarryTheirIdsAndStandWhereTheTemplateSays) {
     CExchangePage page;
     const hw::DialogTemplate dialog = hw::ParseDialogTemplate(kExchangeTemplate);
     const QSize base = hw::DialogBaseUnits(page.font());
@@ -277,15 +267,14 @@ TEST(DialogBuilder, ControlsCarryTheirIdsAndStandWhereTheTemplateSays)
 }
 
 class CKeyPage : public hw::CChildDialog {
-public:
+  public:
     explicit CKeyPage(QWidget* parent) : CChildDialog(138, parent) {}
 
-protected:
+  protected:
     void DoDataExchange(hw::CDataExchange&) override {}
 };
 
-TEST(ChildDialog, EnterStaysInsideThePageAndEscapeReachesTheWindow)
-{
+TEST(ChildDialog, EnterStaysInsideThePageAndEscapeReachesTheWindow) {
     QDialog window;
     auto* done = new QPushButton(QStringLiteral("Done"), &window);
     done->setDefault(true);
@@ -310,8 +299,7 @@ TEST(ChildDialog, EnterStaysInsideThePageAndEscapeReachesTheWindow)
     EXPECT_TRUE(Item<QPushButton>(page, hw::IDOK)->isHidden());
 }
 
-TEST(StringTable, ToolTipsAnswerByControlId)
-{
+TEST(StringTable, ToolTipsAnswerByControlId) {
     QWidget host;
     struct Case {
         int id;
@@ -343,8 +331,7 @@ TEST(StringTable, ToolTipsAnswerByControlId)
     EXPECT_EQ(hw::LoadString(4712), "");
 }
 
-TEST(MessageBoxes, TheDesktopBoxCarriesTheApplicationNameIconAndButtons)
-{
+TEST(MessageBoxes, TheDesktopBoxCarriesTheApplicationNameIconAndButtons) {
     hw::SetMessageBoxes(nullptr);
     QString title;
     QString text;

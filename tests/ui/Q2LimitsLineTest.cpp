@@ -30,33 +30,29 @@ constexpr int kBrightButton = hw::IDC_BRIGHT;
 constexpr int kSealBox = hw::IDC_SEAL;
 
 class Q2LimitsLineTest : public DialogFixture {
-protected:
+  protected:
     QLabel* Line() const { return Figure(kLimitsLine); }
 
     // Lets the newest count finish and its result reach the label.
-    QString Counted() const
-    {
+    QString Counted() const {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->m_pLimits->Busy(); }, 60000));
         return Line()->text();
     }
 
     // The Style page's boxes taken in, as when the page is put away.
-    void TakeStyle(int box, const QString& value)
-    {
+    void TakeStyle(int box, const QString& value) {
         dlg->m_tabPages->SelectPage(1);
         StyleBox(box)->setText(value);
         dlg->m_tabPages->SelectPage(0);
     }
 };
 
-TEST_F(Q2LimitsLineTest, EmptyUntilAnImageIsLoaded)
-{
+TEST_F(Q2LimitsLineTest, EmptyUntilAnImageIsLoaded) {
     EXPECT_EQ(Line()->text(), "");
     EXPECT_FALSE(dlg->m_pLimits->Busy());
 }
 
-TEST_F(Q2LimitsLineTest, FollowsTheOptionsOnBothSidesOfTheLimits)
-{
+TEST_F(Q2LimitsLineTest, FollowsTheOptionsOnBothSidesOfTheLimits) {
     // A flat 33 x 33 picture: 32 x 32 cells, 2048 brushes, 1024 units across
     // at cells of 32.
     Load(MakeImage(33, 33));
@@ -73,8 +69,7 @@ TEST_F(Q2LimitsLineTest, FollowsTheOptionsOnBothSidesOfTheLimits)
     options.xSize = 127;
     const hw::LoadedImage same = MakeImage(66, 65);
     const std::string line =
-        hw::CountExactQ2Limits(hw::MakeTerrainInput(same, options, pixels), settings,
-                               options.style)
+        hw::CountExactQ2Limits(hw::MakeTerrainInput(same, options, pixels), settings, options.style)
             .Line();
     EXPECT_EQ(line.rfind("Quake 2 limits: over (8320 brushes > 8192", 0), 0u) << line;
     EXPECT_EQ(Counted().toStdString(), line);
@@ -87,8 +82,7 @@ TEST_F(Q2LimitsLineTest, FollowsTheOptionsOnBothSidesOfTheLimits)
 
 // "Seal in a sky box" counts at once: the centred terrain fits where the
 // plain one reaches -4096, and the six sky brushes join the brushes.
-TEST_F(Q2LimitsLineTest, TheSkyBoxCountsAsSoonAsItIsChecked)
-{
+TEST_F(Q2LimitsLineTest, TheSkyBoxCountsAsSoonAsItIsChecked) {
     Load(MakeImage(65, 65));
     TakeStyle(kXSizeBox, QStringLiteral("64"));
     const auto plain = [](const QString& line) {
@@ -106,12 +100,11 @@ TEST_F(Q2LimitsLineTest, TheSkyBoxCountsAsSoonAsItIsChecked)
     plain(Counted());
 }
 
-TEST_F(Q2LimitsLineTest, TheColourMethodAsShownCounts)
-{
+TEST_F(Q2LimitsLineTest, TheColourMethodAsShownCounts) {
     // Pure red: level 85 as greyscale, 255 as bright; at H factor 20 the
     // tops stand at 1701 or 5101.
-    Load(MakeImage(9, 9, [](std::uint32_t, std::uint32_t) { return 0; },
-                   hw::Palette{{255, 0, 0, 0}}));
+    Load(MakeImage(
+        9, 9, [](std::uint32_t, std::uint32_t) { return 0; }, hw::Palette{{255, 0, 0, 0}}));
     TakeStyle(kHFactorBox, QStringLiteral("20"));
     EXPECT_EQ(Counted(), "Quake 2 limits: within");
     // Clicking the button is enough: Done would take it as it stands.
@@ -120,8 +113,7 @@ TEST_F(Q2LimitsLineTest, TheColourMethodAsShownCounts)
     EXPECT_EQ(Counted(), "Quake 2 limits: over (z reaches 5101)");
 }
 
-TEST_F(Q2LimitsLineTest, ASealedMapCountsItsSkyBoxAndStandsCentred)
-{
+TEST_F(Q2LimitsLineTest, ASealedMapCountsItsSkyBoxAndStandsCentred) {
     // 129 x 2 pixels of cells of 64 reach x -8192 where they are written;
     // centred in the box they stand within -4096 ... 4096 but the walls do not.
     Load(MakeImage(2, 129, [](std::uint32_t, std::uint32_t y) { return static_cast<int>(y); }));
@@ -147,8 +139,7 @@ TEST_F(Q2LimitsLineTest, ASealedMapCountsItsSkyBoxAndStandsCentred)
     EXPECT_NE(Counted(), plain);
 }
 
-TEST_F(Q2LimitsLineTest, CountsOffTheUserInterfaceThreadAndShowsOnlyTheNewest)
-{
+TEST_F(Q2LimitsLineTest, CountsOffTheUserInterfaceThreadAndShowsOnlyTheNewest) {
     Load(MakeImage(129, 129, [](std::uint32_t x, std::uint32_t y) {
         return static_cast<int>((x * 7 + y * 3) % 256);
     }));
@@ -169,8 +160,7 @@ TEST_F(Q2LimitsLineTest, CountsOffTheUserInterfaceThreadAndShowsOnlyTheNewest)
     EXPECT_EQ(counted.count(), 1);
 }
 
-TEST_F(Q2LimitsLineTest, ClosingTheDialogMidCountIsSafe)
-{
+TEST_F(Q2LimitsLineTest, ClosingTheDialogMidCountIsSafe) {
     Load(MakeImage(257, 257, [](std::uint32_t x, std::uint32_t y) {
         return static_cast<int>((x * 5 + y * 11) % 256);
     }));
@@ -188,22 +178,19 @@ namespace {
 std::mutex g_simplifiedOnMutex;
 std::vector<std::thread::id> g_simplifiedOn;
 
-void NoteSimplifyThread()
-{
+void NoteSimplifyThread() {
     const std::lock_guard lock(g_simplifiedOnMutex);
     g_simplifiedOn.push_back(std::this_thread::get_id());
 }
 
-std::vector<std::thread::id> SimplifyThreads()
-{
+std::vector<std::thread::id> SimplifyThreads() {
     const std::lock_guard lock(g_simplifiedOnMutex);
     return g_simplifiedOn;
 }
 
 // The brushes --figures gives for the simplified map of this picture.
 std::uint64_t SimplifiedBrushes(const hw::LoadedImage& image, const hw::AppSettings& settings,
-                                hw::SplitStyle style, const hw::SimplifyOptions& simplify)
-{
+                                hw::SplitStyle style, const hw::SimplifyOptions& simplify) {
     // Counted here, with nothing left running in the dialog: not watched.
     hw::SetSimplifyWatcher(nullptr);
     std::vector<std::uint8_t> pixels;
@@ -214,9 +201,8 @@ std::uint64_t SimplifiedBrushes(const hw::LoadedImage& image, const hw::AppSetti
 }
 
 class SimplifiedFiguresTest : public Q2LimitsLineTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         Q2LimitsLineTest::SetUp();
         {
             const std::lock_guard lock(g_simplifiedOnMutex);
@@ -224,15 +210,13 @@ protected:
         }
         hw::SetSimplifyWatcher(&NoteSimplifyThread);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         hw::SetSimplifyWatcher(nullptr);
         Q2LimitsLineTest::TearDown();
     }
 
     // The figures the General page shows, one line each as --figures prints them.
-    QString Shown() const
-    {
+    QString Shown() const {
         return QStringLiteral("%1|%2|%3|%4")
             .arg(Figure(hw::IDC_POLYHEDRONS)->text(), Figure(hw::IDC_FACES)->text(),
                  Figure(hw::IDC_MAX_MAP_SIZE)->text(), Figure(hw::IDC_SURFACES)->text());
@@ -240,15 +224,13 @@ protected:
 };
 
 // A picture whose simplification leaves far fewer brushes than its cells'.
-hw::LoadedImage Hills()
-{
+hw::LoadedImage Hills() {
     return MakeImage(65, 65, [](std::uint32_t x, std::uint32_t y) {
         return static_cast<int>(128 + 60 * std::sin(x / 9.0) * std::cos(y / 7.0));
     });
 }
 
-TEST_F(SimplifiedFiguresTest, ArriveFromTheWorkerAndMatchTheCommandLine)
-{
+TEST_F(SimplifiedFiguresTest, ArriveFromTheWorkerAndMatchTheCommandLine) {
     Load(Hills());
     Counted();
     const QString exact = Shown();
@@ -298,8 +280,7 @@ TEST_F(SimplifiedFiguresTest, ArriveFromTheWorkerAndMatchTheCommandLine)
         EXPECT_NE(id, std::this_thread::get_id()) << "a count ran on the user-interface thread";
 }
 
-TEST_F(SimplifiedFiguresTest, SayCountingWhileASlowCountRuns)
-{
+TEST_F(SimplifiedFiguresTest, SayCountingWhileASlowCountRuns) {
     Load(MakeImage(257, 257, [](std::uint32_t x, std::uint32_t y) {
         return static_cast<int>((x * 5 + y * 11) % 256);
     }));

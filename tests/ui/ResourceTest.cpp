@@ -2,8 +2,8 @@
 // a template gives has its name, and every name stands in its dialog's
 // template, so a number changed in one place only is caught here.
 
-#include "platform/DialogTemplate.h"
 #include "ui/Resource.h"
+#include "platform/DialogTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,14 @@ struct DialogIds {
     std::set<int> controls;
 };
 
-const std::vector<DialogIds>& Dialogs()
-{
+const std::vector<DialogIds>& Dialogs() {
     using namespace hw;
     static const std::vector<DialogIds> dialogs = {
         {"about box", IDD_ABOUTBOX, {IDOK, IDC_WEBSITE, IDC_AUTHOR}},
         {"main dialog",
          IDD_HILLWRIGHT_DIALOG,
-         {IDOK, IDCANCEL, ID_HELP, IDC_LOAD, IDC_SLIDER, IDC_IMAGE_SIZE, IDC_PREVIEW,
-          IDC_SHOW_GRID, IDC_PREVIEW_FRAME, IDC_GRID_SIZE, IDC_TABS}},
+         {IDOK, IDCANCEL, ID_HELP, IDC_LOAD, IDC_SLIDER, IDC_IMAGE_SIZE, IDC_PREVIEW, IDC_SHOW_GRID,
+          IDC_PREVIEW_FRAME, IDC_GRID_SIZE, IDC_TABS}},
         {"General page",
          IDD_GENERAL_PAGE,
          {IDOK, IDCANCEL, IDC_MAP_FILE, IDC_BROWSE, IDC_POLYHEDRONS, IDC_FACES, IDC_MAX_MAP_SIZE,
@@ -38,8 +37,8 @@ const std::vector<DialogIds>& Dialogs()
         {"Style page",
          IDD_STYLE_PAGE,
          {IDOK, IDCANCEL, IDC_H_FACTOR, IDC_X_SIZE, IDC_Y_SIZE, IDC_BACKSLASH_STYLE,
-          IDC_CROSS_STYLE, IDC_SLASH_STYLE, IDC_SEAL, IDC_SKY_TEXTURE, IDC_SIMPLIFY,
-          IDC_MAX_ERROR, IDC_MAX_BRUSHES}},
+          IDC_CROSS_STYLE, IDC_SLASH_STYLE, IDC_SEAL, IDC_SKY_TEXTURE, IDC_SIMPLIFY, IDC_MAX_ERROR,
+          IDC_MAX_BRUSHES}},
         {"Textures page",
          IDD_TEXTURES_PAGE,
          {IDOK, IDCANCEL, IDC_CRAYSCALE, IDC_BRIGHT, IDC_FACE_TEXTURE, IDC_TEXTURES_BY_COLOUR,
@@ -51,8 +50,7 @@ const std::vector<DialogIds>& Dialogs()
 
 } // namespace
 
-TEST(ResourceIds, EveryTemplateIdHasItsNameAndEveryNameItsControl)
-{
+TEST(ResourceIds, EveryTemplateIdHasItsNameAndEveryNameItsControl) {
     for (const DialogIds& d : Dialogs()) {
         SCOPED_TRACE(d.name);
         const hw::DialogTemplate dialog = hw::LoadDialogTemplate(d.dialog);
@@ -66,8 +64,7 @@ TEST(ResourceIds, EveryTemplateIdHasItsNameAndEveryNameItsControl)
     }
 }
 
-TEST(ResourceIds, EveryStringOfTheTableIsANamedId)
-{
+TEST(ResourceIds, EveryStringOfTheTableIsANamedId) {
     QFile file(QStringLiteral(":/strings.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();

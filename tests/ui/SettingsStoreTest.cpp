@@ -12,16 +12,14 @@
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     QString Path() const { return dir.filePath(QStringLiteral("store.ini")); }
-    void WriteFile(const QByteArray& text)
-    {
+    void WriteFile(const QByteArray& text) {
         QFile file(Path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
     }
-    hw::AppSettings Load()
-    {
+    hw::AppSettings Load() {
         hw::CSettingsStore store(Path());
         hw::AppSettings settings;
         hw::LoadSettings(store, settings);
@@ -31,8 +29,7 @@ protected:
     QTemporaryDir dir;
 };
 
-hw::AppSettings Changed()
-{
+hw::AppSettings Changed() {
     hw::AppSettings s;
     s.TextureByColour = 1;
     s.TextureSide = "side/rock";
@@ -51,13 +48,11 @@ hw::AppSettings Changed()
     return s;
 }
 
-TEST_F(SettingsStoreTest, NothingStoredGivesTheDefaults)
-{
+TEST_F(SettingsStoreTest, NothingStoredGivesTheDefaults) {
     EXPECT_EQ(Load(), hw::DefaultSettings());
 }
 
-TEST_F(SettingsStoreTest, WhatIsSavedIsWhatTheNextRunLoads)
-{
+TEST_F(SettingsStoreTest, WhatIsSavedIsWhatTheNextRunLoads) {
     {
         hw::CSettingsStore store(Path());
         hw::SaveSettings(store, Changed());
@@ -65,8 +60,7 @@ TEST_F(SettingsStoreTest, WhatIsSavedIsWhatTheNextRunLoads)
     EXPECT_EQ(Load(), Changed());
 }
 
-TEST_F(SettingsStoreTest, EveryValueInTheGroupSettingsIntegersAsNumbers)
-{
+TEST_F(SettingsStoreTest, EveryValueInTheGroupSettingsIntegersAsNumbers) {
     {
         hw::CSettingsStore store(Path());
         hw::SaveSettings(store, Changed());
@@ -76,11 +70,11 @@ TEST_F(SettingsStoreTest, EveryValueInTheGroupSettingsIntegersAsNumbers)
     raw.beginGroup(QStringLiteral("Settings"));
     QStringList keys = raw.childKeys();
     keys.sort();
-    EXPECT_EQ(keys, (QStringList{"ColourMethod", "DetailBlue", "DetailFace", "DetailGreen",
-                                 "DetailRed", "ImageFolder", "SealInSkyBox", "Simplify",
-                                 "SimplifyMaxBrushes", "SimplifyMaxError", "TextureBlue",
-                                 "TextureByColour", "TextureFace", "TextureGreen", "TextureRed",
-                                 "TextureSide", "TextureSky"}));
+    EXPECT_EQ(keys,
+              (QStringList{"ColourMethod", "DetailBlue", "DetailFace", "DetailGreen", "DetailRed",
+                           "ImageFolder", "SealInSkyBox", "Simplify", "SimplifyMaxBrushes",
+                           "SimplifyMaxError", "TextureBlue", "TextureByColour", "TextureFace",
+                           "TextureGreen", "TextureRed", "TextureSide", "TextureSky"}));
     bool ok = false;
     EXPECT_EQ(raw.value(QStringLiteral("ColourMethod")).toString().toInt(&ok), 1);
     EXPECT_TRUE(ok);
@@ -89,8 +83,7 @@ TEST_F(SettingsStoreTest, EveryValueInTheGroupSettingsIntegersAsNumbers)
 }
 
 // An empty name could not stand in the map: it counts as not stored.
-TEST_F(SettingsStoreTest, AnEmptyTextureNameGivesItsDefault)
-{
+TEST_F(SettingsStoreTest, AnEmptyTextureNameGivesItsDefault) {
     WriteFile("[Settings]\nTextureFace=\nTextureSide=\"\"\n");
     const hw::AppSettings s = Load();
     EXPECT_EQ(s.TextureFace, hw::kDefaultTextureFace);
@@ -98,8 +91,7 @@ TEST_F(SettingsStoreTest, AnEmptyTextureNameGivesItsDefault)
     EXPECT_EQ(s.TextureRed, hw::kDefaultTextureRed);
 }
 
-TEST_F(SettingsStoreTest, ValuesThatCannotBeReadGiveTheirDefaults)
-{
+TEST_F(SettingsStoreTest, ValuesThatCannotBeReadGiveTheirDefaults) {
     struct Case {
         const char* line;
         std::int32_t colourMethod;
@@ -109,7 +101,8 @@ TEST_F(SettingsStoreTest, ValuesThatCannotBeReadGiveTheirDefaults)
         {"ColourMethod=abc", 0, hw::kDefaultTextureFace},
         {"ColourMethod=1.5", 0, hw::kDefaultTextureFace},
         {"ColourMethod=4294967296", 0, hw::kDefaultTextureFace},
-        {"ColourMethod=@Variant(\\0\\0\\0\\x1a\\0\\0\\0\\x1\\0\\0\\0\\x2)", 0, hw::kDefaultTextureFace},
+        {"ColourMethod=@Variant(\\0\\0\\0\\x1a\\0\\0\\0\\x1\\0\\0\\0\\x2)", 0,
+         hw::kDefaultTextureFace},
         {"TextureFace=one, two", 0, hw::kDefaultTextureFace},
         {"TextureFace=@Rect(1 2 3 4)", 0, hw::kDefaultTextureFace},
         // Kept as stored: any number for the method, a name that looks like a number.
@@ -127,13 +120,12 @@ TEST_F(SettingsStoreTest, ValuesThatCannotBeReadGiveTheirDefaults)
     }
 }
 
-TEST(SettingsStore, TheUsersStoreIsPellmoorHillwright)
-{
+TEST(SettingsStore, TheUsersStoreIsPellmoorHillwright) {
     // main() has moved the per-user store into a temporary folder.
     QSettings expected(QStringLiteral("Pellmoor"), QStringLiteral("Hillwright"));
     const QString file = expected.fileName();
-    EXPECT_TRUE(file.endsWith(QStringLiteral("Pellmoor/Hillwright.conf"))
-                || file.contains(QStringLiteral("Pellmoor\\Hillwright")))
+    EXPECT_TRUE(file.endsWith(QStringLiteral("Pellmoor/Hillwright.conf")) ||
+                file.contains(QStringLiteral("Pellmoor\\Hillwright")))
         << file.toStdString();
     {
         hw::CSettingsStore store(QStringLiteral("Pellmoor"), QStringLiteral("Hillwright"));

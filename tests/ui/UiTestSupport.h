@@ -27,11 +27,11 @@ using hw::test::ShownMessage;
 
 // A checked width x height image whose pixel (x, y), y from the top, is f(x, y),
 // over a grey palette: what a successful load hands the dialog.
-inline hw::LoadedImage MakeImage(std::uint32_t width, std::uint32_t height,
-                                 const std::function<int(std::uint32_t, std::uint32_t)>& f =
-                                     [](std::uint32_t, std::uint32_t) { return 0; },
-                                 hw::Palette palette = hw::test::GreyPalette())
-{
+inline hw::LoadedImage MakeImage(
+    std::uint32_t width, std::uint32_t height,
+    const std::function<int(std::uint32_t, std::uint32_t)>& f = [](std::uint32_t,
+                                                                   std::uint32_t) { return 0; },
+    hw::Palette palette = hw::test::GreyPalette()) {
     hw::test::Bmp8 bmp;
     bmp.rows = hw::test::MakeRows(width, height, f);
     bmp.palette = std::move(palette);
@@ -45,8 +45,7 @@ inline hw::LoadedImage MakeImage(std::uint32_t width, std::uint32_t height,
 }
 
 // Lets queued work (repaints, deferred deletes) run.
-inline void Settle()
-{
+inline void Settle() {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, 0);
 }

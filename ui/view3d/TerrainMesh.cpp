@@ -33,9 +33,11 @@ void AppendQuad(std::vector<ViewVertex>& out, const std::array<const MapPoint*, 
 
 // The top of a prism faces up: its corners run clockwise seen from above.
 std::uint8_t TopShade(const std::array<MapPoint, 3>& t) {
-    const double ax = static_cast<double>(t[1].x - t[0].x), ay = static_cast<double>(t[1].y - t[0].y),
+    const double ax = static_cast<double>(t[1].x - t[0].x),
+                 ay = static_cast<double>(t[1].y - t[0].y),
                  az = static_cast<double>(t[1].z - t[0].z);
-    const double bx = static_cast<double>(t[2].x - t[0].x), by = static_cast<double>(t[2].y - t[0].y),
+    const double bx = static_cast<double>(t[2].x - t[0].x),
+                 by = static_cast<double>(t[2].y - t[0].y),
                  bz = static_cast<double>(t[2].z - t[0].z);
     // (t2 - t0) x (t1 - t0)
     return SunShade(by * az - bz * ay, bz * ax - bx * az, bx * ay - by * ax);
@@ -97,8 +99,8 @@ MapPrismsSummary ForEachViewPrism(const TerrainInput& in, const AppSettings& set
     return ForEachMapPrism(in, settings, style, simplify, visit);
 }
 
-TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings,
-                             SplitStyle style, const SimplifyOptions& simplify) {
+TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings, SplitStyle style,
+                             const SimplifyOptions& simplify) {
     TerrainMesh mesh;
     mesh.gridSize = in.gridSize == 0 ? 1 : in.gridSize;
     mesh.tints = MakeTintTable(settings);
@@ -117,8 +119,8 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
     // along the border; a simplified one far fewer. Room for all of it at
     // once, so the largest block is never copied to grow.
     if (!simplify.Enabled())
-        mesh.vertices.reserve(static_cast<std::size_t>(
-            cells * 6 + (CellsAcross(in) + CellsDown(in)) * 2 * 6 + 6));
+        mesh.vertices.reserve(
+            static_cast<std::size_t>(cells * 6 + (CellsAcross(in) + CellsDown(in)) * 2 * 6 + 6));
     std::vector<ViewVertex> sides;
     std::int64_t maxZ = 0;
     mesh.summary = ForEachViewPrism(in, settings, style, simplify, [&](const TerrainPrism& prism) {

@@ -51,10 +51,10 @@ struct MapBounds {
 // first class (Grey, the face texture, first; then Red, Green, Blue) whose top
 // texture has the same name, so one texture always has one tint.
 struct TintTable {
-    std::array<ColourClass, 4> tintOfClass{ColourClass::Red, ColourClass::Green,
-                                           ColourClass::Blue, ColourClass::Grey};
+    std::array<ColourClass, 4> tintOfClass{ColourClass::Red, ColourClass::Green, ColourClass::Blue,
+                                           ColourClass::Grey};
     std::array<std::string, 4> textureOfTint; // by tint (a ColourClass value)
-    std::array<bool, 4> used{};              // some top face carries this tint
+    std::array<bool, 4> used{};               // some top face carries this tint
 };
 TintTable MakeTintTable(const AppSettings& settings);
 
@@ -70,7 +70,7 @@ struct TerrainMesh {
     std::uint32_t gridSize = 1; // the grid size the prisms were built at
     MapBounds bounds;           // of all the vertices; all zero without any
     TintTable tints;
-    MapPrismsSummary summary;   // simplified or exact, refused, the error reached
+    MapPrismsSummary summary; // simplified or exact, refused, the error reached
     bool Empty() const { return prismCount == 0; }
 };
 
@@ -80,8 +80,8 @@ MapPrismsSummary ForEachViewPrism(const TerrainInput& in, const AppSettings& set
                                   SplitStyle style, const SimplifyOptions& simplify,
                                   const PrismVisitor& visit);
 
-TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings,
-                             SplitStyle style, const SimplifyOptions& simplify = {});
+TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings, SplitStyle style,
+                             const SimplifyOptions& simplify = {});
 
 // The smallest multiple of the input's grid size at which the terrain has at
 // most maxPrisms brushes: the grid of the coarser mesh drawn while the camera
