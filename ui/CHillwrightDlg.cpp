@@ -496,7 +496,7 @@ void CHillwrightDlg::OnDone() {
 
 void CHillwrightDlg::AdoptImage(hw::LoadedImage image) {
     ReleaseImage();
-    m_hImage = std::make_unique<hw::PackedDib>(std::move(image.dib));
+    m_hImage = std::make_shared<hw::PackedDib>(std::move(image.dib));
     m_pPalette = std::make_unique<hw::Palette>(std::move(image.palette));
     m_preview->SetGrid(1, false);
     m_preview->SetImage(m_hImage.get(), m_pPalette.get());
@@ -706,9 +706,8 @@ bool CHillwrightDlg::RecountLimits() {
         return false;
     if (!m_limitsTerrain) {
         try {
-            // The count's own copy is made straight from the image's rows.
-            m_limitsTerrain =
-                CTerrainCopy::Of(hw::TerrainInputOverBlock(*m_hImage, *m_pPalette, {}));
+            // The count reads the image's own rows and keeps the image alive.
+            m_limitsTerrain = CCountedTerrain::Of(m_hImage, *m_pPalette);
         } catch (const std::exception&) {
             // An image whose rows are not all there gives no count.
             m_pLimits->Clear();

@@ -29,7 +29,7 @@
 
 class C3DViewWnd;
 class CQ2LimitsLine;
-struct CTerrainCopy;
+struct CCountedTerrain;
 class CGeneralPage;
 class CHeightMapView;
 class CPageTabCtrl;
@@ -104,7 +104,7 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
     void On3DView();
 
     // The members the rest of the program works with.
-    std::unique_ptr<hw::PackedDib> m_hImage;
+    std::shared_ptr<hw::PackedDib> m_hImage; // shared with a limits count under way
     std::unique_ptr<hw::Palette> m_pPalette;
     // The file the held image was read from: the export never writes over it.
     std::optional<hw::FileIdentity> m_heightMapFile;
@@ -180,7 +180,7 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
     bool m_bExporting = false;
     bool m_bDestroyed = false;
     // The terrain of the image held, copied once for the limit counts.
-    std::shared_ptr<const CTerrainCopy> m_limitsTerrain;
+    std::shared_ptr<const CCountedTerrain> m_limitsTerrain;
     // The exact map's figures as last shown, and the four texts on the page.
     hw::Figures m_exactFigures;
     std::array<QString, 4> m_shownFigures;

@@ -1,5 +1,6 @@
 #include "ui/CQ2LimitsLine.h"
 
+#include "export/ExportRun.h"
 #include "export/Q2Limits.h"
 #include "export/SealedMap.h"
 
@@ -45,19 +46,15 @@ void CQ2LimitsLine::SetLabel(QLabel* label) {
     m_label = label;
 }
 
-std::shared_ptr<const CTerrainCopy> CTerrainCopy::Of(const hw::TerrainInput& from) {
-    auto copy = std::make_shared<CTerrainCopy>();
-    copy->pixels.assign(from.pixels.begin(), from.pixels.end());
-    copy->heights16.assign(from.heights16.begin(), from.heights16.end());
-    copy->rgb.assign(from.rgb.begin(), from.rgb.end());
-    copy->in = from;
-    copy->in.pixels = copy->pixels;
-    copy->in.heights16 = copy->heights16;
-    copy->in.rgb = copy->rgb;
-    return copy;
+std::shared_ptr<const CCountedTerrain>
+CCountedTerrain::Of(std::shared_ptr<const hw::PackedDib> image, const hw::Palette& palette) {
+    auto terrain = std::make_shared<CCountedTerrain>();
+    terrain->in = hw::TerrainInputOverBlock(*image, palette, {});
+    terrain->image = std::move(image);
+    return terrain;
 }
 
-void CQ2LimitsLine::Count(std::shared_ptr<const CTerrainCopy> terrain, hw::TerrainInput in,
+void CQ2LimitsLine::Count(std::shared_ptr<const CCountedTerrain> terrain, hw::TerrainInput in,
                           const hw::AppSettings& settings, hw::SplitStyle style,
                           const hw::SimplifyOptions& simplify) {
     Request request;

@@ -7,6 +7,8 @@
 
 #include "export/Simplify.h"
 #include "export/TerrainBrushes.h"
+#include "image/PackedDib.h"
+#include "image/Palette.h"
 #include "settings/AppSettings.h"
 
 #include <QObject>
@@ -24,16 +26,17 @@
 
 class QLabel;
 
-// A terrain input with its own copies of everything its spans show (pixel
-// indices, 16-bit heights, the pixels' colours), so that a count can go on
-// while the dialog lets go of the image the input was made from.
-struct CTerrainCopy {
-    std::vector<std::uint8_t> pixels;
-    std::vector<std::uint16_t> heights16;
-    std::vector<std::uint8_t> rgb;
+// A terrain input over an image that it holds on to: everything its spans show
+// (pixel rows, 16-bit heights, the pixels' colours) lives in that image, so a
+// count can go on while the dialog lets go of it, and the pixels are never
+// copied for a count.
+struct CCountedTerrain {
+    std::shared_ptr<const hw::PackedDib> image;
     hw::TerrainInput in;
 
-    static std::shared_ptr<const CTerrainCopy> Of(const hw::TerrainInput& from);
+    // Throws what TerrainInputOverBlock throws for an image whose rows are not all there.
+    static std::shared_ptr<const CCountedTerrain> Of(std::shared_ptr<const hw::PackedDib> image,
+                                                     const hw::Palette& palette);
 };
 
 class CQ2LimitsLine : public QObject {
@@ -50,7 +53,7 @@ class CQ2LimitsLine : public QObject {
     // own data), shared by the counts of one image. The label keeps its text
     // until the result is in, or says it is counting when that takes a while;
     // a simplification that is refused leaves it empty.
-    void Count(std::shared_ptr<const CTerrainCopy> terrain, hw::TerrainInput in,
+    void Count(std::shared_ptr<const CCountedTerrain> terrain, hw::TerrainInput in,
                const hw::AppSettings& settings, hw::SplitStyle style,
                const hw::SimplifyOptions& simplify = {});
     // Empties the label and drops any count in progress.
@@ -71,7 +74,7 @@ class CQ2LimitsLine : public QObject {
   private:
     struct Request {
         std::uint64_t generation = 0;
-        std::shared_ptr<const CTerrainCopy> terrain; // what in's spans point into
+        std::shared_ptr<const CCountedTerrain> terrain; // what in's spans point into
         hw::TerrainInput in;
         hw::AppSettings settings;
         hw::SplitStyle style = hw::SplitStyle::Cross;

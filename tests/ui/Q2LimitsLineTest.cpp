@@ -6,6 +6,8 @@
 #include "export/ExportRun.h"
 #include "export/Q2Limits.h"
 #include "export/Simplify.h"
+#include "image/HeightMapFile.h"
+#include "tests/support/BmpBuilder.h"
 #include "ui/CQ2LimitsLine.h"
 #include "ui/Resource.h"
 
@@ -158,6 +160,36 @@ TEST_F(Q2LimitsLineTest, CountsOffTheUserInterfaceThreadAndShowsOnlyTheNewest) {
     EXPECT_EQ(Line()->text(), "Quake 2 limits: within");
     EXPECT_FALSE(counted.wait(300));
     EXPECT_EQ(counted.count(), 1);
+}
+
+TEST(CountedTerrain, ReadsTheImagesOwnRowsAndKeepsTheImage) {
+    hw::test::Bmp8 bmp;
+    bmp.rows.assign(5, std::vector<std::uint8_t>(9, 7));
+    bmp.palette = hw::test::GreyPalette();
+    hw::LoadOutcome outcome = hw::LoadHeightMap(hw::test::MakeBmp(bmp));
+    ASSERT_TRUE(outcome.image);
+    hw::LoadedImage& loaded = *outcome.image;
+    auto image = std::make_shared<hw::PackedDib>(std::move(loaded.dib));
+    const hw::DibView view = image->View();
+    const auto terrain = CCountedTerrain::Of(image, loaded.palette);
+    // No copy of the pixels: the count's rows are the image's own...
+    const auto* first = terrain->in.pixels.data();
+    EXPECT_GE(first, view.data());
+    EXPECT_LT(first, view.data() + view.size());
+    // ...and the image stays while the count holds it, whoever else lets go.
+    image.reset();
+    EXPECT_EQ(terrain->image->View().data(), view.data());
+    EXPECT_EQ(terrain->in.width, 9u);
+    EXPECT_EQ(terrain->in.height, 5u);
+}
+
+TEST_F(Q2LimitsLineTest, ANewLoadMidCountLeavesTheOldImageToTheWorker) {
+    Load(MakeImage(257, 257, [](std::uint32_t x, std::uint32_t y) {
+        return static_cast<int>((x * 5 + y * 11) % 256);
+    }));
+    EXPECT_TRUE(dlg->m_pLimits->Busy());
+    Load(MakeImage(33, 33));
+    EXPECT_EQ(Counted(), "Quake 2 limits: within");
 }
 
 TEST_F(Q2LimitsLineTest, ClosingTheDialogMidCountIsSafe) {
