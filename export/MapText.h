@@ -115,6 +115,10 @@ std::size_t MaxBrushTextBytes(const TerrainInput& in, const FaceLineEnds& ends);
 // counts themselves.
 std::array<std::int64_t, 2> MapSizeLine(const TerrainInput& in, SplitStyle style);
 
+// The three comment lines every map starts with: the program, the split style
+// and the "Map size" line of in.
+void WriteMapHeader(MapTextWriter& out, const TerrainInput& in, SplitStyle style);
+
 // Writes the whole map text for one style, then flushes the writer's buffer
 // into the sink. Throws FileError from the sink and ExportCancelled. threads
 // is the number of threads at work (see WriteBlocks): 1 formats and writes on
