@@ -261,7 +261,7 @@ TEST(PgmReader, BrokenFilesAreRefused) {
 
 struct PngCase {
     const char* name;
-    PngSpec spec; // 3 x 2 pixels
+    PngPicture picture; // 3 x 2 pixels
     // Expected for picture pixels (0, 0), (2, 0) and (1, 1).
     PixelKind kind;
     std::array<std::uint8_t, 3> indices;
@@ -269,9 +269,9 @@ struct PngCase {
     std::array<std::array<std::uint8_t, 3>, 3> colours{}; // Rgb8
 };
 
-PngSpec Spec(std::uint8_t type, std::uint8_t depth, std::vector<std::uint32_t> samples,
-             std::vector<std::array<std::uint8_t, 3>> palette = {}) {
-    PngSpec s;
+PngPicture Picture(std::uint8_t type, std::uint8_t depth, std::vector<std::uint32_t> samples,
+                   std::vector<std::array<std::uint8_t, 3>> palette = {}) {
+    PngPicture s;
     s.width = 3;
     s.height = 2;
     s.colourType = type;
@@ -291,40 +291,40 @@ std::vector<PngCase> PngCases() {
     constexpr auto RGB = SPNG_COLOR_TYPE_TRUECOLOR;
     constexpr auto RGBA = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
     return {
-        {"grey 1-bit", Spec(G, 1, {1, 0, 0, 0, 1, 0}), PixelKind::Grey8, {255, 0, 255}},
-        {"grey 2-bit", Spec(G, 2, {3, 0, 1, 0, 2, 0}), PixelKind::Grey8, {255, 1 * 85, 170}},
-        {"grey 4-bit", Spec(G, 4, {15, 0, 2, 0, 7, 0}), PixelKind::Grey8, {255, 34, 119}},
-        {"grey 8-bit", Spec(G, 8, {200, 0, 3, 0, 77, 0}), PixelKind::Grey8, {200, 3, 77}},
+        {"grey 1-bit", Picture(G, 1, {1, 0, 0, 0, 1, 0}), PixelKind::Grey8, {255, 0, 255}},
+        {"grey 2-bit", Picture(G, 2, {3, 0, 1, 0, 2, 0}), PixelKind::Grey8, {255, 1 * 85, 170}},
+        {"grey 4-bit", Picture(G, 4, {15, 0, 2, 0, 7, 0}), PixelKind::Grey8, {255, 34, 119}},
+        {"grey 8-bit", Picture(G, 8, {200, 0, 3, 0, 77, 0}), PixelKind::Grey8, {200, 3, 77}},
         {"grey 16-bit",
-         Spec(G, 16, {65535, 0, 258, 0, 0x1234, 0}),
+         Picture(G, 16, {65535, 0, 258, 0, 0x1234, 0}),
          PixelKind::Grey16,
          {255, 1, Level8(0x1234)},
          {65535, 258, 0x1234}},
         {"grey and alpha 8-bit",
-         Spec(GA, 8, {9, 0, 0, 0, 11, 255, 0, 0, 50, 128, 0, 0}),
+         Picture(GA, 8, {9, 0, 0, 0, 11, 255, 0, 0, 50, 128, 0, 0}),
          PixelKind::Grey8,
          {9, 11, 50}},
         {"grey and alpha 16-bit",
-         Spec(GA, 16, {1000, 0, 0, 0, 40000, 65535, 0, 0, 65535, 7, 0, 0}),
+         Picture(GA, 16, {1000, 0, 0, 0, 40000, 65535, 0, 0, 65535, 7, 0, 0}),
          PixelKind::Grey16,
          {Level8(1000), Level8(40000), 255},
          {1000, 40000, 65535}},
         {"palette 1-bit",
-         Spec(P, 1, {1, 0, 0, 0, 1, 0}, {{{5, 5, 5}}, {{9, 9, 9}}}),
+         Picture(P, 1, {1, 0, 0, 0, 1, 0}, {{{5, 5, 5}}, {{9, 9, 9}}}),
          PixelKind::Indexed,
          {1, 0, 1}},
-        {"palette 2-bit", Spec(P, 2, {3, 0, 1, 0, 2, 0}, kFour), PixelKind::Indexed, {3, 1, 2}},
-        {"palette 4-bit", Spec(P, 4, {3, 0, 1, 0, 2, 0}, kFour), PixelKind::Indexed, {3, 1, 2}},
-        {"palette 8-bit", Spec(P, 8, {3, 0, 1, 0, 2, 0}, kFour), PixelKind::Indexed, {3, 1, 2}},
+        {"palette 2-bit", Picture(P, 2, {3, 0, 1, 0, 2, 0}, kFour), PixelKind::Indexed, {3, 1, 2}},
+        {"palette 4-bit", Picture(P, 4, {3, 0, 1, 0, 2, 0}, kFour), PixelKind::Indexed, {3, 1, 2}},
+        {"palette 8-bit", Picture(P, 8, {3, 0, 1, 0, 2, 0}, kFour), PixelKind::Indexed, {3, 1, 2}},
         {"RGB 8-bit",
-         Spec(RGB, 8, {255, 0, 0, 0, 0, 0, 30, 60, 90, 0, 0, 0, 1, 2, 3, 0, 0, 0}),
+         Picture(RGB, 8, {255, 0, 0, 0, 0, 0, 30, 60, 90, 0, 0, 0, 1, 2, 3, 0, 0, 0}),
          PixelKind::Rgb8,
          {85, 60, 2},
          {},
          {{{255, 0, 0}, {30, 60, 90}, {1, 2, 3}}}},
         {"RGB and alpha 8-bit",
-         Spec(RGBA, 8,
-              {0, 255, 0, 0, 0, 0, 0, 0, 9, 9, 9, 255, 0, 0, 0, 0, 0, 0, 200, 7, 0, 0, 0, 0}),
+         Picture(RGBA, 8,
+                 {0, 255, 0, 0, 0, 0, 0, 0, 9, 9, 9, 255, 0, 0, 0, 0, 0, 0, 200, 7, 0, 0, 0, 0}),
          PixelKind::Rgb8,
          {85, 9, 66},
          {},
@@ -336,11 +336,11 @@ TEST(PngReader, EveryDepthAndColourTypeLoads) {
     for (const PngCase& c : PngCases()) {
         for (const std::uint8_t interlace : {std::uint8_t{0}, std::uint8_t{1}}) {
             SCOPED_TRACE(std::string(c.name) + (interlace ? ", interlaced" : ""));
-            PngSpec spec = c.spec;
-            spec.interlace = interlace;
+            PngPicture picture = c.picture;
+            picture.interlace = interlace;
             std::vector<std::uint8_t> file;
             try {
-                file = MakePng(spec);
+                file = MakePng(picture);
             } catch (const std::runtime_error& e) {
                 if (interlace)
                     continue; // the encoder may not write interlaced files; the corpus has them
@@ -357,11 +357,11 @@ TEST(PngReader, EveryDepthAndColourTypeLoads) {
             EXPECT_EQ(!planes.heights16.empty(), c.kind == PixelKind::Grey16);
             EXPECT_EQ(!planes.rgb.empty(), c.kind == PixelKind::Rgb8);
             if (c.kind == PixelKind::Indexed) {
-                ASSERT_EQ(out.image->palette.size(), c.spec.palette.size());
-                for (std::size_t i = 0; i < c.spec.palette.size(); ++i)
+                ASSERT_EQ(out.image->palette.size(), c.picture.palette.size());
+                for (std::size_t i = 0; i < c.picture.palette.size(); ++i)
                     EXPECT_EQ(out.image->palette[i],
-                              (PaletteEntry{c.spec.palette[i][0], c.spec.palette[i][1],
-                                            c.spec.palette[i][2], 0}));
+                              (PaletteEntry{c.picture.palette[i][0], c.picture.palette[i][1],
+                                            c.picture.palette[i][2], 0}));
             } else {
                 EXPECT_TRUE(IsGreyPalette(out.image->palette));
             }
@@ -382,10 +382,10 @@ TEST(PngReader, EveryDepthAndColourTypeLoads) {
 
 TEST(PngReader, UnsupportedAndBrokenFilesAreRefused) {
     const auto rgb16 =
-        MakePng(Spec(SPNG_COLOR_TYPE_TRUECOLOR, 16, std::vector<std::uint32_t>(18, 7)));
+        MakePng(Picture(SPNG_COLOR_TYPE_TRUECOLOR, 16, std::vector<std::uint32_t>(18, 7)));
     const auto rgba16 =
-        MakePng(Spec(SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 16, std::vector<std::uint32_t>(24, 7)));
-    const auto good = MakePng(Spec(SPNG_COLOR_TYPE_GRAYSCALE, 8, {1, 2, 3, 4, 5, 6}));
+        MakePng(Picture(SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 16, std::vector<std::uint32_t>(24, 7)));
+    const auto good = MakePng(Picture(SPNG_COLOR_TYPE_GRAYSCALE, 8, {1, 2, 3, 4, 5, 6}));
     auto cut = good;
     cut.resize(cut.size() - 20); // into the image data
     auto badCrc = good;

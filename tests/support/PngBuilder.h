@@ -14,7 +14,7 @@
 
 namespace hw::test {
 
-struct PngSpec {
+struct PngPicture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint8_t colourType = SPNG_COLOR_TYPE_GRAYSCALE;
@@ -39,25 +39,26 @@ inline int PngChannels(std::uint8_t colourType) {
     }
 }
 
-inline std::vector<std::uint8_t> MakePng(const PngSpec& spec) {
+inline std::vector<std::uint8_t> MakePng(const PngPicture& picture) {
     // Rows packed as the file keeps them: bits high first below 8 bits,
     // high byte first at 16 (the encoder takes SPNG_FMT_PNG rows as host
     // order for 16 bits).
-    const std::size_t perRow = spec.width * static_cast<std::size_t>(PngChannels(spec.colourType));
-    const std::size_t rowBytes = (perRow * spec.bitDepth + 7) / 8;
-    std::vector<std::uint8_t> raw(rowBytes * spec.height, 0);
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
+    const std::size_t perRow =
+        picture.width * static_cast<std::size_t>(PngChannels(picture.colourType));
+    const std::size_t rowBytes = (perRow * picture.bitDepth + 7) / 8;
+    std::vector<std::uint8_t> raw(rowBytes * picture.height, 0);
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
         std::uint8_t* row = raw.data() + y * rowBytes;
         for (std::size_t i = 0; i < perRow; ++i) {
-            const std::uint32_t v = spec.samples.at(y * perRow + i);
-            if (spec.bitDepth == 16) {
+            const std::uint32_t v = picture.samples.at(y * perRow + i);
+            if (picture.bitDepth == 16) {
                 const auto s = static_cast<std::uint16_t>(v);
                 std::memcpy(row + 2 * i, &s, 2);
-            } else if (spec.bitDepth == 8) {
+            } else if (picture.bitDepth == 8) {
                 row[i] = static_cast<std::uint8_t>(v);
             } else {
-                const std::size_t bit = i * spec.bitDepth;
-                const unsigned shift = 8u - spec.bitDepth - static_cast<unsigned>(bit % 8);
+                const std::size_t bit = i * picture.bitDepth;
+                const unsigned shift = 8u - picture.bitDepth - static_cast<unsigned>(bit % 8);
                 row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | (v << shift));
             }
         }
@@ -66,19 +67,19 @@ inline std::vector<std::uint8_t> MakePng(const PngSpec& spec) {
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
     spng_ihdr ihdr{};
-    ihdr.width = spec.width;
-    ihdr.height = spec.height;
-    ihdr.bit_depth = spec.bitDepth;
-    ihdr.color_type = spec.colourType;
-    ihdr.interlace_method = spec.interlace;
+    ihdr.width = picture.width;
+    ihdr.height = picture.height;
+    ihdr.bit_depth = picture.bitDepth;
+    ihdr.color_type = picture.colourType;
+    ihdr.interlace_method = picture.interlace;
     int err = spng_set_ihdr(ctx, &ihdr);
-    if (err == 0 && spec.colourType == SPNG_COLOR_TYPE_INDEXED) {
+    if (err == 0 && picture.colourType == SPNG_COLOR_TYPE_INDEXED) {
         spng_plte plte{};
-        plte.n_entries = static_cast<std::uint32_t>(spec.palette.size());
-        for (std::size_t i = 0; i < spec.palette.size(); ++i) {
-            plte.entries[i].red = spec.palette[i][0];
-            plte.entries[i].green = spec.palette[i][1];
-            plte.entries[i].blue = spec.palette[i][2];
+        plte.n_entries = static_cast<std::uint32_t>(picture.palette.size());
+        for (std::size_t i = 0; i < picture.palette.size(); ++i) {
+            plte.entries[i].red = picture.palette[i][0];
+            plte.entries[i].green = picture.palette[i][1];
+            plte.entries[i].blue = picture.palette[i][2];
         }
         err = spng_set_plte(ctx, &plte);
     }

@@ -334,7 +334,7 @@ TEST_F(LoadTest, GreymapAndPngHeightMapsLoadAndShow) {
                      hw::test::MakePgm("P5 6 4 255 ", std::vector<std::uint32_t>(24, 128), false),
                      6, 4, 0x808080, 0x808080});
 #if HW_WITH_PNG
-    hw::test::PngSpec rgb;
+    hw::test::PngPicture rgb;
     rgb.width = 6;
     rgb.height = 4;
     rgb.colourType = SPNG_COLOR_TYPE_TRUECOLOR;
