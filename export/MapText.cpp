@@ -385,14 +385,7 @@ void WriteMapText(IMapSink& sink, const TerrainInput& terrain, const AppSettings
     const CellTextJob job(in, settings, style);
     WriteBlocks(out, job, threads, progress);
 
-    if (sealed) {
-        WriteSkyBrushes(out, *sealed, settings);
-    }
-    out.Append("}\r\n");
-    if (sealed) {
-        WriteEntities(out, *sealed);
-    }
-    out.Flush();
+    WriteMapEnd(out, sealed ? &*sealed : nullptr, settings);
 }
 
 } // namespace hw

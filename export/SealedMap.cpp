@@ -206,6 +206,17 @@ void WriteKeys(MapTextWriter& out, const std::vector<std::pair<std::string, std:
     }
 }
 
+void WriteMapEnd(MapTextWriter& out, const SealedMap* sealed, const AppSettings& settings) {
+    if (sealed) {
+        WriteSkyBrushes(out, *sealed, settings);
+    }
+    out.Append("}\r\n");
+    if (sealed) {
+        WriteEntities(out, *sealed);
+    }
+    out.Flush();
+}
+
 void WriteEntities(MapTextWriter& out, const SealedMap& sealed) {
     for (const MapEntity& e : sealed.entities) {
         out.Append("{\r\n");

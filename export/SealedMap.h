@@ -82,4 +82,9 @@ void WriteSkyBrushes(MapTextWriter& out, const SealedMap& sealed, const AppSetti
 void WriteKeys(MapTextWriter& out, const std::vector<std::pair<std::string, std::string>>& keys);
 void WriteEntities(MapTextWriter& out, const SealedMap& sealed);
 
+// What every map ends with once its terrain brushes are written: a sealed map's
+// sky brushes, the world's closing brace, a sealed map's entities; then the
+// writer is flushed. sealed is null for a map without its sky box.
+void WriteMapEnd(MapTextWriter& out, const SealedMap* sealed, const AppSettings& settings);
+
 } // namespace hw

@@ -134,14 +134,7 @@ void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings
         WriteBlocks(out, job, threads, progress);
     }
 
-    if (sealed) {
-        WriteSkyBrushes(out, *sealed, settings);
-    }
-    out.Append("}\r\n");
-    if (sealed) {
-        WriteEntities(out, *sealed);
-    }
-    out.Flush();
+    WriteMapEnd(out, sealed ? &*sealed : nullptr, settings);
 }
 
 } // namespace hw
