@@ -1,6 +1,7 @@
 #include "cli/SystemConsole.h"
 
 #include "cli/CliApp.h"
+#include "image/SystemPath.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -19,16 +20,6 @@
 namespace hw {
 
 namespace {
-
-std::string Utf8(const wchar_t* text) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    out.pop_back(); // the terminating zero
-    return out;
-}
 
 // The console's own output code page while the program has it in UTF-8; 0
 // when there is nothing to give back.
@@ -73,7 +64,7 @@ Utf8Arguments::Utf8Arguments(int argc, char** argv) {
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (wide) {
         for (int i = 0; i < count; ++i)
-            m_args.push_back(Utf8(wide[i]));
+            m_args.push_back(Utf8FromPath(std::filesystem::path(wide[i])));
         ::LocalFree(wide);
     } else {
         for (int i = 0; i < argc; ++i)
