@@ -132,9 +132,9 @@ FaceLineEnds::FaceLineEnds(const AppSettings& settings) {
     for (std::size_t c = 0; c < m_ends.size(); ++c) {
         const auto cls = static_cast<ColourClass>(c);
         const std::string_view suffix = FaceSuffix(settings, cls);
-        for (int face = 0; face < 3; ++face) {
-            std::string& end = m_ends[c][static_cast<std::size_t>(face)];
-            end = BrushFaceTexture(settings, face, cls);
+        for (const BrushFace face : {BrushFace::Top, BrushFace::Bottom, BrushFace::Side}) {
+            std::string& end = m_ends[c][FaceIndex(face)];
+            end = FaceTexture(settings, face, cls);
             end += ' ';
             end += suffix;
             end += kEol;
@@ -152,10 +152,10 @@ std::size_t FaceLineEnds::MaxLength() const {
     return longest;
 }
 
-std::string_view FaceLineEnds::Get(ColourClass cls, int face) const {
+std::string_view FaceLineEnds::Get(ColourClass cls, BrushFace face) const {
     const auto c = static_cast<std::size_t>(cls);
-    HW_ASSERT(c < m_ends.size() && face >= 0 && face <= 4);
-    return m_ends[c][static_cast<std::size_t>(std::min(face, 2))];
+    HW_ASSERT(c < m_ends.size());
+    return m_ends[c][FaceIndex(face)];
 }
 
 void WriteFaceLine(MapTextWriter& out, const MapPoint& p1, const MapPoint& p2, const MapPoint& p3,
@@ -208,9 +208,10 @@ void WriteCellBrushes(MapTextWriter& out, const std::array<const CornerText*, 4>
             DominantChannel(corner(brush.triangle[0]).colour, corner(brush.triangle[1]).colour,
                             corner(brush.triangle[2]).colour);
         out.Append(" {\r\n");
-        for (int f = 0; f < 5; ++f) {
-            const auto& pts = brush.faces[static_cast<std::size_t>(f)];
-            WriteFaceLine(out, point(pts[0]), point(pts[1]), point(pts[2]), ends.Get(cls, f));
+        for (std::size_t f = 0; f < kFacesPerBrush; ++f) {
+            const auto& pts = brush.faces[f];
+            WriteFaceLine(out, point(pts[0]), point(pts[1]), point(pts[2]),
+                          ends.Get(cls, FaceAt(f)));
         }
         out.Append(" }\r\n");
     }

@@ -76,13 +76,13 @@ PointText FormatPoint(const MapPoint& p);
 class FaceLineEnds {
   public:
     explicit FaceLineEnds(const AppSettings& settings);
-    // cls one of the four classes; face: 0 top, 1 bottom, 2..4 sides.
-    std::string_view Get(ColourClass cls, int face) const;
+    // cls one of the four classes, face one of the kinds.
+    std::string_view Get(ColourClass cls, BrushFace face) const;
     // The length of the longest of them.
     std::size_t MaxLength() const;
 
   private:
-    std::array<std::array<std::string, 3>, 4> m_ends;
+    std::array<std::array<std::string, kBrushFaceKinds>, 4> m_ends;
 };
 
 // One face line: "  ( x y z ) ( x y z ) ( x y z ) TEXTURE SUFFIX" and CR LF.

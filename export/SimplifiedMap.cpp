@@ -42,10 +42,10 @@ class PrismTextJob final : public IBlockTextJob {
             const TerrainPrism& prism = m_prisms[n];
             const auto faces = PrismFaces(prism);
             out.Append(" {\r\n");
-            for (int f = 0; f < 5; ++f) {
-                const auto& pts = faces[static_cast<std::size_t>(f)];
+            for (std::size_t f = 0; f < kFacesPerBrush; ++f) {
+                const auto& pts = faces[f];
                 WriteFaceLine(out, FormatPoint(pts[0]), FormatPoint(pts[1]), FormatPoint(pts[2]),
-                              m_ends.Get(prism.colourClass, f));
+                              m_ends.Get(prism.colourClass, FaceAt(f)));
             }
             out.Append(" }\r\n");
         }

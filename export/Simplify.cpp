@@ -111,12 +111,12 @@ class Lattice {
         std::array<int, 4> keyOfClass{};
         int keys = 0;
         for (const ColourClass cls : order) {
-            const std::string& tex = BrushFaceTexture(settings, kTopFace, cls);
+            const std::string& tex = FaceTexture(settings, BrushFace::Top, cls);
             const std::string_view suffix = FaceSuffix(settings, cls);
             int found = -1;
             for (int k = 0; k < keys; ++k) {
                 const ColourClass other = keyClass[static_cast<std::size_t>(k)];
-                if (BrushFaceTexture(settings, kTopFace, other) == tex &&
+                if (FaceTexture(settings, BrushFace::Top, other) == tex &&
                     FaceSuffix(settings, other) == suffix) {
                     found = k;
                 }

@@ -58,16 +58,6 @@ const std::array<BrushRecipe, 2>& CellRecipe(CellKind kind) {
     return kind == CellKind::Backslash ? kBackslashCell : kSlashCell;
 }
 
-const std::string& BrushFaceTexture(const AppSettings& settings, int face, ColourClass cls) {
-    if (face == kTopFace) {
-        return FaceTexture(settings, false, cls);
-    }
-    if (face == kBottomFace) {
-        return FaceTexture(settings, false, ColourClass::Grey);
-    }
-    return FaceTexture(settings, true, ColourClass::Grey);
-}
-
 std::uint64_t CellsAcross(const TerrainInput& in) {
     return CellCount(in.width, in.gridSize);
 }
@@ -141,12 +131,12 @@ std::array<Brush, 2> CellBrushes(const TerrainInput& in, const AppSettings& sett
         brush.colourClass =
             DominantChannel(colour(r.triangle[0]), colour(r.triangle[1]), colour(r.triangle[2]));
         brush.suffix = FaceSuffix(settings, brush.colourClass);
-        for (std::size_t f = 0; f < 5; ++f) {
+        for (std::size_t f = 0; f < kFacesPerBrush; ++f) {
             Face& face = brush.faces[f];
             face.p1 = point(r.faces[f][0]);
             face.p2 = point(r.faces[f][1]);
             face.p3 = point(r.faces[f][2]);
-            face.texture = &BrushFaceTexture(settings, static_cast<int>(f), brush.colourClass);
+            face.texture = &FaceTexture(settings, FaceAt(f), brush.colourClass);
         }
     }
     return brushes;

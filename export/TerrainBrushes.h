@@ -3,11 +3,13 @@
 // geometry: corners with map coordinates and colours; the text writer only
 // formats what this gives.
 
+#include "base/Assert.h"
 #include "export/Textures.h"
 #include "image/Palette.h"
 #include "settings/AppSettings.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -70,22 +72,24 @@ struct CornerPoint {
     bool top;
 };
 
+// A brush has five faces, in this order: its top, its bottom, then three sides.
+inline constexpr std::size_t kFacesPerBrush = 5;
+
+// The kind of the face at position n (below kFacesPerBrush) of a brush's faces.
+inline BrushFace FaceAt(std::size_t n) {
+    HW_ASSERT(n < kFacesPerBrush);
+    return n < FaceIndex(BrushFace::Side) ? static_cast<BrushFace>(n) : BrushFace::Side;
+}
+
 // One brush of a cell: the corners of its triangle (whose colours give its
 // class) and the three points of each face, top, bottom, then three sides. The
 // order of the points puts (p1 - p2) x (p3 - p2) outside the brush. Both the
 // geometry and the text writer follow these tables.
 struct BrushRecipe {
     std::array<Corner, 3> triangle;
-    std::array<std::array<CornerPoint, 3>, 5> faces;
+    std::array<std::array<CornerPoint, 3>, kFacesPerBrush> faces;
 };
 const std::array<BrushRecipe, 2>& CellRecipe(CellKind kind);
-
-inline constexpr int kTopFace = 0;
-inline constexpr int kBottomFace = 1;
-// Faces 2 to 4 are the sides.
-
-// The texture of face number face (0 top, 1 bottom, 2..4 sides) of a brush of class cls.
-const std::string& BrushFaceTexture(const AppSettings& settings, int face, ColourClass cls);
 
 struct Face {
     MapPoint p1, p2, p3;
@@ -93,7 +97,7 @@ struct Face {
 };
 
 struct Brush {
-    std::array<Face, 5> faces; // top, bottom, three sides
+    std::array<Face, kFacesPerBrush> faces; // top, bottom, three sides
     ColourClass colourClass = ColourClass::Grey;
     std::string_view suffix;
 };

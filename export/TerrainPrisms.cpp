@@ -2,7 +2,7 @@
 
 namespace hw {
 
-std::array<std::array<MapPoint, 3>, 5> PrismFaces(const TerrainPrism& prism) {
+std::array<std::array<MapPoint, 3>, kFacesPerBrush> PrismFaces(const TerrainPrism& prism) {
     const auto& t = prism.top;
     const auto bottom = [&](std::size_t n) {
         MapPoint p = t[n];

@@ -27,7 +27,7 @@ struct TerrainPrism {
 // The five faces of a prism, three points each, in the order and winding of the
 // cell brushes: top, bottom, then the sides on the edges 0-1, 2-0 and 1-2. For
 // every face (p1 - p2) x (p3 - p2) points out of the brush.
-std::array<std::array<MapPoint, 3>, 5> PrismFaces(const TerrainPrism& prism);
+std::array<std::array<MapPoint, 3>, kFacesPerBrush> PrismFaces(const TerrainPrism& prism);
 
 using PrismVisitor = std::function<void(const TerrainPrism&)>;
 

@@ -18,10 +18,16 @@ ColourClass DominantChannel(const PaletteEntry& a, const PaletteEntry& b, const 
     return ColourClass::Grey;
 }
 
-const std::string& FaceTexture(const AppSettings& settings, bool isSide, ColourClass cls) {
-    if (isSide) {
+const std::string& FaceTexture(const AppSettings& settings, BrushFace face, ColourClass cls) {
+    switch (face) {
+    case BrushFace::Top:
+        break;
+    case BrushFace::Bottom:
+        return settings.TextureFace;
+    case BrushFace::Side:
         return settings.TextureSide;
     }
+    HW_ASSERT(face == BrushFace::Top);
     if (settings.TextureByColour != 0) {
         switch (cls) {
         case ColourClass::Red:

@@ -1,9 +1,11 @@
 #pragma once
 // Which texture and which suffix every face line of a brush carries.
 
+#include "base/Assert.h"
 #include "image/Palette.h"
 #include "settings/AppSettings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,10 +24,25 @@ inline constexpr std::string_view kSuffixDetail = " 0 0 0 1 1 134217728 0 0";
 // for the largest gives Grey. The order of the colours does not matter.
 ColourClass DominantChannel(const PaletteEntry& a, const PaletteEntry& b, const PaletteEntry& c);
 
-// The texture of one face: sides always take the side texture; a top face takes
-// the texture of its class when textures go by colour, else the face texture.
-// The reference points into settings.
-const std::string& FaceTexture(const AppSettings& settings, bool isSide, ColourClass cls);
+// The kinds of face a brush has, which is what its textures go by: its top, its
+// bottom and its sides.
+enum class BrushFace : std::uint8_t { Top, Bottom, Side };
+inline constexpr std::size_t kBrushFaceKinds = 3;
+
+// face as an index into a table by kind, 0 to kBrushFaceKinds - 1. It is also
+// the position of the first face of that kind among a brush's faces (top,
+// bottom, then the sides). face must be one of the kinds.
+inline std::size_t FaceIndex(BrushFace face) {
+    const auto index = static_cast<std::size_t>(face);
+    HW_ASSERT(index < kBrushFaceKinds);
+    return index;
+}
+
+// The texture of one face of a brush of class cls: sides always take the side
+// texture and bottoms the face texture; a top takes the texture of its class
+// when textures go by colour, else the face texture. The reference points into
+// settings.
+const std::string& FaceTexture(const AppSettings& settings, BrushFace face, ColourClass cls);
 
 // The text after the texture name on all five face lines of a brush of class cls.
 std::string_view FaceSuffix(const AppSettings& settings, ColourClass cls);

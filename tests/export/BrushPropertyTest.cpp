@@ -110,14 +110,14 @@ TEST(BrushProperties, HoldForRandomMaps) {
                     MapPoint sum6;
                     for (const MapPoint& p : corners)
                         sum6 = {sum6.x + p.x, sum6.y + p.y, sum6.z + p.z};
-                    for (std::size_t k = 0; k < 5; ++k) {
+                    for (std::size_t k = 0; k < kFacesPerBrush; ++k) {
                         const Face& f = brush.faces[k];
                         const MapPoint normal = Cross(Minus(f.p1, f.p2), Minus(f.p3, f.p2));
                         const MapPoint out = Minus({6 * f.p2.x, 6 * f.p2.y, 6 * f.p2.z}, sum6);
                         ASSERT_GT(Dot(normal, out), 0) << "cell " << i << "," << j << " face " << k;
                     }
                     // The top face's projection onto the floor is the brush's triangle.
-                    const Face& top = brush.faces[kTopFace];
+                    const Face& top = brush.faces[FaceIndex(BrushFace::Top)];
                     coveredArea2 += std::abs(Cross(Minus(top.p1, top.p2), Minus(top.p3, top.p2)).z);
                     for (const MapPoint& p : {top.p1, top.p2, top.p3}) {
                         ASSERT_GE(p.z, 1);

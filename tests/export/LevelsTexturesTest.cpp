@@ -98,12 +98,15 @@ TEST(FaceTexturesAndSuffix, AllCases) {
                 s.DetailFace = s.DetailRed = s.DetailGreen = s.DetailBlue = 1;
                 s.*c.detail = flag;
 
-                EXPECT_EQ(FaceTexture(s, false, c.cls), byColour ? c.byColourTop : "face");
-                EXPECT_EQ(FaceTexture(s, true, c.cls), "side");
-                EXPECT_EQ(BrushFaceTexture(s, kTopFace, c.cls), byColour ? c.byColourTop : "face");
-                EXPECT_EQ(BrushFaceTexture(s, kBottomFace, c.cls), "face");
-                for (int side = 2; side < 5; ++side)
-                    EXPECT_EQ(BrushFaceTexture(s, side, c.cls), "side");
+                const std::string top = byColour ? c.byColourTop : "face";
+                EXPECT_EQ(FaceTexture(s, BrushFace::Top, c.cls), top);
+                EXPECT_EQ(FaceTexture(s, BrushFace::Bottom, c.cls), "face");
+                EXPECT_EQ(FaceTexture(s, BrushFace::Side, c.cls), "side");
+                // The faces of a brush by position: top, bottom, three sides.
+                const std::string byPosition[kFacesPerBrush] = {top, "face", "side", "side",
+                                                                "side"};
+                for (std::size_t n = 0; n < kFacesPerBrush; ++n)
+                    EXPECT_EQ(FaceTexture(s, FaceAt(n), c.cls), byPosition[n]) << "face " << n;
 
                 const bool detail = byColour && flag;
                 EXPECT_EQ(FaceSuffix(s, c.cls), detail ? " 0 0 0 1 1 134217728 0 0" : " 0 0 0 1 1");
@@ -116,7 +119,7 @@ TEST(FaceTexturesAndSuffix, NonzeroFlagsCountAsOn) {
     AppSettings s = NamedTextures();
     s.TextureByColour = 5;
     s.DetailRed = -1;
-    EXPECT_EQ(FaceTexture(s, false, ColourClass::Red), "red");
+    EXPECT_EQ(FaceTexture(s, BrushFace::Top, ColourClass::Red), "red");
     EXPECT_EQ(FaceSuffix(s, ColourClass::Red), kSuffixDetail);
 }
 

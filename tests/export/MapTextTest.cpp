@@ -323,10 +323,12 @@ TEST(FaceLineEndsDeathTest, AClassOrFaceOutsideTheBrushStopsTheProgram) {
     GTEST_SKIP() << "preconditions are checked in builds without NDEBUG";
 #else
     const FaceLineEnds ends(DefaultSettings());
-    EXPECT_EQ(ends.Get(ColourClass::Grey, 4), ends.Get(ColourClass::Grey, 2));
-    EXPECT_DEATH(ends.Get(static_cast<ColourClass>(4), 0), "precondition failed");
-    EXPECT_DEATH(ends.Get(ColourClass::Red, 5), "precondition failed");
-    EXPECT_DEATH(ends.Get(ColourClass::Red, -1), "precondition failed");
+    EXPECT_EQ(ends.Get(ColourClass::Grey, FaceAt(4)), ends.Get(ColourClass::Grey, FaceAt(2)));
+    EXPECT_DEATH(ends.Get(static_cast<ColourClass>(4), BrushFace::Top), "precondition failed");
+    EXPECT_DEATH(ends.Get(ColourClass::Red, static_cast<BrushFace>(kBrushFaceKinds)),
+                 "precondition failed");
+    EXPECT_DEATH(ends.Get(ColourClass::Red, static_cast<BrushFace>(255)), "precondition failed");
+    EXPECT_DEATH(FaceAt(kFacesPerBrush), "precondition failed");
 #endif
 }
 

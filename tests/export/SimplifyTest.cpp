@@ -105,7 +105,7 @@ void ExpectSound(const TerrainInput& in, const AppSettings& settings, SplitStyle
             height[t.p[k]] = t.z[k];
             e.p[k] = {static_cast<double>(t.p[k].u), static_cast<double>(t.p[k].v)};
         }
-        e.texture = BrushFaceTexture(settings, kTopFace, t.cls);
+        e.texture = FaceTexture(settings, BrushFace::Top, t.cls);
         e.suffix = FaceSuffix(settings, t.cls);
         exact.push_back(e);
     });
@@ -188,7 +188,7 @@ void ExpectSound(const TerrainInput& in, const AppSettings& settings, SplitStyle
         std::array<std::array<double, 2>, 3> a;
         for (std::size_t k = 0; k < 3; ++k)
             a[k] = {static_cast<double>(t.p[k].u), static_cast<double>(t.p[k].v)};
-        const std::string_view texture = BrushFaceTexture(settings, kTopFace, t.cls);
+        const std::string_view texture = FaceTexture(settings, BrushFace::Top, t.cls);
         const std::string_view suffix = FaceSuffix(settings, t.cls);
         for (const auto& e : exact) {
             // Exact triangles are counter-clockwise on the lattice after ToLattice.

@@ -137,8 +137,8 @@ TEST_F(WorkedCell, TexturesFollowTheTopCornersOfEachBrush) {
     EXPECT_EQ(brushes[0].suffix, kSuffixDetail);
     EXPECT_EQ(*brushes[0].faces[0].texture, settings.TextureRed);
     EXPECT_EQ(*brushes[0].faces[1].texture, settings.TextureFace);
-    for (int side = 2; side < 5; ++side)
-        EXPECT_EQ(*brushes[0].faces[static_cast<std::size_t>(side)].texture, settings.TextureSide);
+    for (std::size_t side = 2; side < kFacesPerBrush; ++side)
+        EXPECT_EQ(*brushes[0].faces[side].texture, settings.TextureSide);
     // Brush 2 (c01, c11, c10): red 180 against blue 255.
     EXPECT_EQ(brushes[1].colourClass, ColourClass::Blue);
     EXPECT_EQ(brushes[1].suffix, kSuffixPlain);

@@ -344,7 +344,7 @@ TEST(TintTable, OneTintPerTextureName) {
         EXPECT_EQ(t.tintOfClass, c.expected);
         for (std::size_t cls = 0; cls < 4; ++cls)
             EXPECT_EQ(t.textureOfTint[static_cast<std::size_t>(t.tintOfClass[cls])],
-                      hw::FaceTexture(s, false, static_cast<C>(cls)));
+                      hw::FaceTexture(s, hw::BrushFace::Top, static_cast<C>(cls)));
     }
 }
 

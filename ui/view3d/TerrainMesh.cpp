@@ -79,10 +79,10 @@ TintTable MakeTintTable(const AppSettings& settings) {
                                      ColourClass::Blue};
     for (std::size_t n = 0; n < 4; ++n) {
         const ColourClass cls = order[n];
-        const std::string& texture = FaceTexture(settings, false, cls);
+        const std::string& texture = FaceTexture(settings, BrushFace::Top, cls);
         ColourClass tint = cls;
         for (std::size_t m = 0; m < n; ++m) {
-            if (FaceTexture(settings, false, order[m]) == texture) {
+            if (FaceTexture(settings, BrushFace::Top, order[m]) == texture) {
                 tint = table.tintOfClass[static_cast<std::size_t>(order[m])];
                 break;
             }
