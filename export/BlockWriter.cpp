@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -13,10 +14,6 @@
 namespace hw {
 
 namespace {
-
-// Workers gather their text in a small buffer of their own and move it to the
-// block's buffer in pieces that stay in the cache.
-constexpr std::size_t kWorkerBufferSize = std::size_t{64} << 10;
 
 class ProgressReporter {
   public:
@@ -55,13 +52,14 @@ void WriteInline(MapTextWriter& out, const IBlockTextJob& job, const ExportProgr
     }
 }
 
-// Appends what a worker's writer flushes to the block being formatted.
-class BlockSink : public IMapSink {
+// Takes what a slot's writer flushes when a block outgrows the slot's
+// buffer, which happens only when the job's largest block was a guess.
+class OverflowSink : public IMapSink {
   public:
     void Write(const char* data, std::size_t size) override {
-        target->insert(target->end(), data, data + size);
+        text.insert(text.end(), data, data + size);
     }
-    std::vector<char>* target = nullptr;
+    std::vector<char> text;
 };
 
 // The workers and the ring of blocks in flight. Block k is formatted into
@@ -70,18 +68,18 @@ class BlockSink : public IMapSink {
 // so that however the writing ends, nothing runs on after it.
 class BlockPool {
   public:
-    BlockPool(const IBlockTextJob& job, unsigned workers, std::size_t slots)
-        : m_job(job), m_blocks(job.BlockCount()), m_blockBytes(job.MaxBlockBytes()),
-          m_slots(slots) {
+    BlockPool(const IBlockTextJob& job, unsigned workers, std::size_t slots, std::size_t slotBytes)
+        : m_job(job), m_blocks(job.BlockCount()) {
         // Everything a worker needs is made here, so that only this thread
         // can fail to get it.
-        m_workers.reserve(workers);
-        for (unsigned n = 0; n < workers; ++n) {
-            m_workers.push_back(std::make_unique<Worker>());
+        m_slots.reserve(slots);
+        for (std::size_t n = 0; n < slots; ++n) {
+            m_slots.push_back(std::make_unique<Slot>(slotBytes));
         }
+        m_workers.reserve(workers);
         try {
-            for (auto& worker : m_workers) {
-                worker->thread = std::thread([this, w = worker.get()] { Work(*w); });
+            for (unsigned n = 0; n < workers; ++n) {
+                m_workers.emplace_back([this] { Work(); });
             }
         } catch (...) {
             Stop();
@@ -94,39 +92,44 @@ class BlockPool {
 
     // Waits for block k, the next to write, and hands out its text, which
     // stays as it is until Release(k).
-    const std::vector<char>& Wait(std::uint64_t k) {
+    std::string_view Wait(std::uint64_t k) {
         Slot& slot = SlotOf(k);
         std::unique_lock lock(m_mutex);
         m_readyCv.wait(lock, [&] { return slot.ready; });
         if (slot.error) {
             std::rethrow_exception(slot.error);
         }
-        return slot.text;
+        if (!slot.overflow.text.empty()) {
+            return {slot.overflow.text.data(), slot.overflow.text.size()};
+        }
+        return slot.out.Buffered();
     }
 
     // Block k has been written: its slot may take the next block.
     void Release(std::uint64_t k) {
         {
             std::lock_guard const lock(m_mutex);
-            SlotOf(k).ready = false;
+            Slot& slot = SlotOf(k);
+            slot.ready = false;
+            slot.out.Discard();
+            slot.overflow.text.clear();
             ++m_written;
         }
         m_workCv.notify_one();
     }
 
   private:
-    struct Worker {
-        BlockSink sink;
-        MapTextWriter out{sink, kWorkerBufferSize};
-        std::thread thread;
-    };
+    // A block is formatted straight into its slot's buffer, which holds the
+    // largest block whole; the writer hands that buffer to the sink as it is.
     struct Slot {
-        std::vector<char> text;
+        explicit Slot(std::size_t bytes) : out(overflow, bytes) {}
+        OverflowSink overflow;
+        MapTextWriter out;
         std::exception_ptr error;
         bool ready = false;
     };
 
-    Slot& SlotOf(std::uint64_t k) { return m_slots[static_cast<std::size_t>(k % m_slots.size())]; }
+    Slot& SlotOf(std::uint64_t k) { return *m_slots[static_cast<std::size_t>(k % m_slots.size())]; }
 
     void Stop() {
         {
@@ -134,14 +137,14 @@ class BlockPool {
             m_stop = true;
         }
         m_workCv.notify_all();
-        for (auto& worker : m_workers) {
-            if (worker->thread.joinable()) {
-                worker->thread.join();
+        for (std::thread& worker : m_workers) {
+            if (worker.joinable()) {
+                worker.join();
             }
         }
     }
 
-    void Work(Worker& worker) {
+    void Work() {
         for (;;) {
             std::uint64_t k = 0;
             {
@@ -156,17 +159,14 @@ class BlockPool {
             }
             // The slot is this worker's alone until it is marked ready.
             Slot& slot = SlotOf(k);
-            slot.text.clear();
-            worker.sink.target = &slot.text;
             std::exception_ptr error;
             try {
-                // Room for the largest block at once: growing by doubling
-                // would leave up to twice that in every slot.
-                if (slot.text.capacity() < m_blockBytes) {
-                    slot.text.reserve(m_blockBytes);
+                m_job.FormatBlock(k, slot.out);
+                // A block that outgrew the buffer is put together in one
+                // place.
+                if (!slot.overflow.text.empty()) {
+                    slot.out.Flush();
                 }
-                m_job.FormatBlock(k, worker.out);
-                worker.out.Flush();
             } catch (...) {
                 error = std::current_exception();
             }
@@ -176,8 +176,7 @@ class BlockPool {
                 slot.ready = true;
             }
             m_readyCv.notify_one();
-            // The writer stops at this block, and what this worker's buffer
-            // still holds of it would spoil the next.
+            // The writer stops at this block.
             if (error) {
                 return;
             }
@@ -186,9 +185,8 @@ class BlockPool {
 
     const IBlockTextJob& m_job;
     const std::uint64_t m_blocks;
-    const std::size_t m_blockBytes;
-    std::vector<Slot> m_slots;
-    std::vector<std::unique_ptr<Worker>> m_workers;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::vector<std::thread> m_workers;
 
     std::mutex m_mutex;
     std::condition_variable m_workCv;  // a slot came free, or stop
@@ -225,7 +223,7 @@ void WriteBlocks(MapTextWriter& out, const IBlockTextJob& job, unsigned threads,
         static_cast<unsigned>(std::min<std::uint64_t>({threads - 1u, blocks, slots}));
     std::optional<BlockPool> pool;
     try {
-        pool.emplace(job, workers, slots);
+        pool.emplace(job, workers, slots, blockBytes);
     } catch (const std::system_error&) {
         // No threads to be had: the map is the same made on this one.
         WriteInline(out, job, progress);
@@ -233,11 +231,11 @@ void WriteBlocks(MapTextWriter& out, const IBlockTextJob& job, unsigned threads,
     }
     ProgressReporter reporter(job, progress);
     for (std::uint64_t k = 0; k < blocks; ++k) {
-        const std::vector<char>& text = pool->Wait(k);
+        const std::string_view text = pool->Wait(k);
         // The head of the text waiting in out goes along with the first
         // block; after that the blocks go to the sink as they are.
         if (out.Pending() != 0) {
-            out.Append({text.data(), text.size()});
+            out.Append(text);
             out.Flush();
         } else {
             out.WriteThrough(text.data(), text.size());

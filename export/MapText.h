@@ -52,6 +52,9 @@ class MapTextWriter {
 
     std::size_t Capacity() const { return m_nSize; }
     std::size_t Pending() const { return m_nUsed; }
+    // The bytes not flushed yet, and forgetting them unwritten.
+    std::string_view Buffered() const { return {m_pBuffer.get(), m_nUsed}; }
+    void Discard() { m_nUsed = 0; }
 
   private:
     IMapSink& m_sink;

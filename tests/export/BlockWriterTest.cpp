@@ -426,5 +426,39 @@ TEST(WriteBlocks, NoWorkerRunsOnAfterACancel) {
     }
 }
 
+// Blocks of 0, 3/4 and 1 1/2 of the target size, with no size given in
+// advance: the longest outgrow the buffer they are formatted into.
+class LongBlocksJob : public IBlockTextJob {
+  public:
+    static constexpr std::uint64_t kBlocks = 12;
+    std::uint64_t BlockCount() const override { return kBlocks; }
+    std::uint64_t UnitCount() const override { return kBlocks; }
+    std::uint64_t UnitsDoneAfter(std::uint64_t k) const override { return k + 1; }
+    void FormatBlock(std::uint64_t k, MapTextWriter& out) const override { out.Append(Text(k)); }
+
+    static std::string Text(std::uint64_t k) {
+        std::string text(k % 3 * kTargetBlockBytes * 3 / 4, static_cast<char>('a' + k));
+        if (!text.empty())
+            text.front() = text.back() = '|';
+        return text;
+    }
+};
+
+TEST(WriteBlocks, BlocksLongerThanTheirBufferArriveWhole) {
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        const LongBlocksJob job;
+        StringSink sink;
+        MapTextWriter out(sink);
+        out.Append("head\n");
+        WriteBlocks(out, job, threads, {});
+        out.Flush();
+        std::string expected = "head\n";
+        for (std::uint64_t k = 0; k < LongBlocksJob::kBlocks; ++k)
+            expected += LongBlocksJob::Text(k);
+        EXPECT_TRUE(sink.text == expected);
+    }
+}
+
 } // namespace
 } // namespace hw
