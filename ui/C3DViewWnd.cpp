@@ -2,7 +2,6 @@
 
 #include "export/ExportRun.h"
 #include "platform/DialogTemplate.h"
-#include "settings/OptionLimits.h"
 #include "ui/C3DViewWidget.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CSlider.h"
@@ -25,25 +24,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The Textures page's name boxes.
-constexpr int kNameBoxes[] = {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE,
-                              hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE};
-
-// The Textures page as it stands, over the settings it started from: what the
-// export would take if "Done" were pressed now.
-hw::AppSettings SettingsAsShown(const CTexturesPage& page, hw::AppSettings settings) {
-    page.TakeButtons(settings);
-    std::string* names[] = {&settings.TextureFace, &settings.TextureSide, &settings.TextureRed,
-                            &settings.TextureGreen, &settings.TextureBlue};
-    for (std::size_t n = 0; n < std::size(kNameBoxes); ++n) {
-        const QString text = hw::GetDlgItemText(&page, kNameBoxes[n]);
-        // A name over the limit counts as the one taken before, as in the export.
-        if (text.size() <= static_cast<int>(hw::kMaxTextureNameLength))
-            *names[n] = text.toStdString();
-    }
-    return settings;
-}
 
 QString StyleName(hw::SplitStyle style) {
     switch (style) {
@@ -131,9 +111,10 @@ C3DViewWnd::C3DViewWnd(CHillwrightDlg& dialog) : QWidget(&dialog, Qt::Window), m
 }
 
 void C3DViewWnd::StyleValuesTaken() {
-    if (const CStylePage* page = m_dialog.m_pStylePage)
-        m_style = {page->m_nHFactor, page->m_nXSize, page->m_nYSize, page->m_nMaxError,
-                   page->m_nMaxBrushes};
+    if (const CStylePage* page = m_dialog.StylePage()) {
+        const CStylePage::StyleOptions taken = page->Options();
+        m_style = {taken.hFactor, taken.xSize, taken.ySize, taken.maxError, taken.maxBrushes};
+    }
     OptionsChanged();
 }
 
@@ -144,15 +125,15 @@ void C3DViewWnd::FollowControls() {
     // the grid size box (whose valid values the dialog passes to the slider
     // first) all take effect without asking for figures; the rest comes
     // through the dialog's figure refresh.
-    for (QWidget* page : {static_cast<QWidget*>(m_dialog.m_pStylePage),
-                          static_cast<QWidget*>(m_dialog.m_pTexturesPage)}) {
+    for (QWidget* page : {static_cast<QWidget*>(m_dialog.StylePage()),
+                          static_cast<QWidget*>(m_dialog.TexturesPage())}) {
         if (!page)
             continue;
         for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
             connect(button, &QAbstractButton::toggled, this, &C3DViewWnd::OptionsChanged);
     }
-    if (m_dialog.m_pTexturesPage) {
-        for (QLineEdit* box : m_dialog.m_pTexturesPage->findChildren<QLineEdit*>())
+    if (CTexturesPage* textures = m_dialog.TexturesPage()) {
+        for (QLineEdit* box : textures->findChildren<QLineEdit*>())
             connect(box, &QLineEdit::textChanged, this, &C3DViewWnd::OptionsChanged);
     }
     if (auto* gridBox = qobject_cast<QLineEdit*>(hw::GetDlgItem(&m_dialog, hw::IDC_GRID_SIZE)))
@@ -164,30 +145,33 @@ void C3DViewWnd::OptionsChanged() {
 }
 
 std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog, const StyleValues& style) {
-    if (!dialog.m_hImage || !dialog.m_pPalette || !dialog.m_pStylePage || !dialog.m_pTexturesPage ||
-        !dialog.m_slider)
+    const CStylePage* stylePage = dialog.StylePage();
+    const CTexturesPage* texturesPage = dialog.TexturesPage();
+    const auto* slider = hw::GetDlgItemAs<CSlider>(&dialog, hw::IDC_SLIDER);
+    if (!dialog.Image() || !dialog.ImagePalette() || !stylePage || !texturesPage || !slider)
         return std::nullopt;
     hw::ExportOptions options;
-    options.gridSize = static_cast<std::uint32_t>(std::max(1L, dialog.m_slider->GetValue()));
+    options.gridSize = static_cast<std::uint32_t>(std::max(1L, slider->GetValue()));
     options.hFactor = style.hFactor;
     options.xSize = style.xSize;
     options.ySize = style.ySize;
-    options.style = dialog.m_pStylePage->CheckedStyle();
+    options.style = stylePage->CheckedStyle();
     ViewSource source;
     try {
         source.input =
-            hw::MakeTerrainInput(*dialog.m_hImage, *dialog.m_pPalette, options, source.grid);
+            hw::MakeTerrainInput(*dialog.Image(), *dialog.ImagePalette(), options, source.grid);
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }
     source.style = options.style;
     // "Simplify" as it stands, as Done takes it, with its limits as last taken in.
-    if (hw::IsDlgButtonChecked(dialog.m_pStylePage, hw::IDC_SIMPLIFY)) {
+    if (hw::IsDlgButtonChecked(stylePage, hw::IDC_SIMPLIFY)) {
         source.simplify.maxError = style.maxError;
         source.simplify.maxBrushes = style.maxBrushes;
     }
-    source.settings = SettingsAsShown(*dialog.m_pTexturesPage, dialog.Settings());
-    source.imageName = dialog.m_strImageName;
+    // What the export would take if "Done" were pressed now.
+    source.settings = texturesPage->AsShown(dialog.Settings());
+    source.imageName = dialog.ImageName();
     return source;
 }
 

@@ -3,21 +3,22 @@
 #include "platform/Platform.h"
 #include "platform/StringTable.h"
 #include "settings/OptionLimits.h"
-#include "ui/CHillwrightDlg.h"
+#include "ui/CQ2LimitsLine.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent) {
-    m_stSurFaces = hw::GetDlgItemAs<QLabel>(this, hw::IDC_SURFACES);
-    m_stMaxMapSize = hw::GetDlgItemAs<QLabel>(this, hw::IDC_MAX_MAP_SIZE);
-    m_stFaces = hw::GetDlgItemAs<QLabel>(this, hw::IDC_FACES);
-    m_stPolyhedrons = hw::GetDlgItemAs<QLabel>(this, hw::IDC_POLYHEDRONS);
-    m_stLastExport = hw::GetDlgItemAs<QLabel>(this, kLastExportLine);
-    m_stQ2Limits = hw::GetDlgItemAs<QLabel>(this, kQ2LimitsLine);
+    m_stFigures = {hw::GetDlgItemAs<QLabel>(this, hw::IDC_POLYHEDRONS),
+                   hw::GetDlgItemAs<QLabel>(this, hw::IDC_FACES),
+                   hw::GetDlgItemAs<QLabel>(this, hw::IDC_MAX_MAP_SIZE),
+                   hw::GetDlgItemAs<QLabel>(this, hw::IDC_SURFACES)};
+    m_stLastExport = hw::GetDlgItemAs<QLabel>(this, hw::IDC_LAST_EXPORT);
+    m_stQ2Limits = hw::GetDlgItemAs<QLabel>(this, hw::IDC_Q2_LIMITS);
     if (auto* browse = hw::GetDlgItemAs<QPushButton>(this, hw::IDC_BROWSE))
         connect(browse, &QPushButton::clicked, this, &CGeneralPage::OnBrowse);
     OnInitDialog();
@@ -34,6 +35,38 @@ void CGeneralPage::DoDataExchange(hw::CDataExchange& dx) {
     // A path may be as long as the system allows; cutting it would write the
     // map under another name without a word.
     hw::DDV_MaxChars(dx, m_strMapFile, hw::kMaxPathLength);
+}
+
+void CGeneralPage::ShowFigures(const FigureTexts& texts, std::initializer_list<std::size_t> which) {
+    for (const std::size_t i : which) {
+        if (i < m_stFigures.size() && m_stFigures[i])
+            m_stFigures[i]->setText(texts[i]);
+    }
+}
+
+void CGeneralPage::ShowExportLine(const QString& fileName, const QString& written,
+                                  const QString& toolTip) {
+    if (!m_stLastExport)
+        return;
+    // The name on a line of its own, a long one giving way in its middle; the
+    // figures below it stay whole.
+    const QString prefix = QStringLiteral("Written: ");
+    const QFontMetrics metrics = m_stLastExport->fontMetrics();
+    const int room = m_stLastExport->width() - metrics.horizontalAdvance(prefix) - 2;
+    const QString name = metrics.elidedText(fileName, Qt::ElideMiddle, std::max(room, 0));
+    m_stLastExport->setText(QStringLiteral("%1%2\n%3").arg(prefix, name, written));
+    m_stLastExport->setToolTip(toolTip);
+}
+
+void CGeneralPage::ClearExportLine() {
+    if (m_stLastExport) {
+        m_stLastExport->clear();
+        m_stLastExport->setToolTip(QString());
+    }
+}
+
+void CGeneralPage::AttachLimitsLine(CQ2LimitsLine& counter) const {
+    counter.SetLabel(m_stQ2Limits);
 }
 
 void CGeneralPage::OnBrowse() {
@@ -62,5 +95,5 @@ void CGeneralPage::hideEvent(QHideEvent* event) {
     hw::CChildDialog::hideEvent(event);
     // Only a page put away on its own asks; one hidden with the whole dialog does not.
     if (isHidden())
-        SendUpdateFigures(this);
+        emit FiguresOutOfDate();
 }

@@ -7,6 +7,11 @@
 
 #include <QString>
 
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+
+class CQ2LimitsLine;
 class QLabel;
 
 class CGeneralPage : public hw::CChildDialog {
@@ -18,19 +23,31 @@ class CGeneralPage : public hw::CChildDialog {
 
     void OnBrowse();
 
-    // Written only by the main dialog's figures.
-    QLabel* m_stSurFaces = nullptr;
-    QLabel* m_stMaxMapSize = nullptr;
-    QLabel* m_stFaces = nullptr;
-    QLabel* m_stPolyhedrons = nullptr;
-    // What the last export wrote, until the next change; written by the main dialog.
-    QLabel* m_stLastExport = nullptr;
-    static constexpr int kLastExportLine = hw::IDC_LAST_EXPORT;
-    // Whether the map fits Quake 2's limits; counted off the user-interface
-    // thread and written by the main dialog's figures. Long lines wrap.
-    QLabel* m_stQ2Limits = nullptr;
-    static constexpr int kQ2LimitsLine = hw::IDC_Q2_LIMITS;
-    QString m_strMapFile = QStringLiteral("terrain.map");
+    // The map file's name as last taken in from its box (or chosen).
+    const QString& MapFile() const { return m_strMapFile; }
+
+    // The four figures, in this order.
+    enum FigureIndex : std::size_t { kPolyhedrons, kFaces, kMaxMapSize, kSurFaces };
+    using FigureTexts = std::array<QString, 4>;
+    // Writes the figures named by which (indexes into texts), leaving the rest.
+    void ShowFigures(const FigureTexts& texts, std::initializer_list<std::size_t> which);
+    void ShowFigures(const FigureTexts& texts) {
+        ShowFigures(texts, {kPolyhedrons, kFaces, kMaxMapSize, kSurFaces});
+    }
+    void ClearFigures() { ShowFigures({}); }
+
+    // The line on the map just written: the file's name on a line of its own
+    // (a long one giving way in its middle), then what was written; its tool
+    // tip says more. Stays until the next change clears it.
+    void ShowExportLine(const QString& fileName, const QString& written, const QString& toolTip);
+    void ClearExportLine();
+
+    // The "Quake 2 limits" line is written by its counter; long lines wrap.
+    void AttachLimitsLine(CQ2LimitsLine& counter) const;
+
+  signals:
+    // The figures no longer describe the options as they stand; handled at once.
+    void FiguresOutOfDate();
 
   protected:
     void DoDataExchange(hw::CDataExchange& dx) override;
@@ -38,4 +55,10 @@ class CGeneralPage : public hw::CChildDialog {
 
   private:
     bool OnInitDialog();
+
+    // Written only through ShowFigures, in the order of FigureIndex.
+    std::array<QLabel*, 4> m_stFigures{};
+    QLabel* m_stLastExport = nullptr;
+    QLabel* m_stQ2Limits = nullptr;
+    QString m_strMapFile = QStringLiteral("terrain.map");
 };

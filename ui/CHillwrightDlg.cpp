@@ -32,7 +32,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -71,19 +70,14 @@ QWidget* CreateMainDialogControl(const hw::ControlTemplate& control, QWidget* pa
 
 } // namespace
 
-void SendUpdateFigures(QWidget* page) {
-    QEvent request(WM_UPDATE_FIGURES);
-    QCoreApplication::sendEvent(page->window(), &request);
-}
-
 CHillwrightDlg::CHillwrightDlg(hw::AppSettings& settings, QWidget* parent)
-    : QDialog(parent), CDialogData(this), m_hIcon(QStringLiteral(":/icon.png")),
-      m_settings(settings) {
+    : QDialog(parent), CDialogData(this), m_settings(settings),
+      m_hIcon(QStringLiteral(":/icon.png")) {
     hw::BuildDialog(this, hw::LoadDialogTemplate(IDD), CreateMainDialogControl);
-    m_tabPages = hw::GetDlgItemAs<CPageTabCtrl>(this, hw::IDC_TABS);
-    m_previewFrame = hw::GetDlgItemAs<QFrame>(this, hw::IDC_PREVIEW_FRAME);
-    m_preview = hw::GetDlgItemAs<CHeightMapView>(this, hw::IDC_PREVIEW);
-    m_slider = hw::GetDlgItemAs<CSlider>(this, hw::IDC_SLIDER);
+    m_pTabPages = hw::GetDlgItemAs<CPageTabCtrl>(this, hw::IDC_TABS);
+    m_pPreviewFrame = hw::GetDlgItemAs<QFrame>(this, hw::IDC_PREVIEW_FRAME);
+    m_pPreview = hw::GetDlgItemAs<CHeightMapView>(this, hw::IDC_PREVIEW);
+    m_pSlider = hw::GetDlgItemAs<CSlider>(this, hw::IDC_SLIDER);
 
     if (auto* done = hw::GetDlgItemAs<QPushButton>(this, hw::IDOK)) {
         done->setProperty(kNoLeaveCheckProperty, true);
@@ -101,8 +95,8 @@ CHillwrightDlg::CHillwrightDlg(hw::AppSettings& settings, QWidget* parent)
             &CHillwrightDlg::OnGridSizeChange);
     connect(hw::GetDlgItemAs<QPushButton>(this, hw::ID_HELP), &QPushButton::clicked, this,
             [this] { hw::OnOpenHelp(this); });
-    connect(m_slider, &CSlider::MouseUp, this, &CHillwrightDlg::OnSliderMouseUp);
-    connect(m_slider, &CSlider::KeyUp, this, &CHillwrightDlg::OnSliderKeyUp);
+    connect(m_pSlider, &CSlider::MouseUp, this, &CHillwrightDlg::OnSliderMouseUp);
+    connect(m_pSlider, &CSlider::KeyUp, this, &CHillwrightDlg::OnSliderKeyUp);
 
     OnInitDialog();
 }
@@ -116,28 +110,33 @@ bool CHillwrightDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
     hw::EnableToolTips(this);
 
-    m_pGeneralPage = new CGeneralPage(m_tabPages);
-    m_tabPages->AddPage(m_pGeneralPage, QStringLiteral("General"), 0);
-    m_pStylePage = new CStylePage(m_tabPages);
+    m_pGeneralPage = new CGeneralPage(m_pTabPages);
+    m_pTabPages->AddPage(m_pGeneralPage, QStringLiteral("General"), 0);
+    m_pStylePage = new CStylePage(m_pTabPages);
     m_pStylePage->ShowSealSettings(m_settings);
     m_pStylePage->LoadSimplify(m_settings);
-    m_tabPages->AddPage(m_pStylePage, QStringLiteral("Style"), 1);
-    m_pTexturesPage = new CTexturesPage(m_settings, m_tabPages);
-    m_tabPages->AddPage(m_pTexturesPage, QStringLiteral("Textures"), 2);
+    m_pTabPages->AddPage(m_pStylePage, QStringLiteral("Style"), 1);
+    m_pTexturesPage = new CTexturesPage(m_settings, m_pTabPages);
+    m_pTabPages->AddPage(m_pTexturesPage, QStringLiteral("Textures"), 2);
 
-    m_tabPages->SetSelectedColour(kSelectedTabColour);
+    m_pTabPages->SetSelectedColour(kSelectedTabColour);
     // The hover colour comes from the platform's palette, so that the lit
     // title stays readable on light and dark faces alike (a fixed white
     // vanishes on a light one).
-    m_tabPages->SetHoverColour(palette().color(QPalette::Highlight).rgb());
-    m_tabPages->SetReadableColours(true);
+    m_pTabPages->SetHoverColour(palette().color(QPalette::Highlight).rgb());
+    m_pTabPages->SetReadableColours(true);
 
     for (QWidget* page :
          {static_cast<QWidget*>(m_pGeneralPage), static_cast<QWidget*>(m_pStylePage),
           static_cast<QWidget*>(m_pTexturesPage)})
         WatchForChanges(page);
+    // A page's request for fresh figures is answered before it goes on.
+    connect(m_pGeneralPage, &CGeneralPage::FiguresOutOfDate, this, &CHillwrightDlg::OnUpdateFigures,
+            Qt::DirectConnection);
+    connect(m_pStylePage, &CStylePage::FiguresOutOfDate, this, &CHillwrightDlg::OnUpdateFigures,
+            Qt::DirectConnection);
     m_pLimits = new CQ2LimitsLine(this);
-    m_pLimits->SetLabel(m_pGeneralPage->m_stQ2Limits);
+    m_pGeneralPage->AttachLimitsLine(*m_pLimits);
     connect(m_pLimits, &CQ2LimitsLine::Counted, this, &CHillwrightDlg::OnLimitsCounted);
     connect(m_pLimits, &CQ2LimitsLine::SlowCount, this, &CHillwrightDlg::OnLimitsSlow);
     // The split style and the colour method change the brushes without asking
@@ -161,10 +160,10 @@ bool CHillwrightDlg::OnInitDialog() {
     // Both sides are asked: a font that is wide for its height gives an area
     // wider than 200 but not as high, and a 256 square would cover the image
     // size and grid size lines below it.
-    const int border = m_previewFrame->width() - m_previewFrame->contentsRect().width();
-    const int side = m_preview->width() > 200 && m_preview->height() > 200 ? 256 : 192;
-    m_previewFrame->setGeometry(5, 5, border + side + 1, border + side + 1);
-    m_preview->setGeometry(5 + border / 2, 5 + border / 2, side, side);
+    const int border = m_pPreviewFrame->width() - m_pPreviewFrame->contentsRect().width();
+    const int side = m_pPreview->width() > 200 && m_pPreview->height() > 200 ? 256 : 192;
+    m_pPreviewFrame->setGeometry(5, 5, border + side + 1, border + side + 1);
+    m_pPreview->setGeometry(5 + border / 2, 5 + border / 2, side, side);
     return true;
 }
 
@@ -263,7 +262,7 @@ void CHillwrightDlg::AddPageShortcuts() {
         shortcut->setContext(Qt::WindowShortcut);
         const int step = k.step;
         connect(shortcut, &QShortcut::activated, this,
-                [this, step] { m_tabPages->StepPage(step); });
+                [this, step] { m_pTabPages->StepPage(step); });
     }
 }
 
@@ -278,9 +277,9 @@ void CHillwrightDlg::WatchForChanges(QWidget* page) {
 
 void CHillwrightDlg::ShowExportLine(const QString& mapFile, const hw::ExportOptions& options,
                                     qint64 milliseconds) {
-    if (!m_pGeneralPage || !m_hImage)
+    if (!m_pGeneralPage || !m_pImage)
         return;
-    const hw::DibView dib = m_hImage->View();
+    const hw::DibView dib = m_pImage->View();
     const hw::Figures figures = hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib),
                                                    options.gridSize, options.hFactor, options.xSize,
                                                    options.ySize, m_settings.SealInSkyBox != 0);
@@ -292,29 +291,24 @@ void CHillwrightDlg::ShowExportLine(const QString& mapFile, const hw::ExportOpti
             ? QStringLiteral("%1 ms").arg(milliseconds)
             : QStringLiteral("%1 s").arg(c.toString(static_cast<double>(milliseconds) / 1000.0, 'f',
                                                     milliseconds < 10000 ? 2 : 1));
-    QLabel* line = m_pGeneralPage->m_stLastExport;
-    // The name on a line of its own, a long one giving way in its middle; the
-    // figures below it stay whole.
-    const QString prefix = QStringLiteral("Written: ");
-    const int room = line->width() - line->fontMetrics().horizontalAdvance(prefix) - 2;
-    const QString name =
-        line->fontMetrics().elidedText(file.fileName(), Qt::ElideMiddle, std::max(room, 0));
-    line->setText(
-        QStringLiteral("%1%2\n%3 brushes, %4, %5")
-            .arg(prefix, name,
-                 c.toString(static_cast<qulonglong>(
+    m_pGeneralPage->ShowExportLine(
+        file.fileName(),
+        QStringLiteral("%1 brushes, %2, %3")
+            .arg(c.toString(static_cast<qulonglong>(
                      options.simplify.Enabled() ? m_nWrittenBrushes : figures.polyhedrons)),
-                 size, time));
-    line->setToolTip(QStringLiteral("%1\nwritten at %2")
-                         .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
-                              QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+                 size, time),
+        QStringLiteral("%1\nwritten at %2")
+            .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
+                 QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void CHillwrightDlg::ClearExportLine() {
-    if (m_pGeneralPage && m_pGeneralPage->m_stLastExport) {
-        m_pGeneralPage->m_stLastExport->clear();
-        m_pGeneralPage->m_stLastExport->setToolTip(QString());
-    }
+    if (m_pGeneralPage)
+        m_pGeneralPage->ClearExportLine();
+}
+
+C3DViewWnd* CHillwrightDlg::View3D() const {
+    return m_p3DView;
 }
 
 void CHillwrightDlg::On3DView() {
@@ -339,15 +333,7 @@ void CHillwrightDlg::DoDataExchange(hw::CDataExchange& dx) {
 }
 
 unsigned CHillwrightDlg::GridSizeLimit() const {
-    return static_cast<unsigned>(std::max(0L, m_slider->GetMax()));
-}
-
-bool CHillwrightDlg::event(QEvent* event) {
-    if (event->type() == WM_UPDATE_FIGURES) {
-        OnUpdateFigures();
-        return true;
-    }
-    return QDialog::event(event);
+    return static_cast<unsigned>(std::max(0L, m_pSlider->GetMax()));
 }
 
 void CHillwrightDlg::OnUpdateFigures() {
@@ -384,10 +370,9 @@ void CHillwrightDlg::OnLoadBitmap() {
             // The new block takes the old one's place, whatever the checks find.
             ReleaseImage();
             if (load.image) {
-                AdoptImage(std::move(*load.image));
+                AdoptImage(std::move(*load.image), QFileInfo(path).fileName());
                 m_settings.ImageFolder = QFileInfo(path).absolutePath().toStdString();
                 m_heightMapFile = load.identity;
-                m_strImageName = QFileInfo(path).fileName();
             }
         }
     }
@@ -410,7 +395,7 @@ void CHillwrightDlg::OnDone() {
     ClearExportLine();
     m_pTexturesPage->ApplyToSettings();
     m_pStylePage->ApplySealToSettings(m_settings);
-    if (m_hImage && !GridFits()) {
+    if (m_pImage && !GridFits()) {
         hw::AfxMessageBox(this, QString::fromLatin1(kMsgNoGridFits), hw::MessageIcon::Exclamation);
         return;
     }
@@ -423,23 +408,25 @@ void CHillwrightDlg::OnDone() {
     if (!m_pGeneralPage->UpdateData(true))
         return;
     // Nothing is opened or written with a name that would break the map.
-    if (!m_pTexturesPage->CheckTextureNames([this] { m_tabPages->SelectPage(kTexturesPageIndex); }))
+    if (!m_pTexturesPage->CheckTextureNames(
+            [this] { m_pTabPages->SelectPage(kTexturesPageIndex); }))
         return;
     if (m_pStylePage->SealChecked() &&
-        !m_pStylePage->CheckSkyTexture([this] { m_tabPages->SelectPage(kStylePageIndex); }))
+        !m_pStylePage->CheckSkyTexture([this] { m_pTabPages->SelectPage(kStylePageIndex); }))
         return;
 
     hw::ExportOptions options;
-    options.gridSize = static_cast<std::uint32_t>(std::max(1L, m_slider->GetValue()));
+    options.gridSize = static_cast<std::uint32_t>(std::max(1L, m_pSlider->GetValue()));
     // As the "Style" page has just taken its boxes in; the run does not read them.
-    options.hFactor = m_pStylePage->m_nHFactor;
-    options.xSize = m_pStylePage->m_nXSize;
-    options.ySize = m_pStylePage->m_nYSize;
+    const CStylePage::StyleOptions style = m_pStylePage->Options();
+    options.hFactor = style.hFactor;
+    options.xSize = style.xSize;
+    options.ySize = style.ySize;
     options.style = m_pStylePage->CheckedStyle();
     options.heightMapFile = m_heightMapFile;
     options.simplify = m_pStylePage->SimplifyOptions();
     m_pStylePage->ApplySimplifyToSettings(m_settings);
-    const QString name = m_pGeneralPage->m_strMapFile;
+    const QString name = m_pGeneralPage->MapFile();
 
     const QScopedValueRollback<bool> running(m_bExporting, true);
     std::unique_ptr<hw::IProgress> progress;
@@ -467,7 +454,7 @@ void CHillwrightDlg::OnDone() {
     clock.start();
     try {
         const hw::CWaitCursor wait;
-        result = hw::RunExport(QFile::encodeName(name).toStdString(), m_hImage.get(),
+        result = hw::RunExport(QFile::encodeName(name).toStdString(), m_pImage.get(),
                                m_pPalette.get(), options, m_settings, callbacks);
         progress.reset();
     } catch (const std::bad_alloc&) {
@@ -477,7 +464,7 @@ void CHillwrightDlg::OnDone() {
     }
 
     if (result.status == hw::ExportStatus::Declined) {
-        m_tabPages->SelectPage(kStylePageIndex);
+        m_pTabPages->SelectPage(kStylePageIndex);
         return;
     }
     for (std::size_t i = 0; i < result.messages.size(); ++i) {
@@ -494,36 +481,37 @@ void CHillwrightDlg::OnDone() {
     }
 }
 
-void CHillwrightDlg::AdoptImage(hw::LoadedImage image) {
+void CHillwrightDlg::AdoptImage(hw::LoadedImage image, const QString& name) {
     ReleaseImage();
-    m_hImage = std::make_shared<hw::PackedDib>(std::move(image.dib));
+    m_strImageName = name;
+    m_pImage = std::make_shared<hw::PackedDib>(std::move(image.dib));
     m_pPalette = std::make_unique<hw::Palette>(std::move(image.palette));
-    m_preview->SetGrid(1, false);
-    m_preview->SetImage(m_hImage.get(), m_pPalette.get());
+    m_pPreview->SetGrid(1, false);
+    m_pPreview->SetImage(m_pImage.get(), m_pPalette.get());
 }
 
 void CHillwrightDlg::ReleaseImage() {
-    if (m_preview)
-        m_preview->SetImage(nullptr, nullptr);
+    if (m_pPreview)
+        m_pPreview->SetImage(nullptr, nullptr);
     m_strImageName.clear();
     m_pPalette.reset();
-    m_hImage.reset();
-    m_limitsTerrain.reset();
+    m_pImage.reset();
+    m_pLimitsTerrain.reset();
     m_heightMapFile.reset();
 }
 
 void CHillwrightDlg::ResetAfterLoad() {
     ClearExportLine();
-    if (m_hImage) {
-        const hw::DibView dib = m_hImage->View();
+    if (m_pImage) {
+        const hw::DibView dib = m_pImage->View();
         const std::uint32_t width = hw::ImageWidth(dib);
         const std::uint32_t height = hw::ImageHeight(dib);
         hw::SetDlgItemText(this, hw::IDC_IMAGE_SIZE,
                            QStringLiteral("%1x%2")
                                .arg(static_cast<qint64>(width))
                                .arg(static_cast<qint64>(height)));
-        m_slider->SetMax(static_cast<long>(hw::GridSizeLimit(width, height)));
-        m_slider->SetValue(1);
+        m_pSlider->SetMax(static_cast<long>(hw::GridSizeLimit(width, height)));
+        m_pSlider->SetValue(1);
         m_nGridSize = 1;
         // Through the exchange, so the box's change notification stays quiet:
         // a maximum of 0 would otherwise have the fresh "1" refused at once.
@@ -537,7 +525,7 @@ void CHillwrightDlg::ResetAfterLoad() {
     m_bGridShown = false;
     // Also after a cancelled file dialog, which adopted nothing: the caption
     // says the grid is off, so the preview shows none.
-    m_preview->SetGrid(1, false);
+    m_pPreview->SetGrid(1, false);
     EnableGridControls();
     // The 3D view looks again too: at the new image, or at none.
     if (m_p3DView)
@@ -546,7 +534,7 @@ void CHillwrightDlg::ResetAfterLoad() {
 }
 
 bool CHillwrightDlg::GridFits() const {
-    return !m_hImage || GridSizeLimit() >= 1;
+    return !m_pImage || GridSizeLimit() >= 1;
 }
 
 void CHillwrightDlg::EnableGridControls() {
@@ -556,7 +544,7 @@ void CHillwrightDlg::EnableGridControls() {
     for (int id : {hw::IDC_GRID_SIZE, hw::IDC_SHOW_GRID})
         if (QWidget* control = hw::GetDlgItem(this, id))
             control->setEnabled(fits);
-    m_slider->setEnabled(fits);
+    m_pSlider->setEnabled(fits);
 }
 
 void CHillwrightDlg::OnGridSizeChange() {
@@ -567,21 +555,21 @@ void CHillwrightDlg::OnGridSizeChange() {
         return;
     if (!UpdateData(true))
         return;
-    m_slider->SetValue(static_cast<long>(m_nGridSize));
+    m_pSlider->SetValue(static_cast<long>(m_nGridSize));
     // The preview and the figures show the grid that Done would use. No
     // check of the "Style" page here: a message there at every keystroke in
     // this box would take the focus away from it.
     if (m_bGridShown)
-        m_preview->SetGrid(static_cast<int>(m_slider->GetValue()), true);
+        m_pPreview->SetGrid(static_cast<int>(m_pSlider->GetValue()), true);
     ShowFigures();
 }
 
 void CHillwrightDlg::OnSliderMouseUp() {
     if (!GridFits())
         return;
-    const long value = m_slider->GetValue();
+    const long value = m_pSlider->GetValue();
     if (m_bGridShown)
-        m_preview->SetGrid(static_cast<int>(value), true);
+        m_pPreview->SetGrid(static_cast<int>(value), true);
     // Writing the box re-checks it even when its text stays the same (a
     // QLineEdit only signals a real change).
     const QString text = QString::number(value);
@@ -601,15 +589,15 @@ void CHillwrightDlg::OnShowGrid() {
         return;
     if (!UpdateData(true))
         return;
-    if (!m_hImage)
+    if (!m_pImage)
         return;
-    const int size = static_cast<int>(m_slider->GetValue());
+    const int size = static_cast<int>(m_pSlider->GetValue());
     if (!m_bGridShown) {
-        m_preview->SetGrid(size, true);
+        m_pPreview->SetGrid(size, true);
         hw::SetDlgItemText(this, hw::IDC_SHOW_GRID, QStringLiteral("Hide Grid"));
         m_bGridShown = true;
     } else {
-        m_preview->SetGrid(size, false);
+        m_pPreview->SetGrid(size, false);
         hw::SetDlgItemText(this, hw::IDC_SHOW_GRID, QStringLiteral("Show Grid"));
         m_bGridShown = false;
     }
@@ -625,7 +613,7 @@ bool CHillwrightDlg::UpdateFigures() {
     const QScopedValueRollback<bool> guard(m_bInUpdateFigures, true);
 
     if (!m_pStylePage->UpdateData(true)) {
-        m_tabPages->SelectPage(kStylePageIndex);
+        m_pTabPages->SelectPage(kStylePageIndex);
         return false;
     }
     // The 3D view follows the same values, once they pass the same checks.
@@ -636,22 +624,24 @@ bool CHillwrightDlg::UpdateFigures() {
 }
 
 void CHillwrightDlg::ShowFigures() {
-    if (!m_hImage || !m_pStylePage || !m_pGeneralPage)
+    if (!m_pImage || !m_pStylePage || !m_pGeneralPage)
         return;
-    const hw::DibView dib = m_hImage->View();
-    const auto gridSize = static_cast<std::uint32_t>(std::max(1L, m_slider->GetValue()));
-    hw::Figures figures = hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), gridSize,
-                                             m_pStylePage->m_nHFactor, m_pStylePage->m_nXSize,
-                                             m_pStylePage->m_nYSize, m_pStylePage->SealChecked());
+    const hw::DibView dib = m_pImage->View();
+    const auto gridSize = static_cast<std::uint32_t>(std::max(1L, m_pSlider->GetValue()));
+    const CStylePage::StyleOptions style = m_pStylePage->Options();
+    hw::Figures figures =
+        hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), gridSize, style.hFactor,
+                           style.xSize, style.ySize, m_pStylePage->SealChecked());
     m_exactFigures = figures;
     // A simplified map's counts are those of its triangulation, which takes
     // the worker that counts the limits line: they follow when it is done.
     // The extents are arithmetic and show at once.
     const bool counting = RecountLimits() && m_pStylePage->SimplifyOptions().Enabled();
     if (counting)
-        ShowFigureTexts(FigureTexts(figures), {2});
+        ShowFigureTexts(FigureTexts(figures), {CGeneralPage::kMaxMapSize});
     else
-        ShowFigureTexts(FigureTexts(figures), {0, 1, 2, 3});
+        ShowFigureTexts(FigureTexts(figures), {CGeneralPage::kPolyhedrons, CGeneralPage::kFaces,
+                                               CGeneralPage::kMaxMapSize, CGeneralPage::kSurFaces});
 }
 
 std::array<QString, 4> CHillwrightDlg::FigureTexts(const hw::Figures& figures) {
@@ -662,14 +652,12 @@ std::array<QString, 4> CHillwrightDlg::FigureTexts(const hw::Figures& figures) {
 
 void CHillwrightDlg::ShowFigureTexts(const std::array<QString, 4>& texts,
                                      std::initializer_list<std::size_t> which) {
-    QLabel* const labels[] = {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
-                              m_pGeneralPage->m_stMaxMapSize, m_pGeneralPage->m_stSurFaces};
     bool changed = false;
     for (const std::size_t i : which) {
         changed = changed || m_shownFigures[i] != texts[i];
         m_shownFigures[i] = texts[i];
-        labels[i]->setText(texts[i]);
     }
+    m_pGeneralPage->ShowFigures(texts, which);
     // A map of other figures is not the one just written.
     if (changed)
         ClearExportLine();
@@ -688,53 +676,54 @@ void CHillwrightDlg::OnLimitsCounted() {
     figures.polyhedrons = figures.polyhedrons - 2 * cells + brushes;
     figures.faces = figures.faces - 10 * cells + 5 * brushes;
     figures.surFaces = figures.surFaces - 2 * cells + brushes;
-    ShowFigureTexts(FigureTexts(figures), {0, 1, 3});
+    ShowFigureTexts(FigureTexts(figures),
+                    {CGeneralPage::kPolyhedrons, CGeneralPage::kFaces, CGeneralPage::kSurFaces});
 }
 
 void CHillwrightDlg::OnLimitsSlow() {
     // The shown counts are those of the options before: say they are coming.
     if (!m_pGeneralPage || !m_bCountingSimplified)
         return;
-    for (QLabel* label :
-         {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces, m_pGeneralPage->m_stSurFaces})
-        label->setText(CountingText());
+    const QString counting = CountingText();
+    m_pGeneralPage->ShowFigures(
+        {counting, counting, counting, counting},
+        {CGeneralPage::kPolyhedrons, CGeneralPage::kFaces, CGeneralPage::kSurFaces});
 }
 
 bool CHillwrightDlg::RecountLimits() {
     m_bCountingSimplified = false;
-    if (!m_pLimits || !m_hImage || !m_pPalette || !m_pStylePage || !m_pTexturesPage || m_bDestroyed)
+    if (!m_pLimits || !m_pImage || !m_pPalette || !m_pStylePage || !m_pTexturesPage || m_bDestroyed)
         return false;
-    if (!m_limitsTerrain) {
+    if (!m_pLimitsTerrain) {
         try {
             // The count reads the image's own rows and keeps the image alive.
-            m_limitsTerrain = CCountedTerrain::Of(m_hImage, *m_pPalette);
+            m_pLimitsTerrain = CCountedTerrain::Of(m_pImage, *m_pPalette);
         } catch (const std::exception&) {
             // An image whose rows are not all there gives no count.
             m_pLimits->Clear();
             return false;
         }
     }
-    hw::TerrainInput in = m_limitsTerrain->in;
-    in.gridSize = static_cast<std::uint32_t>(std::max(1L, m_slider->GetValue()));
-    in.hFactor = m_pStylePage->m_nHFactor;
-    in.xSize = m_pStylePage->m_nXSize;
-    in.ySize = m_pStylePage->m_nYSize;
+    hw::TerrainInput in = m_pLimitsTerrain->in;
+    in.gridSize = static_cast<std::uint32_t>(std::max(1L, m_pSlider->GetValue()));
+    const CStylePage::StyleOptions style = m_pStylePage->Options();
+    in.hFactor = style.hFactor;
+    in.xSize = style.xSize;
+    in.ySize = style.ySize;
     hw::AppSettings settings = m_settings;
     // The colour method as the Textures page shows it, as Done would take it.
     m_pTexturesPage->TakeColourMethod(settings);
     settings.SealInSkyBox = hw::StoredFlag(m_pStylePage->SealChecked());
     const hw::SimplifyOptions simplify = m_pStylePage->SimplifyOptions();
     m_bCountingSimplified = simplify.Enabled();
-    m_pLimits->Count(m_limitsTerrain, in, settings, m_pStylePage->CheckedStyle(), simplify);
+    m_pLimits->Count(m_pLimitsTerrain, in, settings, m_pStylePage->CheckedStyle(), simplify);
     return true;
 }
 
 void CHillwrightDlg::ClearFigures() {
     if (!m_pGeneralPage)
         return;
-    for (QLabel* label : {m_pGeneralPage->m_stPolyhedrons, m_pGeneralPage->m_stFaces,
-                          m_pGeneralPage->m_stMaxMapSize, m_pGeneralPage->m_stSurFaces})
-        label->clear();
+    m_pGeneralPage->ClearFigures();
     m_shownFigures = {};
     m_bCountingSimplified = false;
     if (m_pLimits)
@@ -758,8 +747,8 @@ void CHillwrightDlg::OnDestroy() {
         m_pStylePage->ApplySimplifyToSettings(m_settings);
     }
     ReleaseImage();
-    if (m_tabPages)
-        m_tabPages->RemoveAllPages();
+    if (m_pTabPages)
+        m_pTabPages->RemoveAllPages();
     delete m_pGeneralPage;
     m_pGeneralPage = nullptr;
     delete m_pStylePage;

@@ -15,7 +15,6 @@
 #include "ui/Resource.h"
 
 #include <QDialog>
-#include <QEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QList>
@@ -39,22 +38,9 @@ class CTexturesPage;
 class QAction;
 class QFrame;
 
-// The pages' request for fresh figures, sent (never posted) to the main window.
-inline constexpr QEvent::Type WM_UPDATE_FIGURES = static_cast<QEvent::Type>(QEvent::User + 1);
-
 // Said once when an image is loaded that no grid size fits, and again by Done.
 inline constexpr const char* kMsgNoGridFits =
     "This image is too small for a grid: it needs at least 2 x 2 pixels.";
-
-// Set true on "Close", which takes nothing in, and on "Done", which takes
-// everything in and checks it itself: moving the focus onto either checks no
-// box on the way, so a bad value can neither swallow the click nor be
-// reported twice.
-inline constexpr const char* kNoLeaveCheckProperty = "hwNoLeaveCheck";
-
-// Sends WM_UPDATE_FIGURES from a page to the window it stands in and returns
-// once the figures are fresh (or their check has been reported).
-void SendUpdateFigures(QWidget* page);
 
 class CHillwrightDlg : public QDialog, public hw::CDialogData {
     Q_OBJECT
@@ -64,9 +50,10 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
     explicit CHillwrightDlg(hw::AppSettings& settings, QWidget* parent = nullptr);
     ~CHillwrightDlg() override;
 
-    // Takes over a checked image and its palette: the preview gets the grid off
-    // at size 1 and the new pair (it lets go of the old one first).
-    void AdoptImage(hw::LoadedImage image);
+    // Takes over a checked image and its palette, read from a file of that
+    // name (for the 3D view's title): the preview gets the grid off at size 1
+    // and the new pair (it lets go of the old one first).
+    void AdoptImage(hw::LoadedImage image, const QString& name = {});
     // Lets go of the image and its palette, the preview first.
     void ReleaseImage();
     // After the load command's file dialog: with an image held, the image size
@@ -103,28 +90,22 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
     // "3D View..." (Ctrl+3): opens the 3D view window, or brings it forward.
     void On3DView();
 
-    // The members the rest of the program works with.
-    std::shared_ptr<hw::PackedDib> m_hImage; // shared with a limits count under way
-    std::unique_ptr<hw::Palette> m_pPalette;
-    // The file the held image was read from: the export never writes over it.
-    std::optional<hw::FileIdentity> m_heightMapFile;
-    CPageTabCtrl* m_tabPages = nullptr;
-    QFrame* m_previewFrame = nullptr;
-    CHeightMapView* m_preview = nullptr;
-    CSlider* m_slider = nullptr;
-    unsigned m_nGridSize = 1;
-    bool m_bGridShown = false;
-    QIcon m_hIcon;
-    CGeneralPage* m_pGeneralPage = nullptr;
-    CStylePage* m_pStylePage = nullptr;
-    CTexturesPage* m_pTexturesPage = nullptr;
-    // The loaded height map's file name, for the 3D view's title.
-    QString m_strImageName;
-    QPointer<C3DViewWnd> m_p3DView;
-    // Counts the General page's "Quake 2 limits" line off this thread.
-    CQ2LimitsLine* m_pLimits = nullptr;
-
     hw::AppSettings& Settings() { return m_settings; }
+    // What the 3D view and the tests read: the image held (null without one)
+    // and its palette, the file name it was read from, the pages, the 3D
+    // view window if open and the counter of the "Quake 2 limits" line.
+    const hw::PackedDib* Image() const { return m_pImage.get(); }
+    const hw::Palette* ImagePalette() const { return m_pPalette.get(); }
+    const QString& ImageName() const { return m_strImageName; }
+    CGeneralPage* GeneralPage() const { return m_pGeneralPage; }
+    CStylePage* StylePage() const { return m_pStylePage; }
+    CTexturesPage* TexturesPage() const { return m_pTexturesPage; }
+    C3DViewWnd* View3D() const;
+    CQ2LimitsLine* LimitsLine() const { return m_pLimits; }
+    // The grid size as last taken in from its box, and whether the preview
+    // shows the grid (the grid button's caption says the other).
+    unsigned GridSize() const { return m_nGridSize; }
+    bool GridShown() const { return m_bGridShown; }
 
   public slots:
     // Ends the dialog; then, as when its window goes, the "Textures" page
@@ -133,7 +114,6 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
 
   protected:
     void DoDataExchange(hw::CDataExchange& dx) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -155,7 +135,7 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
     // false when there is nothing to count.
     bool RecountLimits();
     static std::array<QString, 4> FigureTexts(const hw::Figures& figures);
-    // The texts of the labels named, in the order of texts.
+    // The texts of the figures named, in the order of texts.
     void ShowFigureTexts(const std::array<QString, 4>& texts,
                          std::initializer_list<std::size_t> which);
     // A simplified map's counts, from the worker's triangulation.
@@ -171,6 +151,25 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
     void AddPageShortcuts();
 
     hw::AppSettings& m_settings;
+    std::shared_ptr<hw::PackedDib> m_pImage; // shared with a limits count under way
+    std::unique_ptr<hw::Palette> m_pPalette;
+    // The file the held image was read from: the export never writes over it.
+    std::optional<hw::FileIdentity> m_heightMapFile;
+    // The loaded height map's file name, for the 3D view's title.
+    QString m_strImageName;
+    CPageTabCtrl* m_pTabPages = nullptr;
+    QFrame* m_pPreviewFrame = nullptr;
+    CHeightMapView* m_pPreview = nullptr;
+    CSlider* m_pSlider = nullptr;
+    unsigned m_nGridSize = 1;
+    bool m_bGridShown = false;
+    QIcon m_hIcon;
+    CGeneralPage* m_pGeneralPage = nullptr;
+    CStylePage* m_pStylePage = nullptr;
+    CTexturesPage* m_pTexturesPage = nullptr;
+    QPointer<C3DViewWnd> m_p3DView;
+    // Counts the General page's "Quake 2 limits" line off this thread.
+    CQ2LimitsLine* m_pLimits = nullptr;
     std::uint64_t m_nWrittenBrushes = 0; // of the last map written
     QList<QAction*> m_menuEntries;
     quint64 m_nMenuKeyTime = 0; // of the last Shift+F10 that opened the menu
@@ -180,7 +179,7 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
     bool m_bExporting = false;
     bool m_bDestroyed = false;
     // The terrain of the image held, copied once for the limit counts.
-    std::shared_ptr<const CCountedTerrain> m_limitsTerrain;
+    std::shared_ptr<const CCountedTerrain> m_pLimitsTerrain;
     // The exact map's figures as last shown, and the four texts on the page.
     hw::Figures m_exactFigures;
     std::array<QString, 4> m_shownFigures;

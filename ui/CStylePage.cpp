@@ -4,7 +4,6 @@
 #include "platform/StringTable.h"
 #include "settings/OptionLimits.h"
 #include "settings/TextureName.h"
-#include "ui/CHillwrightDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,7 +18,7 @@ CStylePage::CStylePage(QWidget* parent) : hw::CChildDialog(IDD, parent) {
     }
     // Sealing changes the brush count and the map's size.
     if (auto* seal = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_SEAL))
-        connect(seal, &QCheckBox::toggled, this, [this] { SendUpdateFigures(this); });
+        connect(seal, &QCheckBox::toggled, this, [this] { emit FiguresOutOfDate(); });
     if (auto* check = hw::GetDlgItemAs<QAbstractButton>(this, hw::IDC_SIMPLIFY))
         connect(check, &QAbstractButton::toggled, this, [this] { OnSimplifyClicked(); });
     OnInitDialog();
@@ -111,6 +110,22 @@ void CStylePage::ApplySimplifyToSettings(hw::AppSettings& settings) const {
     settings.SimplifyMaxBrushes = static_cast<std::int32_t>(m_nMaxBrushes);
 }
 
+CStylePage::StyleOptions CStylePage::Options() const {
+    return {m_nHFactor,  m_nXSize,    m_nYSize,     m_strSkyTexture,
+            m_bSimplify, m_nMaxError, m_nMaxBrushes};
+}
+
+void CStylePage::SetOptions(const StyleOptions& options) {
+    m_nHFactor = options.hFactor;
+    m_nXSize = options.xSize;
+    m_nYSize = options.ySize;
+    m_strSkyTexture = options.skyTexture;
+    m_bSimplify = options.simplify;
+    m_nMaxError = options.maxError;
+    m_nMaxBrushes = options.maxBrushes;
+    UpdateData(false);
+}
+
 hw::SimplifyOptions CStylePage::SimplifyOptions() const {
     hw::SimplifyOptions options;
     if (m_bSimplify) {
@@ -130,7 +145,7 @@ hw::SplitStyle CStylePage::CheckedStyle() const {
 }
 
 void CStylePage::OnSizeKillFocus() {
-    SendUpdateFigures(this);
+    emit FiguresOutOfDate();
 }
 
 bool CStylePage::eventFilter(QObject* watched, QEvent* event) {
@@ -161,7 +176,7 @@ bool CStylePage::eventFilter(QObject* watched, QEvent* event) {
 void CStylePage::hideEvent(QHideEvent* event) {
     hw::CChildDialog::hideEvent(event);
     if (isHidden())
-        SendUpdateFigures(this);
+        emit FiguresOutOfDate();
 }
 
 void CStylePage::showEvent(QShowEvent* event) {

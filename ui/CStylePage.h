@@ -12,10 +12,28 @@
 
 #include <functional>
 
+// Set true on a control that the size boxes may be left for without their
+// check: "Close", which takes nothing in, and "Done", which takes everything
+// in and checks it itself. Moving the focus onto either checks no box on the
+// way, so a bad value can neither swallow the click nor be reported twice.
+inline constexpr const char* kNoLeaveCheckProperty = "hwNoLeaveCheck";
+
 class CStylePage : public hw::CChildDialog {
     Q_OBJECT
   public:
     static constexpr int IDD = hw::IDD_STYLE_PAGE;
+
+    // The values of the page's boxes and of "Simplify" as last taken in.
+    struct StyleOptions {
+        unsigned hFactor = 1;
+        unsigned xSize = 32;
+        unsigned ySize = 32;
+        QString skyTexture; // limited like the texture names
+        bool simplify = false;
+        unsigned maxError = 2;
+        unsigned maxBrushes = 8000;
+        bool operator==(const StyleOptions&) const = default;
+    };
 
     explicit CStylePage(QWidget* parent = nullptr);
 
@@ -23,10 +41,10 @@ class CStylePage : public hw::CChildDialog {
     // The split style whose radio button is checked; "X style" when none is.
     hw::SplitStyle CheckedStyle() const;
 
-    unsigned m_nHFactor = 1;
-    unsigned m_nXSize = 32;
-    unsigned m_nYSize = 32;
-    QString m_strSkyTexture; // exchanged with its box, limited like the texture names
+    // As last taken in (or set); no box is read.
+    StyleOptions Options() const;
+    // Takes these values and shows them in the boxes, with no check.
+    void SetOptions(const StyleOptions& options);
 
     // "Seal in a sky box" and the sky texture are kept in the settings: the
     // page shows them and publishes them back (a name over its limit keeps
@@ -37,16 +55,17 @@ class CStylePage : public hw::CChildDialog {
     // The sky texture must stand in the map as the other texture names must:
     // false, after showPage and a message with the box in focus, when not.
     bool CheckSkyTexture(const std::function<void()>& showPage);
-    // Simplified terrain: the check box and its two boxes, persisted per user.
-    bool m_bSimplify = false;
-    unsigned m_nMaxError = 2;
-    unsigned m_nMaxBrushes = 8000;
 
+    // Simplified terrain: the check box and its two boxes, persisted per user.
     // The simplify controls from the stored options, and back.
     void LoadSimplify(const hw::AppSettings& settings);
     void ApplySimplifyToSettings(hw::AppSettings& settings) const;
     // As last taken in: both limits when "Simplify" is checked, else none.
     hw::SimplifyOptions SimplifyOptions() const;
+
+  signals:
+    // The figures no longer describe the page's values; handled at once.
+    void FiguresOutOfDate();
 
   protected:
     void DoDataExchange(hw::CDataExchange& dx) override;
@@ -57,4 +76,12 @@ class CStylePage : public hw::CChildDialog {
   private:
     bool OnInitDialog();
     void OnSimplifyClicked();
+
+    unsigned m_nHFactor = 1;
+    unsigned m_nXSize = 32;
+    unsigned m_nYSize = 32;
+    QString m_strSkyTexture; // exchanged with its box
+    bool m_bSimplify = false;
+    unsigned m_nMaxError = 2;
+    unsigned m_nMaxBrushes = 8000;
 };

@@ -5,10 +5,24 @@
 #include "settings/OptionLimits.h"
 #include "settings/TextureName.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
 
+#include <cstdint>
+#include <string>
 #include <utility>
+
+namespace {
+
+// The check boxes and the stored switches they show.
+constexpr std::pair<int, std::int32_t hw::AppSettings::*> kSwitches[] = {
+    {hw::IDC_TEXTURES_BY_COLOUR, &hw::AppSettings::TextureByColour},
+    {hw::IDC_DETAIL_FACE, &hw::AppSettings::DetailFace},
+    {hw::IDC_DETAIL_RED, &hw::AppSettings::DetailRed},
+    {hw::IDC_DETAIL_GREEN, &hw::AppSettings::DetailGreen},
+    {hw::IDC_DETAIL_BLUE, &hw::AppSettings::DetailBlue},
+};
+
+} // namespace
 
 CTexturesPage::CTexturesPage(hw::AppSettings& settings, QWidget* parent)
     : hw::CChildDialog(IDD, parent), m_settings(settings) {
@@ -18,11 +32,6 @@ CTexturesPage::CTexturesPage(hw::AppSettings& settings, QWidget* parent)
     m_strGreenTexture = QString::fromStdString(m_settings.TextureGreen);
     m_strBlueTexture = QString::fromStdString(m_settings.TextureBlue);
 
-    m_chkDetailRed = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_DETAIL_RED);
-    m_chkDetailGreen = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_DETAIL_GREEN);
-    m_chkDetailFace = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_DETAIL_FACE);
-    m_chkDetailBlue = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_DETAIL_BLUE);
-    m_chkTextureByColour = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_TEXTURES_BY_COLOUR);
     OnInitDialog();
 }
 
@@ -36,11 +45,8 @@ bool CTexturesPage::OnInitDialog() {
                        m_settings.ColourMethod == hw::kColourMethodBright ? hw::IDC_BRIGHT
                                                                           : hw::IDC_CRAYSCALE,
                        true);
-    m_chkTextureByColour->setChecked(m_settings.TextureByColour != 0);
-    m_chkDetailFace->setChecked(m_settings.DetailFace != 0);
-    m_chkDetailRed->setChecked(m_settings.DetailRed != 0);
-    m_chkDetailGreen->setChecked(m_settings.DetailGreen != 0);
-    m_chkDetailBlue->setChecked(m_settings.DetailBlue != 0);
+    for (const auto& [id, stored] : kSwitches)
+        hw::CheckDlgButton(this, id, m_settings.*stored != 0);
     return true;
 }
 
@@ -107,11 +113,31 @@ void CTexturesPage::TakeColourMethod(hw::AppSettings& settings) const {
 
 void CTexturesPage::TakeButtons(hw::AppSettings& settings) const {
     TakeColourMethod(settings);
-    settings.TextureByColour = hw::StoredFlag(m_chkTextureByColour->isChecked());
-    settings.DetailFace = hw::StoredFlag(m_chkDetailFace->isChecked());
-    settings.DetailRed = hw::StoredFlag(m_chkDetailRed->isChecked());
-    settings.DetailGreen = hw::StoredFlag(m_chkDetailGreen->isChecked());
-    settings.DetailBlue = hw::StoredFlag(m_chkDetailBlue->isChecked());
+    for (const auto& [id, stored] : kSwitches)
+        settings.*stored = hw::StoredFlag(hw::IsDlgButtonChecked(this, id));
+}
+
+CTexturesPage::TextureNames CTexturesPage::Names() const {
+    return {m_strFaceTexture, m_strSideTexture, m_strRedTexture, m_strGreenTexture,
+            m_strBlueTexture};
+}
+
+hw::AppSettings CTexturesPage::AsShown(hw::AppSettings settings) const {
+    TakeButtons(settings);
+    const std::pair<int, std::string*> boxes[] = {
+        {hw::IDC_FACE_TEXTURE, &settings.TextureFace},
+        {hw::IDC_SIDE_TEXTURE, &settings.TextureSide},
+        {hw::IDC_RED_TEXTURE, &settings.TextureRed},
+        {hw::IDC_GREEN_TEXTURE, &settings.TextureGreen},
+        {hw::IDC_BLUE_TEXTURE, &settings.TextureBlue},
+    };
+    for (const auto& [id, name] : boxes) {
+        const QString text = hw::GetDlgItemText(this, id);
+        // A name over the limit counts as the one taken before, as in the export.
+        if (text.size() <= static_cast<int>(hw::kMaxTextureNameLength))
+            *name = text.toStdString();
+    }
+    return settings;
 }
 
 void CTexturesPage::PublishToSettings() {

@@ -1,6 +1,4 @@
 #pragma once
-
-#include <functional>
 // The "Textures" page: texture names for top faces and sides, textures chosen
 // by the dominant colour, the "Detail" flags and the colour method. It shows the
 // persisted settings and publishes its state back into them.
@@ -11,7 +9,7 @@
 
 #include <QString>
 
-class QCheckBox;
+#include <functional>
 
 class CTexturesPage : public hw::CChildDialog {
     Q_OBJECT
@@ -34,16 +32,16 @@ class CTexturesPage : public hw::CChildDialog {
     // The colour method and the check boxes as they stand, written into settings.
     void TakeButtons(hw::AppSettings& settings) const;
 
-    QCheckBox* m_chkDetailRed = nullptr;
-    QCheckBox* m_chkDetailGreen = nullptr;
-    QCheckBox* m_chkDetailFace = nullptr;
-    QCheckBox* m_chkDetailBlue = nullptr;
-    QCheckBox* m_chkTextureByColour = nullptr;
-    QString m_strFaceTexture;
-    QString m_strSideTexture;
-    QString m_strRedTexture;
-    QString m_strGreenTexture;
-    QString m_strBlueTexture;
+    // The five names as last taken in, in the order of the page.
+    struct TextureNames {
+        QString face, side, red, green, blue;
+        bool operator==(const TextureNames&) const = default;
+    };
+    TextureNames Names() const;
+    // The settings as they would be published now: the buttons as they stand
+    // and the names as typed (a name over its limit counting as the one taken
+    // before), over settings.
+    hw::AppSettings AsShown(hw::AppSettings settings) const;
 
   protected:
     void DoDataExchange(hw::CDataExchange& dx) override;
@@ -55,4 +53,9 @@ class CTexturesPage : public hw::CChildDialog {
     void PublishToSettings();
 
     hw::AppSettings& m_settings;
+    QString m_strFaceTexture;
+    QString m_strSideTexture;
+    QString m_strRedTexture;
+    QString m_strGreenTexture;
+    QString m_strBlueTexture;
 };

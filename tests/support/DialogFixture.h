@@ -3,6 +3,7 @@
 // shown and active, let go before the recorders that stand in for the desktop.
 
 #include "settings/AppSettings.h"
+#include "support/DialogControls.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CPageTabCtrl.h"
 
@@ -29,7 +30,7 @@ class MainDialogFixture : public ::testing::Test {
 
     // Clicks the tab with that index, as the user does.
     void ClickTab(int index) const {
-        QTabBar* bar = dlg->m_tabPages->tabBar();
+        QTabBar* bar = Tabs(*dlg)->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
 

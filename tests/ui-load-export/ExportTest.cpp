@@ -30,7 +30,7 @@ class ExportTest : public DialogTest {
         hw::test::Bmp8 bmp = Picture(w, h, Ramp);
         bmp.clrUsed = clrUsed;
         LoadFile(WriteBmp("picture.bmp", bmp));
-        ASSERT_NE(dlg->m_hImage, nullptr);
+        ASSERT_NE(dlg->Image(), nullptr);
     }
     // Nothing but the file itself in the folder: no temporary file stayed.
     void ExpectOnlyInFolder(std::set<std::string> names) const {
@@ -103,7 +103,7 @@ TEST_F(ExportTest, ARunThatDoesNotWriteSaysWhyAndLeavesTheFileAsItWas) {
         if (c.image)
             names.insert("picture.bmp");
         EXPECT_EQ(Names(dir), names);
-        EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 0);
+        EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 0);
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(ExportTest, ASuccessfulRunSaysNothingAndKeepsTheTabInFront) {
     Done();
 
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 2);
+    EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 2);
     const std::string first = Slurp(dir / "t.map");
     EXPECT_NE(first, kOld);
     EXPECT_EQ(first.rfind("// ", 0), 0u) << first.substr(0, 40);
@@ -139,14 +139,14 @@ TEST_F(ExportTest, DonePublishesTheTexturesPageAsItStandsEvenWhenItStopsLater) {
     LoadPicture(9, 9);
     SetMapFile(dir / "t.map");
     ClickTab(2);
-    Retype(dlg->m_pTexturesPage, hw::IDC_SIDE_TEXTURE, QStringLiteral("rock/typed"));
+    Retype(dlg->TexturesPage(), hw::IDC_SIDE_TEXTURE, QStringLiteral("rock/typed"));
     Done(); // the page is still in front: nothing hid it
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 2);
+    EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 2);
     EXPECT_NE(Slurp(dir / "t.map").find(" rock/typed  0 0 0 1 1\r\n"), std::string::npos);
 
     // A run that stops at its first check has published all the same.
-    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pTexturesPage, hw::IDC_TEXTURES_BY_COLOUR));
+    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->TexturesPage(), hw::IDC_TEXTURES_BY_COLOUR));
     Retype(dlg.get(), hw::IDC_GRID_SIZE, QString());
     boxes.shown.clear();
     Done();
@@ -181,27 +181,27 @@ TEST_F(ExportTest, DoneWritesTheStylePageAsItStandsInFront) {
         SCOPED_TRACE(c.name);
         // Typed while the page is in front, and Done pressed at once.
         ClickTab(1);
-        Retype(dlg->m_pStylePage, c.box, QString::fromLatin1(c.typed));
+        Retype(dlg->StylePage(), c.box, QString::fromLatin1(c.typed));
         SetMapFile(dir / "typed.map");
         ClickTab(1);
         boxes.shown.clear();
         Done();
         EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
-        EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+        EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 1);
         // The same values taken in by a change of page write the same map.
         ClickTab(0);
         SetMapFile(dir / "taken.map");
         Done();
         EXPECT_EQ(Slurp(dir / "typed.map"), Slurp(dir / "taken.map"));
         // And the figures shown are those of the map written.
+        const CStylePage::StyleOptions taken = dlg->StylePage()->Options();
         EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE).toStdString(),
-                  hw::FormatMaxMapSize(hw::ComputeFigures(9, 9, 4, dlg->m_pStylePage->m_nHFactor,
-                                                          dlg->m_pStylePage->m_nXSize,
-                                                          dlg->m_pStylePage->m_nYSize)));
+                  hw::FormatMaxMapSize(
+                      hw::ComputeFigures(9, 9, 4, taken.hFactor, taken.xSize, taken.ySize)));
     }
     // A radio button is read as it stands, too.
     ClickTab(1);
-    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, hw::IDC_BACKSLASH_STYLE));
+    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->StylePage(), hw::IDC_BACKSLASH_STYLE));
     SetMapFile(dir / "typed.map");
     Done();
     ClickTab(0);
@@ -215,12 +215,12 @@ TEST_F(ExportTest, ATypedHeightFactorPastTheLimitAsksBeforeWriting) {
     SetMapFile(dir / "t.map");
     WriteText(dir / "t.map", kOld);
     ClickTab(1);
-    Retype(dlg->m_pStylePage, hw::IDC_H_FACTOR, QStringLiteral("32")); // 255 x 32 + 1 = 8161
+    Retype(dlg->StylePage(), hw::IDC_H_FACTOR, QStringLiteral("32")); // 255 x 32 + 1 = 8161
     boxes.answer = hw::MessageResult::Cancel;
     Done();
     EXPECT_EQ(boxes.Texts(), QStringList{"Map size exceede Quake2 limits. Continue?"});
     EXPECT_EQ(Slurp(dir / "t.map"), kOld);
-    EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+    EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 1);
 }
 
 TEST_F(ExportTest, ABadValueInFrontStopsDoneOnItsPageWithItsMessage) {
@@ -230,29 +230,29 @@ TEST_F(ExportTest, ABadValueInFrontStopsDoneOnItsPageWithItsMessage) {
     for (const int start : {1, 0}) {
         SCOPED_TRACE(start);
         ClickTab(1);
-        Retype(dlg->m_pStylePage, hw::IDC_X_SIZE, QStringLiteral("3"));
+        Retype(dlg->StylePage(), hw::IDC_X_SIZE, QStringLiteral("3"));
         // Also when another page is in front by then (the check on leaving the
         // page has been put right meanwhile behind the dialog's back).
         if (start == 0) {
-            hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, hw::IDC_X_SIZE)
+            hw::GetDlgItemAs<QLineEdit>(dlg->StylePage(), hw::IDC_X_SIZE)
                 ->setText(QStringLiteral("8"));
             ClickTab(0);
-            hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, hw::IDC_X_SIZE)
+            hw::GetDlgItemAs<QLineEdit>(dlg->StylePage(), hw::IDC_X_SIZE)
                 ->setText(QStringLiteral("3"));
         }
         boxes.shown.clear();
         Done();
         EXPECT_EQ(boxes.Texts(), QStringList{"Please enter an integer between 4 and 8000."});
         EXPECT_EQ(Slurp(dir / "t.map"), kOld);
-        EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
-        EXPECT_EQ(QApplication::focusWidget(), hw::GetDlgItem(dlg->m_pStylePage, hw::IDC_X_SIZE));
-        Retype(dlg->m_pStylePage, hw::IDC_X_SIZE, QStringLiteral("32"));
+        EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), hw::GetDlgItem(dlg->StylePage(), hw::IDC_X_SIZE));
+        Retype(dlg->StylePage(), hw::IDC_X_SIZE, QStringLiteral("32"));
         ClickTab(0);
     }
 }
 
 TEST_F(ExportTest, AWrittenMapIsDescribedOnTheGeneralPageUntilTheNextChange) {
-    QLabel* line = hw::GetDlgItemAs<QLabel>(dlg->m_pGeneralPage, CGeneralPage::kLastExportLine);
+    QLabel* line = hw::GetDlgItemAs<QLabel>(dlg->GeneralPage(), hw::IDC_LAST_EXPORT);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), "");
 
@@ -264,20 +264,20 @@ TEST_F(ExportTest, AWrittenMapIsDescribedOnTheGeneralPageUntilTheNextChange) {
         {"grid size", [&] { SetGridSize(3); }},
         {"slider",
          [&] {
-             dlg->m_slider->SetValue(4);
-             emit dlg->m_slider->MouseUp();
+             Slider(*dlg)->SetValue(4);
+             emit Slider(*dlg)->MouseUp();
          }},
         {"H factor", [&] { SetStyle(2, 32, 32); }},
         {"split style",
          [&] {
              ClickTab(1);
-             ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, hw::IDC_SLASH_STYLE));
+             ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->StylePage(), hw::IDC_SLASH_STYLE));
          }},
         {"texture",
-         [&] { Retype(dlg->m_pTexturesPage, hw::IDC_SIDE_TEXTURE, QStringLiteral("other/side")); }},
+         [&] { Retype(dlg->TexturesPage(), hw::IDC_SIDE_TEXTURE, QStringLiteral("other/side")); }},
         {"detail flag",
          [&] {
-             ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->m_pTexturesPage, hw::IDC_DETAIL_RED));
+             ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->TexturesPage(), hw::IDC_DETAIL_RED));
          }},
         {"map file", [&] { SetMapFile(dir / "other.map"); }},
         {"image", [&] { LoadPicture(12, 10); }},
@@ -292,11 +292,11 @@ TEST_F(ExportTest, AWrittenMapIsDescribedOnTheGeneralPageUntilTheNextChange) {
         Done();
         ASSERT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
         const auto size = static_cast<qint64>(fs::file_size(dir / "t.map"));
-        const hw::DibView image = dlg->m_hImage->View();
+        const hw::DibView image = dlg->Image()->View();
+        const CStylePage::StyleOptions taken = dlg->StylePage()->Options();
         const std::uint64_t brushes =
-            hw::ComputeFigures(hw::ImageWidth(image), hw::ImageHeight(image), 2,
-                               dlg->m_pStylePage->m_nHFactor, dlg->m_pStylePage->m_nXSize,
-                               dlg->m_pStylePage->m_nYSize)
+            hw::ComputeFigures(hw::ImageWidth(image), hw::ImageHeight(image), 2, taken.hFactor,
+                               taken.xSize, taken.ySize)
                 .polyhedrons;
         const QString text = line->text();
         EXPECT_TRUE(text.startsWith(QStringLiteral("Written: t.map\n%1 brushes, ").arg(brushes)))
@@ -320,7 +320,7 @@ TEST_F(ExportTest, AWrittenMapIsDescribedOnTheGeneralPageUntilTheNextChange) {
 }
 
 TEST_F(ExportTest, ARunThatWritesNothingLeavesNoLineOnTheGeneralPage) {
-    QLabel* line = hw::GetDlgItemAs<QLabel>(dlg->m_pGeneralPage, CGeneralPage::kLastExportLine);
+    QLabel* line = hw::GetDlgItemAs<QLabel>(dlg->GeneralPage(), hw::IDC_LAST_EXPORT);
     ASSERT_NE(line, nullptr);
     LoadPicture(9, 9);
     SetMapFile(dir / "t.map");
@@ -338,10 +338,10 @@ TEST_F(ExportTest, ARunThatWritesNothingLeavesNoLineOnTheGeneralPage) {
     Done();
     ASSERT_FALSE(line->text().isEmpty());
     boxes.shown.clear();
-    hw::GetDlgItemAs<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE)->blockSignals(true);
-    hw::SetDlgItemText(dlg->m_pGeneralPage, hw::IDC_MAP_FILE,
+    hw::GetDlgItemAs<QLineEdit>(dlg->GeneralPage(), hw::IDC_MAP_FILE)->blockSignals(true);
+    hw::SetDlgItemText(dlg->GeneralPage(), hw::IDC_MAP_FILE,
                        QString::fromStdString((dir / "missing" / "t.map").string()));
-    hw::GetDlgItemAs<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE)->blockSignals(false);
+    hw::GetDlgItemAs<QLineEdit>(dlg->GeneralPage(), hw::IDC_MAP_FILE)->blockSignals(false);
     Done();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.startsWith("Can't open file"))
@@ -388,7 +388,7 @@ TEST_F(ExportTest, TheLimitQuestionGoesOnWithOkAndShowsTheStylePageWithCancel) {
             WriteText(dir / "t.map", kOld);
             SetStyle(c.hFactor, c.xSize, 32);
             SetGridSize(4);
-            ASSERT_EQ(dlg->m_tabPages->GetCurSel(), 0);
+            ASSERT_EQ(Tabs(*dlg)->GetCurSel(), 0);
             boxes.shown.clear();
             boxes.answer = answer;
 
@@ -405,11 +405,11 @@ TEST_F(ExportTest, TheLimitQuestionGoesOnWithOkAndShowsTheStylePageWithCancel) {
             EXPECT_EQ(boxes.shown[0].buttons, hw::MessageButtons::OkCancel);
             EXPECT_EQ(boxes.shown[0].waitDepth, 0) << "no wait cursor over the question";
             if (answer == hw::MessageResult::Cancel) {
-                EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+                EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 1);
                 EXPECT_EQ(Slurp(dir / "t.map"), kOld);
                 ClickTab(0);
             } else {
-                EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 0);
+                EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 0);
                 EXPECT_NE(Slurp(dir / "t.map"), kOld);
             }
             ExpectOnlyInFolder({"t.map"});
@@ -439,12 +439,12 @@ TEST_P(SameAsCliTest, TheDialogsMapIsTheCommandLinesByteForByte) {
     ASSERT_TRUE(fs::exists(sample)) << sample;
 
     LoadFile(sample);
-    ASSERT_NE(dlg->m_hImage, nullptr);
+    ASSERT_NE(dlg->Image(), nullptr);
     SetStyle(p.hFactor, p.xSize, p.ySize, p.styleButton);
     SetGridSize(p.grid);
     ClickTab(2);
     auto check = [&](int id, bool on) {
-        auto* box = hw::GetDlgItemAs<QAbstractButton>(dlg->m_pTexturesPage, id);
+        auto* box = hw::GetDlgItemAs<QAbstractButton>(dlg->TexturesPage(), id);
         ASSERT_NE(box, nullptr) << id;
         if (box->isChecked() != on)
             ClickBox(box);
@@ -454,7 +454,7 @@ TEST_P(SameAsCliTest, TheDialogsMapIsTheCommandLinesByteForByte) {
     check(hw::IDC_TEXTURES_BY_COLOUR, p.byColour);
     check(hw::IDC_DETAIL_FACE, p.detailFace);
     check(hw::IDC_DETAIL_RED, p.detailRed);
-    Retype(dlg->m_pTexturesPage, hw::IDC_SIDE_TEXTURE, QStringLiteral("rock/side"));
+    Retype(dlg->TexturesPage(), hw::IDC_SIDE_TEXTURE, QStringLiteral("rock/side"));
     ClickTab(0);
     SetMapFile(dir / "dialog.map");
     Done();
@@ -628,7 +628,7 @@ TEST_F(ExportTest, TextureNameThatWouldBreakTheMapNamesItsBox) {
         for (const char* name : {"two words", "{x}", "//x", ""}) {
             SCOPED_TRACE(testing::Message() << label << " '" << name << "'");
             ClickTab(2);
-            Retype(dlg->m_pTexturesPage, id, QString::fromLatin1(name));
+            Retype(dlg->TexturesPage(), id, QString::fromLatin1(name));
             ClickTab(0);
             boxes.shown.clear();
             Done();
@@ -637,12 +637,12 @@ TEST_F(ExportTest, TextureNameThatWouldBreakTheMapNamesItsBox) {
                 QStringLiteral("Please enter a texture name that can stand in the map in \"%1\": ")
                     .arg(QString::fromLatin1(label))))
                 << boxes.Texts()[0].toStdString();
-            EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 2);
+            EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 2);
             EXPECT_EQ(QApplication::focusWidget(),
-                      hw::GetDlgItemAs<QLineEdit>(dlg->m_pTexturesPage, id));
+                      hw::GetDlgItemAs<QLineEdit>(dlg->TexturesPage(), id));
             EXPECT_EQ(Slurp(dir / "t.map"), kOld);
             ExpectOnlyInFolder({"t.map"});
-            Retype(dlg->m_pTexturesPage, id, QStringLiteral("e1u1/ok"));
+            Retype(dlg->TexturesPage(), id, QStringLiteral("e1u1/ok"));
         }
     }
     boxes.shown.clear();
@@ -670,16 +670,16 @@ TEST_F(ExportTest, TheHeightMapIsNeverTheOutput) {
 
 TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice) {
     LoadFile(SamplePath("hills.bmp"));
-    ASSERT_NE(dlg->m_hImage, nullptr);
+    ASSERT_NE(dlg->Image(), nullptr);
     SetGridSize(1);
     ClickTab(1);
-    auto* check = hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, hw::IDC_SIMPLIFY);
+    auto* check = hw::GetDlgItemAs<QAbstractButton>(dlg->StylePage(), hw::IDC_SIMPLIFY);
     ASSERT_NE(check, nullptr);
     // Off, the boxes wait greyed.
     EXPECT_FALSE(check->isChecked());
-    EXPECT_FALSE(hw::GetDlgItem(dlg->m_pStylePage, hw::IDC_MAX_ERROR)->isEnabled());
+    EXPECT_FALSE(hw::GetDlgItem(dlg->StylePage(), hw::IDC_MAX_ERROR)->isEnabled());
     ClickBox(check);
-    EXPECT_TRUE(hw::GetDlgItem(dlg->m_pStylePage, hw::IDC_MAX_ERROR)->isEnabled());
+    EXPECT_TRUE(hw::GetDlgItem(dlg->StylePage(), hw::IDC_MAX_ERROR)->isEnabled());
 
     // The range checks speak the house style and bring the page forward.
     for (const auto& [box, typed, message] :
@@ -687,18 +687,18 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
           std::tuple{hw::IDC_MAX_BRUSHES, "1", "Please enter an integer between 2 and 1000000."},
           std::tuple{hw::IDC_MAX_BRUSHES, "", "Please enter a positive integer."}}) {
         SCOPED_TRACE(typed);
-        Retype(dlg->m_pStylePage, hw::IDC_MAX_ERROR, QStringLiteral("2"));
-        Retype(dlg->m_pStylePage, hw::IDC_MAX_BRUSHES, QStringLiteral("8000"));
-        Retype(dlg->m_pStylePage, box, QString::fromLatin1(typed));
+        Retype(dlg->StylePage(), hw::IDC_MAX_ERROR, QStringLiteral("2"));
+        Retype(dlg->StylePage(), hw::IDC_MAX_BRUSHES, QStringLiteral("8000"));
+        Retype(dlg->StylePage(), box, QString::fromLatin1(typed));
         SetMapFile(dir / "bad.map");
         boxes.shown.clear();
         Done();
         EXPECT_EQ(boxes.Texts(), QStringList{QString::fromLatin1(message)});
-        EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+        EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 1);
         EXPECT_FALSE(fs::exists(dir / "bad.map"));
     }
-    Retype(dlg->m_pStylePage, hw::IDC_MAX_ERROR, QStringLiteral("2"));
-    Retype(dlg->m_pStylePage, hw::IDC_MAX_BRUSHES, QStringLiteral("8000"));
+    Retype(dlg->StylePage(), hw::IDC_MAX_ERROR, QStringLiteral("2"));
+    Retype(dlg->StylePage(), hw::IDC_MAX_BRUSHES, QStringLiteral("8000"));
     ClickTab(0);
     SetMapFile(dir / "simple.map");
     boxes.shown.clear();
@@ -723,9 +723,9 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
     EXPECT_LE(count, 4000u);
     // The counts and the error reached follow the limits line, counted in
     // the background.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->m_pLimits->Busy(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, 60000));
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS), QString::number(count));
-    EXPECT_EQ(dlg->m_pGeneralPage->m_stQ2Limits->text(),
+    EXPECT_EQ(hw::GetDlgItemText(dlg->GeneralPage(), hw::IDC_Q2_LIMITS),
               QStringLiteral("Quake 2 limits: over (x reaches -4096; y reaches 4096)\n"
                              "Max error reached: 2"));
     EXPECT_EQ(Figure(hw::IDC_FACES), QString::number(5 * count));
@@ -760,7 +760,7 @@ TEST_F(ExportTest, LongPathsAreWrittenUnderTheirWholeName) {
     EXPECT_TRUE(fs::exists(typed));
 
     files.path = QString::fromStdString(chosen.string());
-    auto* browse = hw::GetDlgItemAs<QPushButton>(dlg->m_pGeneralPage, hw::IDC_BROWSE);
+    auto* browse = hw::GetDlgItemAs<QPushButton>(dlg->GeneralPage(), hw::IDC_BROWSE);
     ASSERT_NE(browse, nullptr);
     QTest::mouseClick(browse, Qt::LeftButton);
     Done();

@@ -45,7 +45,7 @@ class FaultTest : public DialogTest {
                                 const std::function<void()>& endFault) {
         WriteText(target, kOld);
         LoadFile(SamplePath("hills.bmp"));
-        ASSERT_NE(dlg->m_hImage, nullptr);
+        ASSERT_NE(dlg->Image(), nullptr);
         SetMapFile(target);
         boxes.shown.clear();
 
@@ -118,8 +118,8 @@ TEST_F(FaultTest, AReadThatFailsKeepsTheImageAndThePreviewPaintsIt) {
     LoadFile(WriteBmp("held.bmp", Picture(40, 30, Ramp)));
     SetGridSize(4);
     Click(hw::IDC_SHOW_GRID);
-    const hw::PackedDib* held = dlg->m_hImage.get();
-    const hw::Palette* palette = dlg->m_pPalette.get();
+    const hw::PackedDib* held = dlg->Image();
+    const hw::Palette* palette = dlg->ImagePalette();
     const QImage before = Preview();
     log.clear();
 
@@ -130,12 +130,12 @@ TEST_F(FaultTest, AReadThatFailsKeepsTheImageAndThePreviewPaintsIt) {
                                  broken.string() + "."}));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, hw::MessageIcon::Exclamation);
-    EXPECT_EQ(dlg->m_hImage.get(), held);
-    EXPECT_EQ(dlg->m_pPalette.get(), palette);
+    EXPECT_EQ(dlg->Image(), held);
+    EXPECT_EQ(dlg->ImagePalette(), palette);
     EXPECT_EQ(ImageSizeText(), "40x30");
     EXPECT_EQ(GridButtonText(), "Hide Grid");
     EXPECT_EQ(hw::GetDlgItemText(dlg.get(), hw::IDC_GRID_SIZE), "4");
-    dlg->m_preview->repaint();
+    PreviewOf(*dlg)->repaint();
     EXPECT_EQ(Preview(), before);
 
     boxes.shown.clear();
@@ -192,17 +192,18 @@ TEST(StoreTrouble, TheDialogStartsOnDefaultsWithoutAMessage) {
             auto* dlg = qobject_cast<CHillwrightDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(dlg, nullptr);
             ran = true;
-            CTexturesPage* page = dlg->m_pTexturesPage;
-            EXPECT_EQ(page->m_strFaceTexture.toStdString(), defaults.TextureFace);
-            EXPECT_EQ(page->m_strSideTexture.toStdString(), defaults.TextureSide);
+            CTexturesPage* page = dlg->TexturesPage();
+            EXPECT_EQ(page->Names().face.toStdString(), defaults.TextureFace);
+            EXPECT_EQ(page->Names().side.toStdString(), defaults.TextureSide);
             EXPECT_TRUE(hw::IsDlgButtonChecked(page, hw::IDC_CRAYSCALE)) << "Crayscale";
-            EXPECT_EQ(page->m_chkDetailFace->isChecked(), defaults.DetailFace != 0);
-            EXPECT_EQ(page->m_chkDetailRed->isChecked(), defaults.DetailRed != 0);
-            EXPECT_EQ(page->m_chkTextureByColour->isChecked(), defaults.TextureByColour != 0);
+            EXPECT_EQ(hw::IsDlgButtonChecked(page, hw::IDC_DETAIL_FACE), defaults.DetailFace != 0);
+            EXPECT_EQ(hw::IsDlgButtonChecked(page, hw::IDC_DETAIL_RED), defaults.DetailRed != 0);
+            EXPECT_EQ(hw::IsDlgButtonChecked(page, hw::IDC_TEXTURES_BY_COLOUR),
+                      defaults.TextureByColour != 0);
             // And it works.
             files.path = QString::fromStdString(SamplePath("crater.bmp").string());
             QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(dlg, hw::IDC_LOAD), Qt::LeftButton);
-            hw::SetDlgItemText(dlg->m_pGeneralPage, hw::IDC_MAP_FILE, folder.filePath("out.map"));
+            hw::SetDlgItemText(dlg->GeneralPage(), hw::IDC_MAP_FILE, folder.filePath("out.map"));
             QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(dlg, hw::IDOK), Qt::LeftButton);
             EXPECT_TRUE(QFile::exists(folder.filePath("out.map")));
             QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(dlg, hw::IDCANCEL), Qt::LeftButton);
@@ -244,7 +245,7 @@ TEST_F(FaultTest, AThousandLoadsAndExportsDoNotGrowTheProcess) {
         LoadFile(sample);
         SetGridSize(16);
         Done();
-        if (!boxes.shown.empty() || !dlg->m_hImage) {
+        if (!boxes.shown.empty() || !dlg->Image()) {
             ADD_FAILURE() << "cycle " << cycle << ": " << boxes.Texts().join(" | ").toStdString();
             break;
         }

@@ -10,6 +10,7 @@
 #include "platform/Progress.h"
 #include "settings/AppSettings.h"
 #include "support/BmpBuilder.h"
+#include "support/DialogControls.h"
 #include "support/DialogFixture.h"
 #include "support/UiFakes.h"
 #include "ui/CGeneralPage.h"
@@ -53,6 +54,9 @@ using hw::test::CDesktopRecorder;
 using CBoxRecorder = hw::test::CMessageRecorder;
 using CFileDialogAnswer = hw::test::CFileDialogRecorder;
 using hw::test::CProgressRecorder;
+using hw::test::PreviewOf;
+using hw::test::Slider;
+using hw::test::Tabs;
 
 inline std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -130,13 +134,13 @@ class DialogTest : public hw::test::MainDialogFixture {
 
     QString ImageSizeText() const { return hw::GetDlgItemText(dlg.get(), hw::IDC_IMAGE_SIZE); }
     QString GridButtonText() const { return hw::GetDlgItemText(dlg.get(), hw::IDC_SHOW_GRID); }
-    QString Figure(int id) const { return hw::GetDlgItemText(dlg->m_pGeneralPage, id); }
+    QString Figure(int id) const { return hw::GetDlgItemText(dlg->GeneralPage(), id); }
 
     static void Retype(QWidget* host, int id, const QString& text) {
         hw::test::Retype(host, id, text);
     }
     void SetMapFile(const QString& name) const {
-        Retype(dlg->m_pGeneralPage, hw::IDC_MAP_FILE, name);
+        Retype(dlg->GeneralPage(), hw::IDC_MAP_FILE, name);
     }
     void SetMapFile(const fs::path& path) const {
         SetMapFile(QString::fromStdString(path.string()));
@@ -145,10 +149,10 @@ class DialogTest : public hw::test::MainDialogFixture {
     // in when the user goes back to the "General" page.
     void SetStyle(int hFactor, int xSize, int ySize, int styleButton = hw::IDC_CROSS_STYLE) const {
         ClickTab(1);
-        Retype(dlg->m_pStylePage, hw::IDC_H_FACTOR, QString::number(hFactor));
-        Retype(dlg->m_pStylePage, hw::IDC_X_SIZE, QString::number(xSize));
-        Retype(dlg->m_pStylePage, hw::IDC_Y_SIZE, QString::number(ySize));
-        auto* radio = hw::GetDlgItemAs<QRadioButton>(dlg->m_pStylePage, styleButton);
+        Retype(dlg->StylePage(), hw::IDC_H_FACTOR, QString::number(hFactor));
+        Retype(dlg->StylePage(), hw::IDC_X_SIZE, QString::number(xSize));
+        Retype(dlg->StylePage(), hw::IDC_Y_SIZE, QString::number(ySize));
+        auto* radio = hw::GetDlgItemAs<QRadioButton>(dlg->StylePage(), styleButton);
         EXPECT_NE(radio, nullptr);
         if (radio)
             ClickBox(radio);
@@ -165,7 +169,7 @@ class DialogTest : public hw::test::MainDialogFixture {
     }
 
     // The preview as it is painted now.
-    QImage Preview() const { return dlg->m_preview->grab().toImage(); }
+    QImage Preview() const { return PreviewOf(*dlg)->grab().toImage(); }
     static int GridPixels(const QImage& picture) {
         int count = 0;
         for (int y = 0; y < picture.height(); ++y)

@@ -28,7 +28,7 @@ class LoadTest : public DialogTest {
     // A 40 x 30 image held, its grid shown at size 3.
     void HoldImageWithGrid() {
         LoadFile(WriteBmp("held.bmp", Picture(40, 30, Ramp)));
-        ASSERT_NE(dlg->m_hImage, nullptr);
+        ASSERT_NE(dlg->Image(), nullptr);
         SetGridSize(3);
         Click(hw::IDC_SHOW_GRID);
         ASSERT_EQ(GridButtonText(), "Hide Grid");
@@ -61,14 +61,14 @@ TEST_F(LoadTest, AnImageLoadsUnderTheWaitCursorAndStartsTheControlsOver) {
     EXPECT_EQ(request.moreFilters[0].second, "*.bmp");
 
     EXPECT_EQ(log, (EventLog{"wait on", "wait off"}));
-    ASSERT_NE(dlg->m_hImage, nullptr);
-    ASSERT_NE(dlg->m_pPalette, nullptr);
+    ASSERT_NE(dlg->Image(), nullptr);
+    ASSERT_NE(dlg->ImagePalette(), nullptr);
     EXPECT_EQ(ImageSizeText(), "25x19");
-    EXPECT_EQ(dlg->m_slider->GetMax(), 18);
-    EXPECT_EQ(dlg->m_slider->GetValue(), 1);
+    EXPECT_EQ(Slider(*dlg)->GetMax(), 18);
+    EXPECT_EQ(Slider(*dlg)->GetValue(), 1);
     EXPECT_EQ(hw::GetDlgItemText(dlg.get(), hw::IDC_GRID_SIZE), "1");
     EXPECT_EQ(GridButtonText(), "Show Grid");
-    EXPECT_EQ(dlg->m_bGridShown, 0);
+    EXPECT_FALSE(dlg->GridShown());
     EXPECT_EQ(GridPixels(Preview()), 0);
     EXPECT_EQ(AllFigures(), FiguresOf(25, 19, 1));
 }
@@ -124,13 +124,13 @@ TEST_F(LoadTest, ARefusedFileShowsItsMessagesInOrderAndLeavesNoImage) {
             EXPECT_EQ(boxes.shown[i].buttons, hw::MessageButtons::Ok) << i;
         }
 
-        EXPECT_EQ(dlg->m_hImage, nullptr);
-        EXPECT_EQ(dlg->m_pPalette, nullptr);
+        EXPECT_EQ(dlg->Image(), nullptr);
+        EXPECT_EQ(dlg->ImagePalette(), nullptr);
         // Nothing of the old image stays: no size, no figures, no grid.
         EXPECT_EQ(ImageSizeText(), "");
         EXPECT_EQ(AllFigures(), (QStringList{"", "", "", ""}));
         EXPECT_EQ(GridButtonText(), "Show Grid");
-        EXPECT_EQ(dlg->m_bGridShown, 0);
+        EXPECT_FALSE(dlg->GridShown());
         // The preview's empty look: one colour, no grid.
         const QImage picture = Preview();
         EXPECT_EQ(picture.pixel(0, 0), picture.pixel(picture.width() / 2, picture.height() / 2));
@@ -176,17 +176,17 @@ TEST_F(LoadTest, TopDownRowsAndLongHeadersLoadAsTheSamePicture) {
 
 TEST_F(LoadTest, CancellingKeepsTheImageAndHidesItsGrid) {
     HoldImageWithGrid();
-    const hw::PackedDib* held = dlg->m_hImage.get();
+    const hw::PackedDib* held = dlg->Image();
     const QImage before = Preview();
 
     CancelLoad();
 
     EXPECT_TRUE(log.empty()) << "no cursor, no box";
-    EXPECT_EQ(dlg->m_hImage.get(), held);
+    EXPECT_EQ(dlg->Image(), held);
     EXPECT_EQ(ImageSizeText(), "40x30");
     EXPECT_EQ(GridButtonText(), "Show Grid");
     EXPECT_EQ(hw::GetDlgItemText(dlg.get(), hw::IDC_GRID_SIZE), "1");
-    EXPECT_EQ(dlg->m_slider->GetValue(), 1);
+    EXPECT_EQ(Slider(*dlg)->GetValue(), 1);
     EXPECT_EQ(AllFigures(), FiguresOf(40, 30, 1));
     const QImage after = Preview();
     EXPECT_EQ(GridPixels(after), 0);
@@ -206,7 +206,7 @@ TEST_F(LoadTest, CancellingKeepsTheImageAndHidesItsGrid) {
 TEST_F(LoadTest, CancellingWithoutAnImageChangesNothing) {
     CancelLoad();
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(dlg->m_hImage, nullptr);
+    EXPECT_EQ(dlg->Image(), nullptr);
     EXPECT_EQ(ImageSizeText(), "");
     EXPECT_EQ(GridButtonText(), "Show Grid");
 }
@@ -215,18 +215,18 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedDoesNotRefreshTheFigures) {
     // A bad value waits on the "Style" page: a refresh would report it and
     // bring the page forward. Only the open failure may speak.
     ClickTab(1);
-    Retype(dlg->m_pStylePage, hw::IDC_H_FACTOR, QStringLiteral("99"));
+    Retype(dlg->StylePage(), hw::IDC_H_FACTOR, QStringLiteral("99"));
     boxes.shown.clear();
     const fs::path missing = dir / "missing.bmp";
     LoadFile(missing);
     EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("Can't open file:\n") +
                                          QString::fromStdString(missing.string())});
-    EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+    EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 1);
 }
 
 TEST_F(LoadTest, AFileThatCannotBeOpenedChangesNothing) {
     HoldImageWithGrid();
-    const hw::PackedDib* held = dlg->m_hImage.get();
+    const hw::PackedDib* held = dlg->Image();
     const QStringList figures = AllFigures();
     fs::create_directory(dir / "folder.bmp");
 
@@ -239,7 +239,7 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedChangesNothing) {
         ASSERT_EQ(boxes.shown.size(), 1u);
         // A message of the program's own that names no icon carries the warning sign.
         EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Exclamation);
-        EXPECT_EQ(dlg->m_hImage.get(), held);
+        EXPECT_EQ(dlg->Image(), held);
         EXPECT_EQ(GridButtonText(), "Hide Grid");
         EXPECT_GT(GridPixels(Preview()), 0);
         EXPECT_EQ(hw::GetDlgItemText(dlg.get(), hw::IDC_GRID_SIZE), "3");
@@ -253,7 +253,7 @@ TEST_F(LoadTest, AnImageNoGridFitsIsSaidOnceAtTheLoad) {
         HoldImageWithGrid();
         boxes.shown.clear();
         LoadFile(WriteBmp("thin.bmp", Picture(w, h, Ramp)));
-        ASSERT_NE(dlg->m_hImage, nullptr);
+        ASSERT_NE(dlg->Image(), nullptr);
         EXPECT_EQ(boxes.Texts(), QStringList{QString::fromLatin1(kMsgNoGridFits)});
         EXPECT_EQ(ImageSizeText(), QStringLiteral("%1x%2").arg(w).arg(h));
         EXPECT_EQ(GridButtonText(), "Show Grid");
@@ -261,7 +261,7 @@ TEST_F(LoadTest, AnImageNoGridFitsIsSaidOnceAtTheLoad) {
         // Nothing more to say until the user asks for a map.
         boxes.shown.clear();
         Click(hw::IDC_SHOW_GRID);
-        emit dlg->m_slider->KeyUp();
+        emit Slider(*dlg)->KeyUp();
         EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
     }
     // A cancelled file dialog keeps the image and says nothing again.
@@ -278,7 +278,7 @@ TEST_F(LoadTest, TheFileDialogStartsInTheFolderOfTheLastImageLoaded) {
     const fs::path sub = dir / "heights";
     fs::create_directory(sub);
     LoadFile(WriteBmp("heights/hill.bmp", Picture(8, 8, Ramp)));
-    ASSERT_NE(dlg->m_hImage, nullptr);
+    ASSERT_NE(dlg->Image(), nullptr);
     CancelLoad();
     EXPECT_EQ(files.requests.back().directory, QString::fromStdString(sub.string()));
     // Kept with the other settings, for the next run.
@@ -289,7 +289,7 @@ TEST_F(LoadTest, TheFileDialogStartsInTheFolderOfTheLastImageLoaded) {
     dlg = std::make_unique<CHillwrightDlg>(settings);
     dlg->show();
     LoadFile(WriteBmp("refused.bmp", std::vector<std::uint8_t>(10, 'X')));
-    ASSERT_EQ(dlg->m_hImage, nullptr);
+    ASSERT_EQ(dlg->Image(), nullptr);
     CancelLoad();
     EXPECT_EQ(files.requests.back().directory, QString::fromStdString(sub.string()));
 
@@ -348,9 +348,9 @@ TEST_F(LoadTest, GreymapAndPngHeightMapsLoadAndShow) {
         boxes.shown.clear();
         LoadFile(WriteBmp(c.name, c.bytes));
         EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(", ").toStdString();
-        ASSERT_NE(dlg->m_hImage, nullptr);
+        ASSERT_NE(dlg->Image(), nullptr);
         EXPECT_EQ(ImageSizeText(), QStringLiteral("%1x%2").arg(c.width).arg(c.height));
-        EXPECT_EQ(dlg->m_slider->GetMax(), static_cast<long>(std::min(c.width, c.height)) - 1);
+        EXPECT_EQ(Slider(*dlg)->GetMax(), static_cast<long>(std::min(c.width, c.height)) - 1);
         EXPECT_EQ(AllFigures(), FiguresOf(c.width, c.height, 1));
         const QImage preview = Preview();
         EXPECT_EQ(PreviewAt(preview, 0, 0, c.width, c.height), c.left);
@@ -367,7 +367,7 @@ TEST_F(LoadTest, ARefusedFileLeavesTheThreeDViewWithoutTerrain) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->Source().has_value(); }, 2000));
     LoadFile(WriteBmp("refused.bmp", std::vector<std::uint8_t>(10, 'X')));
-    ASSERT_EQ(dlg->m_hImage, nullptr);
+    ASSERT_EQ(dlg->Image(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->Source().has_value(); }, 2000));
 }
 

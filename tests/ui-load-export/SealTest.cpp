@@ -29,8 +29,8 @@ class SealTest : public DialogTest {
         dlg->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
     }
-    QCheckBox* SealBox() const { return hw::GetDlgItemAs<QCheckBox>(dlg->m_pStylePage, kSealBox); }
-    QString SkyText() const { return hw::GetDlgItemText(dlg->m_pStylePage, kSkyBox); }
+    QCheckBox* SealBox() const { return hw::GetDlgItemAs<QCheckBox>(dlg->StylePage(), kSealBox); }
+    QString SkyText() const { return hw::GetDlgItemText(dlg->StylePage(), kSkyBox); }
 };
 
 TEST_F(SealTest, ThePageShowsAndPublishesTheSettings) {
@@ -48,7 +48,7 @@ TEST_F(SealTest, ThePageShowsAndPublishesTheSettings) {
     // Changed on the page, kept when the dialog closes.
     ClickTab(1);
     ClickBox(SealBox());
-    Retype(dlg->m_pStylePage, kSkyBox, QStringLiteral("other/sky"));
+    Retype(dlg->StylePage(), kSkyBox, QStringLiteral("other/sky"));
     dlg->reject();
     EXPECT_EQ(settings.SealInSkyBox, 0);
     EXPECT_EQ(settings.TextureSky, "other/sky");
@@ -56,16 +56,16 @@ TEST_F(SealTest, ThePageShowsAndPublishesTheSettings) {
     // A name over the texture names' limit keeps the one published before.
     Reopen();
     ClickTab(1);
-    auto* box = hw::GetDlgItemAs<QLineEdit>(dlg->m_pStylePage, kSkyBox);
+    auto* box = hw::GetDlgItemAs<QLineEdit>(dlg->StylePage(), kSkyBox);
     box->setMaxLength(1000);
     box->setText(QString(256, QLatin1Char('s')));
-    dlg->m_pStylePage->ApplySealToSettings(settings);
+    dlg->StylePage()->ApplySealToSettings(settings);
     EXPECT_EQ(settings.TextureSky, "other/sky");
 }
 
 TEST_F(SealTest, TheFiguresCountTheBoxAsSoonAsItIsChecked) {
     LoadFile(WriteBmp("picture.bmp", Picture(9, 7, Ramp)));
-    ASSERT_NE(dlg->m_hImage, nullptr);
+    ASSERT_NE(dlg->Image(), nullptr);
     const auto shown = [this] {
         return QStringList{Figure(hw::IDC_POLYHEDRONS), Figure(hw::IDC_FACES),
                            Figure(hw::IDC_MAX_MAP_SIZE)};
@@ -90,7 +90,7 @@ TEST_F(SealTest, DoneWritesTheSealedMapTheCommandLineWrites) {
     LoadFile(picture);
     ClickTab(1);
     ClickBox(SealBox());
-    Retype(dlg->m_pStylePage, kSkyBox, QStringLiteral("e1u1/sky2"));
+    Retype(dlg->StylePage(), kSkyBox, QStringLiteral("e1u1/sky2"));
     ClickTab(0);
     SetMapFile(dir / "dialog.map");
     Done();

@@ -58,8 +58,8 @@ TEST_F(View3DDraw, DrawsEveryBrushOfTheMapAndFollowsTheGridSize) {
     view->Camera().Orbit(50, 0);
     const float yaw = view->Camera().Yaw();
     ASSERT_NE(yaw, 225.0f);
-    dlg->m_slider->SetValue(2);
-    emit dlg->m_slider->MouseUp();
+    Slider(*dlg)->SetValue(2);
+    emit Slider(*dlg)->MouseUp();
     Follow();
     EXPECT_EQ(window->BuildCount(), builds + 1);
     frame = view->grabFramebuffer();
@@ -67,7 +67,7 @@ TEST_F(View3DDraw, DrawsEveryBrushOfTheMapAndFollowsTheGridSize) {
     // The camera kept its angle through the change: no jump back home.
     EXPECT_FLOAT_EQ(view->Camera().Yaw(), yaw);
     // The same options again build nothing.
-    emit dlg->m_slider->MouseUp();
+    emit Slider(*dlg)->MouseUp();
     Follow();
     EXPECT_EQ(window->BuildCount(), builds + 1);
 }
@@ -77,7 +77,7 @@ TEST_F(View3DDraw, SimplifiedTerrainIsDrawnAsTheSimplifiedMap) {
     C3DViewWnd* window = nullptr;
     C3DViewWidget* view = OpenDrawing(window);
     ASSERT_NE(view, nullptr);
-    auto* simplify = ui_tests::Item<QCheckBox>(dlg->m_pStylePage, hw::IDC_SIMPLIFY);
+    auto* simplify = ui_tests::Item<QCheckBox>(dlg->StylePage(), hw::IDC_SIMPLIFY);
     ASSERT_NE(simplify, nullptr);
     simplify->click();
     Follow();

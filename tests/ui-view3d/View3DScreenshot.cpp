@@ -6,6 +6,7 @@
 #include "image/BmpReader.h"
 #include "image/LoadChecks.h"
 #include "platform/DialogTemplate.h"
+#include "support/DialogControls.h"
 #include "ui/C3DViewWidget.h"
 #include "ui/C3DViewWnd.h"
 #include "ui/CHillwrightDlg.h"
@@ -54,19 +55,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: no 8-bit height map\n", argv[2]);
         return 1;
     }
-    dlg.AdoptImage(std::move(*outcome.image));
-    dlg.m_strImageName = QFileInfo(QString::fromLocal8Bit(argv[2])).fileName();
+    dlg.AdoptImage(std::move(*outcome.image),
+                   QFileInfo(QString::fromLocal8Bit(argv[2])).fileName());
     dlg.ResetAfterLoad();
-    dlg.m_slider->SetValue(grid);
-    emit dlg.m_slider->MouseUp();
+    hw::test::Slider(dlg)->SetValue(grid);
+    emit hw::test::Slider(dlg)->MouseUp();
     if (colour) {
-        dlg.m_pTexturesPage->m_chkTextureByColour->setChecked(true);
-        dlg.m_pTexturesPage->m_chkDetailRed->setChecked(true);
+        hw::CheckDlgButton(dlg.TexturesPage(), hw::IDC_TEXTURES_BY_COLOUR, true);
+        hw::CheckDlgButton(dlg.TexturesPage(), hw::IDC_DETAIL_RED, true);
     }
     if (simplify)
-        hw::CheckDlgButton(dlg.m_pStylePage, hw::IDC_SIMPLIFY, true);
+        hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, true);
     dlg.On3DView();
-    C3DViewWnd* view = dlg.m_p3DView;
+    C3DViewWnd* view = dlg.View3D();
     view->resize(800, 600);
     view->Refresh();
     if (!view->View()) {

@@ -14,6 +14,8 @@
 
 namespace view3d_tests {
 
+using hw::test::Slider;
+
 // pixel (x, y), y from the top: a ridge and a dip, over a palette whose
 // first entries have the colour classes red, green and blue.
 inline int Hills(std::uint32_t x, std::uint32_t y) {
@@ -51,12 +53,12 @@ class View3DFixture : public ::testing::Test {
         ASSERT_TRUE(hw::test::WriteFileBytes(path.toStdString(), hw::test::MakeBmp(bmp)));
         files.path = path;
         dlg->OnLoadBitmap();
-        ASSERT_TRUE(dlg->m_hImage);
+        ASSERT_TRUE(dlg->Image());
     }
 
     C3DViewWnd* Open() {
         dlg->On3DView();
-        C3DViewWnd* view = dlg->m_p3DView;
+        C3DViewWnd* view = dlg->View3D();
         EXPECT_NE(view, nullptr);
         return view;
     }

@@ -28,8 +28,8 @@ TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
     gridBox->setFocus();
     QTest::keyClick(gridBox, Qt::Key_3, Qt::ControlModifier);
-    ASSERT_NE(dlg->m_p3DView, nullptr);
-    C3DViewWnd* first = dlg->m_p3DView;
+    ASSERT_NE(dlg->View3D(), nullptr);
+    C3DViewWnd* first = dlg->View3D();
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->isWindow());
     EXPECT_FALSE(first->isModal());
@@ -37,10 +37,10 @@ TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog) {
     dlg->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
 
-    QWidget* hBox = hw::GetDlgItem(dlg->m_pStylePage, hw::IDC_H_FACTOR);
+    QWidget* hBox = hw::GetDlgItem(dlg->StylePage(), hw::IDC_H_FACTOR);
     ASSERT_NE(hBox, nullptr);
     QTest::keyClick(hBox, Qt::Key_3, Qt::ControlModifier);
-    EXPECT_EQ(dlg->m_p3DView, first);
+    EXPECT_EQ(dlg->View3D(), first);
     EXPECT_TRUE(first->isVisible());
     // The dialog stays usable while the view is open.
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -68,8 +68,8 @@ TEST_F(View3DFixture, ContextMenuEntryStandsBesideAboutAndOpensTheView) {
     QCoreApplication::sendEvent(dlg.get(), &event);
     EXPECT_EQ(entries, (QStringList{"3D &View...", "&About Hillwright..."}));
     EXPECT_EQ(shortcut, QStringLiteral("Ctrl+3"));
-    ASSERT_NE(dlg->m_p3DView, nullptr);
-    EXPECT_TRUE(dlg->m_p3DView->isVisible());
+    ASSERT_NE(dlg->View3D(), nullptr);
+    EXPECT_TRUE(dlg->View3D()->isVisible());
 }
 
 TEST_F(View3DFixture, WithoutAnImageTheWindowSaysSoAndLaterFollowsALoad) {
@@ -97,8 +97,8 @@ TEST_F(View3DFixture, WithoutOpenGLTheWindowExplainsAndNothingElseBreaks) {
     EXPECT_TRUE(view->Message().contains(QStringLiteral("needs OpenGL 3.3")));
     EXPECT_TRUE(view->Message().contains(QStringLiteral("No OpenGL context could be created.")));
     // The window still follows, and the dialog still works around it.
-    dlg->m_slider->SetValue(2);
-    emit dlg->m_slider->MouseUp();
+    Slider(*dlg)->SetValue(2);
+    emit Slider(*dlg)->MouseUp();
     Follow();
     ASSERT_TRUE(view->Source().has_value());
     EXPECT_EQ(view->Source()->input.gridSize, 2u);
@@ -128,15 +128,15 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid) {
         std::function<void()> change;
         std::function<bool()> seen;
     };
-    CStylePage* style = dlg->m_pStylePage;
-    CTexturesPage* textures = dlg->m_pTexturesPage;
+    CStylePage* style = dlg->StylePage();
+    CTexturesPage* textures = dlg->TexturesPage();
     auto* hBox = Item<QLineEdit>(style, hw::IDC_H_FACTOR);
     auto* xBox = Item<QLineEdit>(style, hw::IDC_X_SIZE);
     const Step steps[] = {
         {"grid size by the slider",
          [&] {
-             dlg->m_slider->SetValue(3);
-             emit dlg->m_slider->MouseUp();
+             Slider(*dlg)->SetValue(3);
+             emit Slider(*dlg)->MouseUp();
          },
          [&] { return source().input.gridSize == 3; }},
         {"grid size typed", [&] { Item<QLineEdit>(dlg.get(), hw::IDC_GRID_SIZE)->setText("2"); },
@@ -146,32 +146,33 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid) {
         {"H factor once taken in",
          [&] {
              hBox->setText("7");
-             SendUpdateFigures(style);
+             emit style->FiguresOutOfDate();
          },
          [&] { return source().input.hFactor == 7; }},
         {"X size once taken in",
          [&] {
              xBox->setText("64");
-             SendUpdateFigures(style);
+             emit style->FiguresOutOfDate();
          },
          [&] { return source().input.xSize == 64; }},
         {"simplify on", [&] { Item<QCheckBox>(style, hw::IDC_SIMPLIFY)->click(); },
          [&] {
              return source().simplify.Enabled() &&
-                    source().simplify.maxError == style->m_nMaxError &&
-                    source().simplify.maxBrushes == style->m_nMaxBrushes;
+                    source().simplify.maxError == style->Options().maxError &&
+                    source().simplify.maxBrushes == style->Options().maxBrushes;
          }},
         {"simplify's error once taken in",
          [&] {
              Item<QLineEdit>(style, hw::IDC_MAX_ERROR)->setText("9");
-             SendUpdateFigures(style);
+             emit style->FiguresOutOfDate();
          },
          [&] { return source().simplify.maxError == 9u; }},
         {"simplify off", [&] { Item<QCheckBox>(style, hw::IDC_SIMPLIFY)->click(); },
          [&] { return !source().simplify.Enabled(); }},
-        {"textures by colour", [&] { textures->m_chkTextureByColour->click(); },
+        {"textures by colour",
+         [&] { Item<QCheckBox>(textures, hw::IDC_TEXTURES_BY_COLOUR)->click(); },
          [&] { return source().settings.TextureByColour == 1; }},
-        {"detail flag", [&] { textures->m_chkDetailRed->click(); },
+        {"detail flag", [&] { Item<QCheckBox>(textures, hw::IDC_DETAIL_RED)->click(); },
          [&] { return source().settings.DetailRed == 1; }},
         {"colour method", [&] { Item<QRadioButton>(textures, hw::IDC_BRIGHT)->click(); },
          [&] { return source().settings.ColourMethod == 1; }},
@@ -189,7 +190,7 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid) {
     // valid one, as the figures do.
     messages.Clear();
     hBox->setText("0");
-    SendUpdateFigures(style);
+    emit style->FiguresOutOfDate();
     Follow();
     EXPECT_FALSE(messages.shown.empty());
     EXPECT_EQ(source().input.hFactor, 7u);

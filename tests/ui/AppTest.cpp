@@ -71,13 +71,13 @@ class AppTest : public ::testing::Test {
 TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue) {
     Run(
         [](CHillwrightDlg& dlg) {
-            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, hw::IDC_CRAYSCALE));
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.TexturesPage(), hw::IDC_CRAYSCALE));
             for (int id : {hw::IDC_BRIGHT, hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE,
                            hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
-                EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, id)) << id;
-            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_FACE_TEXTURE),
+                EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.TexturesPage(), id)) << id;
+            EXPECT_EQ(hw::GetDlgItemText(dlg.TexturesPage(), hw::IDC_FACE_TEXTURE),
                       "e3u1/grass1_2");
-            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_BLUE_TEXTURE),
+            EXPECT_EQ(hw::GetDlgItemText(dlg.TexturesPage(), hw::IDC_BLUE_TEXTURE),
                       "e1u1/grass1_4");
         },
         ClickClose);
@@ -98,10 +98,10 @@ TEST_F(AppTest, StoredTwoAndFiveAreShownAsCrayscaleAndCheckedAndSavedAsZeroAndOn
     Store("TextureFace", QString());
     Run(
         [](CHillwrightDlg& dlg) {
-            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, hw::IDC_CRAYSCALE));
-            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, hw::IDC_DETAIL_RED));
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.TexturesPage(), hw::IDC_CRAYSCALE));
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.TexturesPage(), hw::IDC_DETAIL_RED));
             // An empty name could not stand in the map: the default takes its place.
-            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_FACE_TEXTURE),
+            EXPECT_EQ(hw::GetDlgItemText(dlg.TexturesPage(), hw::IDC_FACE_TEXTURE),
                       hw::kDefaultTextureFace);
         },
         ClickClose);
@@ -122,11 +122,11 @@ TEST_F(AppTest, EveryWayOfClosingSavesWhatThePageShows) {
         Run(
             [method](CHillwrightDlg& dlg) {
                 // Chosen and left in front: nothing hid the page before the end.
-                dlg.m_tabPages->SelectPage(2);
-                QTest::mouseClick(hw::GetDlgItem(dlg.m_pTexturesPage,
+                Tabs(dlg)->SelectPage(2);
+                QTest::mouseClick(hw::GetDlgItem(dlg.TexturesPage(),
                                                  method == 1 ? hw::IDC_BRIGHT : hw::IDC_CRAYSCALE),
                                   Qt::LeftButton);
-                auto* face = hw::GetDlgItemAs<QLineEdit>(dlg.m_pTexturesPage, hw::IDC_FACE_TEXTURE);
+                auto* face = hw::GetDlgItemAs<QLineEdit>(dlg.TexturesPage(), hw::IDC_FACE_TEXTURE);
                 face->setFocus();
                 face->selectAll();
                 QTest::keyClicks(face, QStringLiteral("typed/%1").arg(method));
@@ -142,23 +142,23 @@ TEST_F(AppTest, EveryWayOfClosingSavesWhatThePageShows) {
 TEST_F(AppTest, WhatOneRunSavesTheNextRunShows) {
     Run(
         [](CHillwrightDlg& dlg) {
-            dlg.m_tabPages->SelectPage(2);
+            Tabs(dlg)->SelectPage(2);
             for (int id : {hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_GREEN})
-                QTest::mouseClick(hw::GetDlgItem(dlg.m_pTexturesPage, id), Qt::LeftButton);
-            auto* green = hw::GetDlgItemAs<QLineEdit>(dlg.m_pTexturesPage, hw::IDC_GREEN_TEXTURE);
+                QTest::mouseClick(hw::GetDlgItem(dlg.TexturesPage(), id), Qt::LeftButton);
+            auto* green = hw::GetDlgItemAs<QLineEdit>(dlg.TexturesPage(), hw::IDC_GREEN_TEXTURE);
             green->setFocus();
             green->selectAll();
             QTest::keyClicks(green, QStringLiteral("moss/green"));
-            dlg.m_tabPages->SelectPage(0);
+            Tabs(dlg)->SelectPage(0);
         },
         ClickClose);
     app.m_settings = hw::AppSettings{};
     Run(
         [](CHillwrightDlg& dlg) {
             for (int id : {hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_GREEN})
-                EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, id)) << id;
-            EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.m_pTexturesPage, hw::IDC_DETAIL_RED));
-            EXPECT_EQ(hw::GetDlgItemText(dlg.m_pTexturesPage, hw::IDC_GREEN_TEXTURE), "moss/green");
+                EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.TexturesPage(), id)) << id;
+            EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.TexturesPage(), hw::IDC_DETAIL_RED));
+            EXPECT_EQ(hw::GetDlgItemText(dlg.TexturesPage(), hw::IDC_GREEN_TEXTURE), "moss/green");
         },
         ClickClose);
 }
@@ -170,7 +170,7 @@ TEST(App, TheProgramsOwnStartUpUsesThePellmoorStore) {
     CHillwrightApp app;
     QTimer::singleShot(0, [] {
         if (auto* dlg = qobject_cast<CHillwrightDlg*>(QApplication::activeModalWidget())) {
-            hw::CheckDlgButton(dlg->m_pTexturesPage, hw::IDC_DETAIL_BLUE, true);
+            hw::CheckDlgButton(dlg->TexturesPage(), hw::IDC_DETAIL_BLUE, true);
             dlg->reject();
         }
     });

@@ -37,8 +37,8 @@ class DialogFixture : public hw::test::MainDialogFixture {
 
     QLineEdit* GridBox() const { return Item<QLineEdit>(dlg.get(), hw::IDC_GRID_SIZE); }
     QPushButton* GridButton() const { return Item<QPushButton>(dlg.get(), hw::IDC_SHOW_GRID); }
-    QLabel* Figure(int id) const { return Item<QLabel>(dlg->m_pGeneralPage, id); }
-    QLineEdit* StyleBox(int id) const { return Item<QLineEdit>(dlg->m_pStylePage, id); }
+    QLabel* Figure(int id) const { return Item<QLabel>(dlg->GeneralPage(), id); }
+    QLineEdit* StyleBox(int id) const { return Item<QLineEdit>(dlg->StylePage(), id); }
 
     // Replaces the text of box the way a user does: select everything, type.
     static void Retype(QLineEdit* box, const QString& text) { hw::test::Retype(box, text); }
@@ -46,8 +46,8 @@ class DialogFixture : public hw::test::MainDialogFixture {
     // The pages standing visible, by index.
     std::vector<int> VisiblePages() const {
         std::vector<int> visible;
-        for (int i = 0; i < dlg->m_tabPages->GetItemCount(); ++i) {
-            if (dlg->m_tabPages->GetPage(i)->isVisible())
+        for (int i = 0; i < Tabs(*dlg)->GetItemCount(); ++i) {
+            if (Tabs(*dlg)->GetPage(i)->isVisible())
                 visible.push_back(i);
         }
         return visible;

@@ -10,6 +10,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
 #include "support/BmpBuilder.h"
+#include "support/DialogControls.h"
 #include "ui/CGeneralPage.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CPageTabCtrl.h"
@@ -31,6 +32,9 @@
 #include <optional>
 
 namespace {
+
+using hw::test::Slider;
+using hw::test::Tabs;
 
 class CSilentBoxes final : public hw::IMessageBoxes {
   public:
@@ -63,20 +67,20 @@ bool Save(QWidget& widget, const QDir& folder, const char* name) {
 
 // The "Quake 2 limits" line counted to its end.
 void WaitForLimits(CHillwrightDlg& dlg) {
-    if (!QTest::qWaitFor([&] { return !dlg.m_pLimits->Busy(); }, 120000))
+    if (!QTest::qWaitFor([&] { return !dlg.LimitsLine()->Busy(); }, 120000))
         std::fprintf(stderr, "the limits are still being counted\n");
 }
 
 void ShowGridAt(CHillwrightDlg& dlg, long size) {
-    dlg.m_slider->SetValue(size);
-    emit dlg.m_slider->MouseUp();
-    if (!dlg.m_bGridShown)
+    Slider(dlg)->SetValue(size);
+    emit Slider(dlg)->MouseUp();
+    if (!dlg.GridShown())
         hw::GetDlgItemAs<QPushButton>(&dlg, hw::IDC_SHOW_GRID)->click();
 }
 
 // The mouse over a tab until the control has lit it.
 void HoverTab(CHillwrightDlg& dlg, int index) {
-    QTabBar* bar = dlg.m_tabPages->tabBar();
+    QTabBar* bar = Tabs(dlg)->tabBar();
     const QPoint at = bar->tabRect(index).center();
     QCursor::setPos(bar->mapToGlobal(at));
     for (int i = 0; i < 20; ++i) {
@@ -139,18 +143,18 @@ int main(int argc, char** argv) {
         }
         const char* names[] = {"dialog-loaded.png", "dialog-style.png", "dialog-textures.png"};
         for (int page = 0; page < 3; ++page) {
-            dlg.m_tabPages->SelectPage(page);
+            Tabs(dlg)->SelectPage(page);
             if (!Save(dlg, folder, names[page]))
                 return 1;
         }
-        dlg.m_tabPages->SelectPage(0);
+        Tabs(dlg)->SelectPage(0);
         if (argc > 2) {
             // The line on the map just written.
             // Written into a folder of its own, under a plain name.
             QTemporaryDir out;
             const QString previous = QDir::currentPath();
             QDir::setCurrent(out.path());
-            auto* name = hw::GetDlgItemAs<QLineEdit>(dlg.m_pGeneralPage, hw::IDC_MAP_FILE);
+            auto* name = hw::GetDlgItemAs<QLineEdit>(dlg.GeneralPage(), hw::IDC_MAP_FILE);
             name->setText(QStringLiteral("hills.map"));
             hw::GetDlgItemAs<QPushButton>(&dlg, hw::IDOK)->click();
             QDir::setCurrent(previous);

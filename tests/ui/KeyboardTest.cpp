@@ -70,8 +70,8 @@ class KeyboardTest : public DialogFixture {
         return entries;
     }
 
-    int Page() const { return dlg->m_tabPages->GetCurSel(); }
-    QWidget* Bar() const { return dlg->m_tabPages->tabBar(); }
+    int Page() const { return Tabs(*dlg)->GetCurSel(); }
+    QWidget* Bar() const { return Tabs(*dlg)->tabBar(); }
 };
 
 TEST_F(KeyboardTest, CtrlTabAndCtrlPageKeysStepThroughThePagesRoundAbout) {
@@ -93,11 +93,11 @@ TEST_F(KeyboardTest, CtrlTabAndCtrlPageKeysStepThroughThePagesRoundAbout) {
     };
     // From a box outside the pages and from a box inside one alike.
     for (QWidget* start :
-         {static_cast<QWidget*>(GridBox()), Item(dlg->m_pTexturesPage, hw::IDC_RED_TEXTURE)}) {
+         {static_cast<QWidget*>(GridBox()), Item(dlg->TexturesPage(), hw::IDC_RED_TEXTURE)}) {
         SCOPED_TRACE(start->objectName().toStdString());
-        dlg->m_tabPages->SelectPage(start == GridBox() ? 0 : 2);
+        Tabs(*dlg)->SelectPage(start == GridBox() ? 0 : 2);
         start->setFocus(Qt::OtherFocusReason);
-        dlg->m_tabPages->SelectPage(0);
+        Tabs(*dlg)->SelectPage(0);
         for (const Step& step : steps) {
             SCOPED_TRACE(step.page);
             Press(step.key, step.modifiers);
@@ -110,7 +110,7 @@ TEST_F(KeyboardTest, CtrlTabAndCtrlPageKeysStepThroughThePagesRoundAbout) {
 
 TEST_F(KeyboardTest, PageKeysCheckTheStylePageAsAClickDoes) {
     Load(MakeImage(64, 64));
-    dlg->m_tabPages->SelectPage(1);
+    Tabs(*dlg)->SelectPage(1);
     Retype(StyleBox(hw::IDC_H_FACTOR), QStringLiteral("61"));
     for (const auto& [key, modifiers] :
          {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier)},
@@ -138,11 +138,11 @@ TEST_F(KeyboardTest, TheTabStripIsATabStopWhereTheArrowsChangePages) {
     EXPECT_EQ(Focus(), Bar());
     // The next Tab goes into the page shown.
     Press(Qt::Key_Tab);
-    EXPECT_TRUE(dlg->m_pStylePage->isAncestorOf(Focus()));
+    EXPECT_TRUE(dlg->StylePage()->isAncestorOf(Focus()));
     // A click on a tab leaves the focus where it was.
     GridBox()->setFocus(Qt::OtherFocusReason);
-    QTest::mouseClick(dlg->m_tabPages->tabBar(), Qt::LeftButton, {},
-                      dlg->m_tabPages->tabBar()->tabRect(2).center());
+    QTest::mouseClick(Tabs(*dlg)->tabBar(), Qt::LeftButton, {},
+                      Tabs(*dlg)->tabBar()->tabRect(2).center());
     EXPECT_EQ(Page(), 2);
     EXPECT_EQ(Focus(), GridBox());
 }
@@ -155,7 +155,7 @@ TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheDialogsMenuFromAnyControl) {
                                       ? QString()
                                       : QStringLiteral("|") + entry->shortcut().toString());
     ASSERT_TRUE(about.contains(QStringLiteral("&About Hillwright...")));
-    dlg->m_tabPages->SelectPage(1);
+    Tabs(*dlg)->SelectPage(1);
     QWidget* const controls[] = {GridBox(), StyleBox(hw::IDC_X_SIZE), Item(dlg.get(), hw::IDOK),
                                  Bar()};
     for (QWidget* control : controls) {
@@ -198,8 +198,8 @@ TEST_F(KeyboardTest, MenuEntriesShowTheirShortcutsWhichWorkWithTheMenuClosed) {
     EXPECT_EQ(runs, 0);
     Press(Qt::Key_7, Qt::ControlModifier);
     EXPECT_EQ(runs, 1);
-    dlg->m_tabPages->SelectPage(2);
-    Item(dlg->m_pTexturesPage, hw::IDC_SIDE_TEXTURE)->setFocus(Qt::OtherFocusReason);
+    Tabs(*dlg)->SelectPage(2);
+    Item(dlg->TexturesPage(), hw::IDC_SIDE_TEXTURE)->setFocus(Qt::OtherFocusReason);
     Press(Qt::Key_7, Qt::ControlModifier);
     EXPECT_EQ(runs, 2);
 }
@@ -222,11 +222,11 @@ TEST_F(KeyboardTest, AWholeRunWithThePageKeys) {
     Press(Qt::Key_PageDown, Qt::ControlModifier); // to "Textures"
     ASSERT_EQ(Page(), 2);
     EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "384x256x766");
-    TabTo(Item(dlg->m_pTexturesPage, hw::IDC_SIDE_TEXTURE));
+    TabTo(Item(dlg->TexturesPage(), hw::IDC_SIDE_TEXTURE));
     TypeOver(QStringLiteral("keys/side"));
     Press(Qt::Key_Tab, Qt::ControlModifier); // round to "General"
     ASSERT_EQ(Page(), 0);
-    TabTo(Item(dlg->m_pGeneralPage, hw::IDC_MAP_FILE));
+    TabTo(Item(dlg->GeneralPage(), hw::IDC_MAP_FILE));
     TypeOver(map);
     TabTo(Item(dlg.get(), hw::IDOK));
     Press(Qt::Key_Space);
@@ -237,8 +237,8 @@ TEST_F(KeyboardTest, AWholeRunWithThePageKeys) {
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains(" keys/side ")) << text.left(400).toStdString();
     EXPECT_EQ(settings.TextureSide, "keys/side");
-    EXPECT_EQ(dlg->m_pStylePage->m_nHFactor, 3u);
-    EXPECT_EQ(dlg->m_pStylePage->m_nXSize, 48u);
+    EXPECT_EQ(dlg->StylePage()->Options().hFactor, 3u);
+    EXPECT_EQ(dlg->StylePage()->Options().xSize, 48u);
 }
 
 // The same from the tab strip: Tab onto it, the arrows between the pages, a
@@ -266,14 +266,14 @@ TEST_F(KeyboardTest, AWholeRunFromTheTabStrip) {
     Press(Qt::Key_Right); // "Textures"
     ASSERT_EQ(Page(), 2);
     Press(Qt::Key_Tab);
-    TabTo(Item(dlg->m_pTexturesPage, hw::IDC_FACE_TEXTURE));
+    TabTo(Item(dlg->TexturesPage(), hw::IDC_FACE_TEXTURE));
     TypeOver(QStringLiteral("strip/face"));
     TabTo(Bar(), true);
     Press(Qt::Key_Left);
     Press(Qt::Key_Left); // "General"
     ASSERT_EQ(Page(), 0);
     Press(Qt::Key_Tab);
-    TabTo(Item(dlg->m_pGeneralPage, hw::IDC_MAP_FILE));
+    TabTo(Item(dlg->GeneralPage(), hw::IDC_MAP_FILE));
     TypeOver(map);
     TabTo(Bar(), true);
     Press(Qt::Key_Return);
@@ -282,7 +282,7 @@ TEST_F(KeyboardTest, AWholeRunFromTheTabStrip) {
     QFile file(map);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(" strip/face "));
-    EXPECT_EQ(dlg->m_pStylePage->m_nYSize, 40u);
+    EXPECT_EQ(dlg->StylePage()->Options().ySize, 40u);
     EXPECT_TRUE(dlg->isVisible());
 }
 

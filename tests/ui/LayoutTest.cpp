@@ -94,9 +94,9 @@ class LayoutTest : public DialogFixture {
     // The visible controls of the dialog and of every page, page by page.
     std::vector<std::pair<QString, QWidget*>> Hosts() const {
         return {{"main dialog", dlg.get()},
-                {"General", dlg->m_pGeneralPage},
-                {"Style", dlg->m_pStylePage},
-                {"Textures", dlg->m_pTexturesPage}};
+                {"General", dlg->GeneralPage()},
+                {"Style", dlg->StylePage()},
+                {"Textures", dlg->TexturesPage()}};
     }
     static std::vector<QWidget*> Controls(const QWidget* host) {
         std::vector<QWidget*> controls;
@@ -121,12 +121,14 @@ class LayoutTest : public DialogFixture {
 
 TEST_F(LayoutTest, EveryTextFitsItsControl) {
     Load(MakeImage(640, 480));
-    dlg->m_pGeneralPage->m_stMaxMapSize->setText(QStringLiteral("8000x8000x15301"));
-    dlg->m_pGeneralPage->m_stPolyhedrons->setText(QStringLiteral("4294967295"));
+    Item<QLabel>(dlg->GeneralPage(), hw::IDC_MAX_MAP_SIZE)
+        ->setText(QStringLiteral("8000x8000x15301"));
+    Item<QLabel>(dlg->GeneralPage(), hw::IDC_POLYHEDRONS)->setText(QStringLiteral("4294967295"));
     // Every limit passed, with figures as long as they get.
-    dlg->m_pGeneralPage->m_stQ2Limits->setText(
-        QStringLiteral("Quake 2 limits: over (4294967295 brushes > 8192; 42949672950 brush sides "
-                       "> 65536; x reaches -1599960000; y reaches 1599960000; z reaches 15301)"));
+    Item<QLabel>(dlg->GeneralPage(), hw::IDC_Q2_LIMITS)
+        ->setText(QStringLiteral(
+            "Quake 2 limits: over (4294967295 brushes > 8192; 42949672950 brush sides "
+            "> 65536; x reaches -1599960000; y reaches 1599960000; z reaches 15301)"));
     hw::SetDlgItemText(dlg.get(), hw::IDC_SHOW_GRID, QStringLiteral("Hide Grid"));
     for (const auto& [page, host] : Hosts()) {
         for (const QWidget* w : Controls(host)) {
@@ -135,7 +137,7 @@ TEST_F(LayoutTest, EveryTextFitsItsControl) {
                                            << " " << problem.toStdString();
         }
     }
-    QTabBar* bar = dlg->m_tabPages->tabBar();
+    QTabBar* bar = Tabs(*dlg)->tabBar();
     for (int i = 0; i < bar->count(); ++i) {
         const int need = bar->fontMetrics().horizontalAdvance(bar->tabText(i));
         EXPECT_LE(need, bar->tabRect(i).width()) << bar->tabText(i).toStdString();
@@ -167,8 +169,8 @@ TEST_F(LayoutTest, ControlsStayInsideTheirWindowAndApart) {
     for (const auto& [page, host] : Hosts()) {
         if (host == dlg.get())
             continue;
-        EXPECT_TRUE(dlg->m_tabPages->rect().contains(host->geometry())) << page.toStdString();
-        EXPECT_GE(host->y(), dlg->m_tabPages->tabBar()->geometry().bottom()) << page.toStdString();
+        EXPECT_TRUE(Tabs(*dlg)->rect().contains(host->geometry())) << page.toStdString();
+        EXPECT_GE(host->y(), Tabs(*dlg)->tabBar()->geometry().bottom()) << page.toStdString();
     }
 }
 

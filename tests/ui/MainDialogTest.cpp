@@ -22,7 +22,7 @@ hw::Palette Quadrants() {
 
 QImage PreviewPixels(CHillwrightDlg& dlg) {
     Settle();
-    return dlg.m_preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return PreviewOf(dlg)->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 class MainDialogTest : public DialogFixture {};
@@ -30,19 +30,19 @@ class MainDialogTest : public DialogFixture {};
 TEST_F(MainDialogTest, StartsWithGridSizeOneNoFiguresAndTheGeneralPage) {
     EXPECT_EQ(dlg->windowTitle(), "Hillwright");
     EXPECT_EQ(GridBox()->text(), "1");
-    EXPECT_EQ(dlg->m_nGridSize, 1u);
+    EXPECT_EQ(dlg->GridSize(), 1u);
     EXPECT_EQ(GridButton()->text(), "Show Grid");
     EXPECT_EQ(Item<QLabel>(dlg.get(), hw::IDC_IMAGE_SIZE)->text(), "");
     for (int id : {hw::IDC_POLYHEDRONS, hw::IDC_FACES, hw::IDC_MAX_MAP_SIZE, hw::IDC_SURFACES})
         EXPECT_EQ(Figure(id)->text(), "") << id;
-    EXPECT_EQ(dlg->m_slider->GetValue(), 1);
-    ASSERT_EQ(dlg->m_tabPages->GetItemCount(), 3);
-    EXPECT_EQ(dlg->m_tabPages->GetPage(0), dlg->m_pGeneralPage);
-    EXPECT_EQ(dlg->m_tabPages->GetPage(1), dlg->m_pStylePage);
-    EXPECT_EQ(dlg->m_tabPages->GetPage(2), dlg->m_pTexturesPage);
-    EXPECT_EQ(dlg->m_tabPages->tabBar()->tabText(0), "General");
-    EXPECT_EQ(dlg->m_tabPages->tabBar()->tabText(1), "Style");
-    EXPECT_EQ(dlg->m_tabPages->tabBar()->tabText(2), "Textures");
+    EXPECT_EQ(Slider(*dlg)->GetValue(), 1);
+    ASSERT_EQ(Tabs(*dlg)->GetItemCount(), 3);
+    EXPECT_EQ(Tabs(*dlg)->GetPage(0), dlg->GeneralPage());
+    EXPECT_EQ(Tabs(*dlg)->GetPage(1), dlg->StylePage());
+    EXPECT_EQ(Tabs(*dlg)->GetPage(2), dlg->TexturesPage());
+    EXPECT_EQ(Tabs(*dlg)->tabBar()->tabText(0), "General");
+    EXPECT_EQ(Tabs(*dlg)->tabBar()->tabText(1), "Style");
+    EXPECT_EQ(Tabs(*dlg)->tabBar()->tabText(2), "Textures");
     EXPECT_EQ(VisiblePages(), std::vector<int>{0});
     // The focus starts on the first tab stop, "Done".
     EXPECT_EQ(QApplication::focusWidget(), Item(dlg.get(), hw::IDOK));
@@ -50,16 +50,16 @@ TEST_F(MainDialogTest, StartsWithGridSizeOneNoFiguresAndTheGeneralPage) {
 }
 
 TEST_F(MainDialogTest, ThePreviewIsASquareOf192InsideItsFrame) {
-    QFrame* frame = dlg->m_previewFrame;
+    QFrame* frame = PreviewFrame(*dlg);
     const int border = frame->width() - frame->contentsRect().width();
     EXPECT_GT(border, 0);
-    EXPECT_EQ(dlg->m_preview->geometry(), QRect(5 + border / 2, 5 + border / 2, 192, 192));
+    EXPECT_EQ(PreviewOf(*dlg)->geometry(), QRect(5 + border / 2, 5 + border / 2, 192, 192));
     EXPECT_EQ(frame->geometry(), QRect(5, 5, border + 193, border + 193));
 }
 
 TEST_F(MainDialogTest, TheSelectedTabIsDrawnInBlue) {
     Settle();
-    QTabBar* bar = dlg->m_tabPages->tabBar();
+    QTabBar* bar = Tabs(*dlg)->tabBar();
     const QImage tabs = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
     auto countBlue = [&](int index) {
         int blue = 0;
@@ -75,7 +75,7 @@ TEST_F(MainDialogTest, TheSelectedTabIsDrawnInBlue) {
 
 TEST_F(MainDialogTest, TheBoxMovesTheSliderWhileItHoldsAValidSize) {
     Load(MakeImage(300, 260));
-    ASSERT_EQ(dlg->m_slider->GetMax(), 259);
+    ASSERT_EQ(Slider(*dlg)->GetMax(), 259);
     struct Case {
         const char* typed;
         long slider;
@@ -92,9 +92,9 @@ TEST_F(MainDialogTest, TheBoxMovesTheSliderWhileItHoldsAValidSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         messages.Clear();
-        dlg->m_slider->SetValue(1);
+        Slider(*dlg)->SetValue(1);
         Retype(GridBox(), QString::fromLatin1(c.typed));
-        EXPECT_EQ(dlg->m_slider->GetValue(), c.slider);
+        EXPECT_EQ(Slider(*dlg)->GetValue(), c.slider);
         if (c.message) {
             // Reported once, at the keystroke that made the box invalid.
             EXPECT_EQ(messages.Texts(), QStringList{QString::fromLatin1(c.message)});
@@ -110,7 +110,7 @@ TEST_F(MainDialogTest, TheSlidersMaximumBoundsTheBox) {
     Load(MakeImage(40, 12)); // maximum 11
     Retype(GridBox(), QStringLiteral("12"));
     EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 11."});
-    EXPECT_EQ(dlg->m_slider->GetValue(), 1);
+    EXPECT_EQ(Slider(*dlg)->GetValue(), 1);
 }
 
 TEST_F(MainDialogTest, AnImageNoGridFitsTurnsTheGridControlsOffAndDoneSaysWhy) {
@@ -119,14 +119,14 @@ TEST_F(MainDialogTest, AnImageNoGridFitsTurnsTheGridControlsOffAndDoneSaysWhy) {
         messages.Clear();
         Load(MakeImage(static_cast<std::uint32_t>(size.width()),
                        static_cast<std::uint32_t>(size.height())));
-        EXPECT_EQ(dlg->m_slider->GetMax(), 0);
-        EXPECT_EQ(dlg->m_slider->GetValue(), 1);
+        EXPECT_EQ(Slider(*dlg)->GetMax(), 0);
+        EXPECT_EQ(Slider(*dlg)->GetValue(), 1);
         EXPECT_EQ(GridBox()->text(), "1");
         // Nothing to set, so nothing to refuse at every try.
         EXPECT_FALSE(GridBox()->isEnabled());
         EXPECT_FALSE(GridButton()->isEnabled());
-        EXPECT_FALSE(dlg->m_slider->isEnabled());
-        emit dlg->m_slider->MouseUp();
+        EXPECT_FALSE(Slider(*dlg)->isEnabled());
+        emit Slider(*dlg)->MouseUp();
         dlg->OnShowGrid();
         EXPECT_EQ(GridButton()->text(), "Show Grid");
         EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
@@ -138,19 +138,19 @@ TEST_F(MainDialogTest, AnImageNoGridFitsTurnsTheGridControlsOffAndDoneSaysWhy) {
     Load(MakeImage(2, 2));
     EXPECT_TRUE(GridBox()->isEnabled());
     EXPECT_TRUE(GridButton()->isEnabled());
-    EXPECT_TRUE(dlg->m_slider->isEnabled());
+    EXPECT_TRUE(Slider(*dlg)->isEnabled());
 }
 
 TEST_F(MainDialogTest, ReleasingTheSliderWritesTheBoxAndTheFigures) {
     Load(MakeImage(256, 256));
-    dlg->m_slider->SetValue(32);
+    Slider(*dlg)->SetValue(32);
     EXPECT_EQ(GridBox()->text(), "1"); // setting the value alone moves nothing
-    emit dlg->m_slider->MouseUp();
+    emit Slider(*dlg)->MouseUp();
     EXPECT_EQ(GridBox()->text(), "32");
-    EXPECT_EQ(dlg->m_nGridSize, 32u);
+    EXPECT_EQ(dlg->GridSize(), 32u);
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), "98");
-    dlg->m_slider->SetValue(64);
-    emit dlg->m_slider->KeyUp();
+    Slider(*dlg)->SetValue(64);
+    emit Slider(*dlg)->KeyUp();
     EXPECT_EQ(GridBox()->text(), "64");
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), "18");
     EXPECT_TRUE(messages.shown.empty());
@@ -159,8 +159,8 @@ TEST_F(MainDialogTest, ReleasingTheSliderWritesTheBoxAndTheFigures) {
 TEST_F(MainDialogTest, ASliderValueAbove200ReachesTheBoxWhichRefusesIt) {
     Load(MakeImage(400, 400));
     QTest::mouseClick(GridButton(), Qt::LeftButton);
-    dlg->m_slider->SetValue(250);
-    emit dlg->m_slider->MouseUp();
+    Slider(*dlg)->SetValue(250);
+    emit Slider(*dlg)->MouseUp();
     EXPECT_EQ(GridBox()->text(), "250");
     EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 200."});
     // The grid follows the slider all the same: one line across 400 pixels at 250.
@@ -171,7 +171,7 @@ TEST_F(MainDialogTest, ASliderValueAbove200ReachesTheBoxWhichRefusesIt) {
     EXPECT_EQ(yellowColumns, 2); // column 0 and column 250 of the image
     // Released again at the same place, the box is refused again.
     messages.Clear();
-    emit dlg->m_slider->MouseUp();
+    emit Slider(*dlg)->MouseUp();
     EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 1 and 200."});
 }
 
@@ -179,10 +179,10 @@ TEST_F(MainDialogTest, TheGridButtonDoesNothingWithoutAnImage) {
     const QImage before = PreviewPixels(*dlg);
     QTest::mouseClick(GridButton(), Qt::LeftButton);
     EXPECT_EQ(GridButton()->text(), "Show Grid");
-    EXPECT_EQ(dlg->m_bGridShown, 0);
+    EXPECT_FALSE(dlg->GridShown());
     EXPECT_EQ(PreviewPixels(*dlg), before);
     // The face colour, all over.
-    const QRgb face = dlg->m_preview->palette().color(QPalette::Button).rgb();
+    const QRgb face = PreviewOf(*dlg)->palette().color(QPalette::Button).rgb();
     EXPECT_EQ(before.pixel(0, 0), face);
     EXPECT_EQ(before.pixel(191, 191), face);
     EXPECT_EQ(before.pixel(96, 96), face);
@@ -201,7 +201,7 @@ TEST_F(MainDialogTest, TheGridButtonTogglesTheGridInThePreview) {
 
     QTest::mouseClick(GridButton(), Qt::LeftButton);
     EXPECT_EQ(GridButton()->text(), "Hide Grid");
-    EXPECT_EQ(dlg->m_bGridShown, 1);
+    EXPECT_TRUE(dlg->GridShown());
     pixels = PreviewPixels(*dlg);
     // Through the pixel centres: columns at 48 and 144, rows at 144 and 48.
     EXPECT_EQ(pixels.pixel(48, 10), kYellow);
@@ -212,7 +212,7 @@ TEST_F(MainDialogTest, TheGridButtonTogglesTheGridInThePreview) {
 
     QTest::mouseClick(GridButton(), Qt::LeftButton);
     EXPECT_EQ(GridButton()->text(), "Show Grid");
-    EXPECT_EQ(dlg->m_bGridShown, 0);
+    EXPECT_FALSE(dlg->GridShown());
     EXPECT_NE(PreviewPixels(*dlg).pixel(48, 10), kYellow);
 }
 
@@ -248,10 +248,10 @@ TEST_F(MainDialogTest, ASecondLoadHidesTheGridAndStartsTheGridSizeOver) {
 
     Load(MakeImage(100, 50));
     EXPECT_EQ(GridButton()->text(), "Show Grid");
-    EXPECT_EQ(dlg->m_bGridShown, 0);
+    EXPECT_FALSE(dlg->GridShown());
     EXPECT_EQ(GridBox()->text(), "1");
-    EXPECT_EQ(dlg->m_slider->GetValue(), 1);
-    EXPECT_EQ(dlg->m_slider->GetMax(), 49);
+    EXPECT_EQ(Slider(*dlg)->GetValue(), 1);
+    EXPECT_EQ(Slider(*dlg)->GetMax(), 49);
     EXPECT_EQ(Item<QLabel>(dlg.get(), hw::IDC_IMAGE_SIZE)->text(), "100x50");
     const QImage pixels = PreviewPixels(*dlg);
     for (int x = 0; x < pixels.width(); ++x)
@@ -266,7 +266,7 @@ TEST_F(MainDialogTest, EnterRunsDoneOutsideThePagesAndNothingInsideThem) {
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(dlg->isVisible()); // "Done" never ends the dialog
 
-    QLineEdit* mapFile = Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE);
+    QLineEdit* mapFile = Item<QLineEdit>(dlg->GeneralPage(), hw::IDC_MAP_FILE);
     mapFile->setFocus();
     QTest::keyClick(mapFile, Qt::Key_Return);
     EXPECT_EQ(done.count(), 1);
@@ -289,21 +289,21 @@ TEST_F(MainDialogTest, EscapeAndCloseEndTheDialog) {
 
 TEST_F(MainDialogTest, ClosingPublishesTheTexturesPageAndLetsGoOfEverything) {
     Load(MakeImage(16, 16));
-    dlg->m_tabPages->SelectPage(2);
-    Retype(Item<QLineEdit>(dlg->m_pTexturesPage, hw::IDC_FACE_TEXTURE),
+    Tabs(*dlg)->SelectPage(2);
+    Retype(Item<QLineEdit>(dlg->TexturesPage(), hw::IDC_FACE_TEXTURE),
            QStringLiteral("e9u9/typed"));
-    QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_BRIGHT), Qt::LeftButton);
-    QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_DETAIL_RED), Qt::LeftButton);
+    QTest::mouseClick(Item(dlg->TexturesPage(), hw::IDC_BRIGHT), Qt::LeftButton);
+    QTest::mouseClick(Item(dlg->TexturesPage(), hw::IDC_DETAIL_RED), Qt::LeftButton);
     QTest::mouseClick(Item<QPushButton>(dlg.get(), hw::IDCANCEL), Qt::LeftButton);
     EXPECT_EQ(settings.TextureFace, "e9u9/typed");
     EXPECT_EQ(settings.ColourMethod, 1);
     EXPECT_EQ(settings.DetailRed, 1);
-    EXPECT_EQ(dlg->m_hImage, nullptr);
-    EXPECT_EQ(dlg->m_pPalette, nullptr);
-    EXPECT_EQ(dlg->m_pGeneralPage, nullptr);
-    EXPECT_EQ(dlg->m_pStylePage, nullptr);
-    EXPECT_EQ(dlg->m_pTexturesPage, nullptr);
-    EXPECT_EQ(dlg->m_tabPages->GetItemCount(), 0);
+    EXPECT_EQ(dlg->Image(), nullptr);
+    EXPECT_EQ(dlg->ImagePalette(), nullptr);
+    EXPECT_EQ(dlg->GeneralPage(), nullptr);
+    EXPECT_EQ(dlg->StylePage(), nullptr);
+    EXPECT_EQ(dlg->TexturesPage(), nullptr);
+    EXPECT_EQ(Tabs(*dlg)->GetItemCount(), 0);
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -318,17 +318,17 @@ TEST_F(MainDialogTest, ToolTipsComeFromTheStringTable) {
         {dlg.get(), hw::IDC_SHOW_GRID, "Show grid over heightmap"},
         {dlg.get(), hw::IDC_GRID_SIZE, ""},
         {dlg.get(), 1, ""},
-        {dlg->m_pGeneralPage, hw::IDC_BROWSE, "Set export file"},
-        {dlg->m_pGeneralPage, hw::IDC_MAP_FILE, ""},
-        {dlg->m_pStylePage, hw::IDC_H_FACTOR, "Height multiplier"},
-        {dlg->m_pStylePage, hw::IDC_X_SIZE, "X size of one polyhedron"},
-        {dlg->m_pStylePage, hw::IDC_Y_SIZE, "Y size of one polyhedron"},
-        {dlg->m_pTexturesPage, hw::IDC_DETAIL_FACE,
+        {dlg->GeneralPage(), hw::IDC_BROWSE, "Set export file"},
+        {dlg->GeneralPage(), hw::IDC_MAP_FILE, ""},
+        {dlg->StylePage(), hw::IDC_H_FACTOR, "Height multiplier"},
+        {dlg->StylePage(), hw::IDC_X_SIZE, "X size of one polyhedron"},
+        {dlg->StylePage(), hw::IDC_Y_SIZE, "Y size of one polyhedron"},
+        {dlg->TexturesPage(), hw::IDC_DETAIL_FACE,
          "Set \"Detail\" flag for 'grey' or all polyhedrons"},
-        {dlg->m_pTexturesPage, hw::IDC_DETAIL_RED, "Set \"Detail\" flag for 'red' polyhedrons"},
-        {dlg->m_pTexturesPage, hw::IDC_DETAIL_GREEN, "Set \"Detail\" flag for 'green' polyhedrons"},
-        {dlg->m_pTexturesPage, hw::IDC_DETAIL_BLUE, "Set \"Detail\" flag for 'blue' polyhedrons"},
-        {dlg->m_pTexturesPage, hw::IDC_FACE_TEXTURE, ""},
+        {dlg->TexturesPage(), hw::IDC_DETAIL_RED, "Set \"Detail\" flag for 'red' polyhedrons"},
+        {dlg->TexturesPage(), hw::IDC_DETAIL_GREEN, "Set \"Detail\" flag for 'green' polyhedrons"},
+        {dlg->TexturesPage(), hw::IDC_DETAIL_BLUE, "Set \"Detail\" flag for 'blue' polyhedrons"},
+        {dlg->TexturesPage(), hw::IDC_FACE_TEXTURE, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -354,12 +354,13 @@ TEST_P(FiguresTest, GeneralPageShowsTheFiguresOfImageGridAndStyle) {
     Load(MakeImage(c.width, c.height));
     // The slider's own range allows sizes up to the shorter side minus one;
     // the arithmetic is asked about sizes beyond that too.
-    dlg->m_slider->SetMax(200);
-    dlg->m_slider->SetValue(c.grid);
-    dlg->m_pStylePage->m_nHFactor = c.hf;
-    dlg->m_pStylePage->m_nXSize = c.xs;
-    dlg->m_pStylePage->m_nYSize = c.ys;
-    dlg->m_pStylePage->UpdateData(false);
+    Slider(*dlg)->SetMax(200);
+    Slider(*dlg)->SetValue(c.grid);
+    CStylePage::StyleOptions style = dlg->StylePage()->Options();
+    style.hFactor = c.hf;
+    style.xSize = c.xs;
+    style.ySize = c.ys;
+    dlg->StylePage()->SetOptions(style);
     dlg->UpdateFigures();
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), c.polyhedrons);
     EXPECT_EQ(Figure(hw::IDC_FACES)->text(), c.faces);
@@ -380,11 +381,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainDialogTest, TheFiguresRequestIsHandledBeforeTheSenderGoesOn) {
     Load(MakeImage(256, 256));
-    dlg->m_slider->SetValue(32);
-    StyleBox(hw::IDC_X_SIZE)->setText(QStringLiteral("64"));
-    QEvent request(WM_UPDATE_FIGURES);
-    QCoreApplication::sendEvent(dlg.get(), &request);
-    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "448x224x256");
+    Slider(*dlg)->SetValue(32);
+    const struct {
+        const char* page;
+        const char* xSize;
+        std::function<void()> ask;
+        const char* maxMapSize;
+    } cases[] = {
+        {"Style", "64", [&] { emit dlg->StylePage()->FiguresOutOfDate(); }, "448x224x256"},
+        {"General", "32", [&] { emit dlg->GeneralPage()->FiguresOutOfDate(); }, "224x224x256"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        StyleBox(hw::IDC_X_SIZE)->setText(QString::fromLatin1(c.xSize));
+        c.ask();
+        EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), c.maxMapSize);
+    }
 }
 
 TEST_F(MainDialogTest, ABadStyleValueKeepsTheFiguresAndBringsTheStylePageForward) {
@@ -392,10 +404,10 @@ TEST_F(MainDialogTest, ABadStyleValueKeepsTheFiguresAndBringsTheStylePageForward
     const QString before = Figure(hw::IDC_MAX_MAP_SIZE)->text();
     ASSERT_FALSE(before.isEmpty());
     StyleBox(hw::IDC_X_SIZE)->setText(QStringLiteral("2"));
-    emit dlg->m_slider->MouseUp();
+    emit Slider(*dlg)->MouseUp();
     EXPECT_EQ(messages.Texts(), QStringList{"Please enter an integer between 4 and 8000."});
     EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), before);
-    EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+    EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 1);
     EXPECT_EQ(VisiblePages(), std::vector<int>{1});
     EXPECT_EQ(QApplication::focusWidget(), StyleBox(hw::IDC_X_SIZE));
     EXPECT_EQ(StyleBox(hw::IDC_X_SIZE)->selectedText(), "2");
@@ -438,7 +450,7 @@ TEST_F(MainDialogTest, ThePreviewAndTheFiguresFollowTheGridBoxAsItIsTyped) {
 
 TEST_F(MainDialogTest, TypingAGridSizeChecksNothingOnTheStylePage) {
     Load(MakeImage(64, 64));
-    dlg->m_tabPages->SelectPage(1);
+    Tabs(*dlg)->SelectPage(1);
     StyleBox(hw::IDC_H_FACTOR)->setText(QStringLiteral("99")); // not taken in yet
     Retype(GridBox(), QStringLiteral("16"));
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
@@ -464,7 +476,7 @@ TEST_F(MainDialogTest, CloseAndEscapeCloseWhateverAPageHolds) {
         dlg.reset();
         Open();
         messages.Clear();
-        dlg->m_tabPages->SelectPage(1);
+        Tabs(*dlg)->SelectPage(1);
         Retype(StyleBox(c.box), QStringLiteral("3"));
         if (c.escape)
             QTest::keyClick(StyleBox(c.box), Qt::Key_Escape);
@@ -477,11 +489,11 @@ TEST_F(MainDialogTest, CloseAndEscapeCloseWhateverAPageHolds) {
 }
 
 TEST_F(MainDialogTest, ClosingSavesTheLastValidTextureNames) {
-    dlg->m_tabPages->SelectPage(2);
-    QLineEdit* face = Item<QLineEdit>(dlg->m_pTexturesPage, hw::IDC_FACE_TEXTURE);
+    Tabs(*dlg)->SelectPage(2);
+    QLineEdit* face = Item<QLineEdit>(dlg->TexturesPage(), hw::IDC_FACE_TEXTURE);
     Retype(face, QStringLiteral("good/name"));
-    dlg->m_tabPages->SelectPage(0); // taken in and published
-    dlg->m_tabPages->SelectPage(2);
+    Tabs(*dlg)->SelectPage(0); // taken in and published
+    Tabs(*dlg)->SelectPage(2);
     // Longer than a name may be (put there by the program; typing stops at 255).
     face->setMaxLength(400);
     face->setText(QString(300, QLatin1Char('n')));

@@ -15,29 +15,29 @@ namespace {
 
 class PagesTest : public DialogFixture {
   protected:
-    QLineEdit* TextureBox(int id) const { return Item<QLineEdit>(dlg->m_pTexturesPage, id); }
-    bool Checked(int id) const { return hw::IsDlgButtonChecked(dlg->m_pTexturesPage, id); }
+    QLineEdit* TextureBox(int id) const { return Item<QLineEdit>(dlg->TexturesPage(), id); }
+    bool Checked(int id) const { return hw::IsDlgButtonChecked(dlg->TexturesPage(), id); }
 };
 
 TEST_F(PagesTest, StylePageStartsWithXStyleAndCellsOf32) {
     EXPECT_EQ(StyleBox(hw::IDC_H_FACTOR)->text(), "1");
     EXPECT_EQ(StyleBox(hw::IDC_X_SIZE)->text(), "32");
     EXPECT_EQ(StyleBox(hw::IDC_Y_SIZE)->text(), "32");
-    EXPECT_TRUE(hw::IsDlgButtonChecked(dlg->m_pStylePage, hw::IDC_CROSS_STYLE));
-    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, hw::IDC_BACKSLASH_STYLE));
-    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, hw::IDC_SLASH_STYLE));
-    EXPECT_EQ(dlg->m_pStylePage->CheckedStyle(), hw::SplitStyle::Cross);
+    EXPECT_TRUE(hw::IsDlgButtonChecked(dlg->StylePage(), hw::IDC_CROSS_STYLE));
+    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->StylePage(), hw::IDC_BACKSLASH_STYLE));
+    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->StylePage(), hw::IDC_SLASH_STYLE));
+    EXPECT_EQ(dlg->StylePage()->CheckedStyle(), hw::SplitStyle::Cross);
 }
 
 TEST_F(PagesTest, TheSplitStylesExcludeEachOther) {
-    dlg->m_tabPages->SelectPage(1);
-    QTest::mouseClick(Item<QRadioButton>(dlg->m_pStylePage, hw::IDC_BACKSLASH_STYLE),
+    Tabs(*dlg)->SelectPage(1);
+    QTest::mouseClick(Item<QRadioButton>(dlg->StylePage(), hw::IDC_BACKSLASH_STYLE),
                       Qt::LeftButton);
-    EXPECT_EQ(dlg->m_pStylePage->CheckedStyle(), hw::SplitStyle::Backslash);
-    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, hw::IDC_CROSS_STYLE));
-    QTest::mouseClick(Item<QRadioButton>(dlg->m_pStylePage, hw::IDC_SLASH_STYLE), Qt::LeftButton);
-    EXPECT_EQ(dlg->m_pStylePage->CheckedStyle(), hw::SplitStyle::Slash);
-    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->m_pStylePage, hw::IDC_BACKSLASH_STYLE));
+    EXPECT_EQ(dlg->StylePage()->CheckedStyle(), hw::SplitStyle::Backslash);
+    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->StylePage(), hw::IDC_CROSS_STYLE));
+    QTest::mouseClick(Item<QRadioButton>(dlg->StylePage(), hw::IDC_SLASH_STYLE), Qt::LeftButton);
+    EXPECT_EQ(dlg->StylePage()->CheckedStyle(), hw::SplitStyle::Slash);
+    EXPECT_FALSE(hw::IsDlgButtonChecked(dlg->StylePage(), hw::IDC_BACKSLASH_STYLE));
 }
 
 struct StyleCheck {
@@ -59,7 +59,7 @@ TEST_P(StyleChecksTest, LeavingTheStylePageChecksItsBoxes) {
     Retype(StyleBox(c.box), QString::fromLatin1(c.typed));
     ClickTab(0);
     EXPECT_EQ(messages.Texts(), QStringList{QString::fromLatin1(c.message)});
-    EXPECT_EQ(dlg->m_tabPages->GetCurSel(), 1);
+    EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 1);
     EXPECT_EQ(VisiblePages(), std::vector<int>{1});
     EXPECT_EQ(QApplication::focusWidget(), StyleBox(c.box));
     EXPECT_EQ(StyleBox(c.box)->selectedText(), StyleBox(c.box)->text());
@@ -97,7 +97,7 @@ TEST_F(PagesTest, ASizeBoxIsCheckedWhenItLosesTheFocus) {
     Retype(StyleBox(hw::IDC_X_SIZE), QStringLiteral("4"));
     StyleBox(hw::IDC_H_FACTOR)->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(dlg->m_pStylePage->m_nXSize, 4u);
+    EXPECT_EQ(dlg->StylePage()->Options().xSize, 4u);
     EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "252x2016x256");
 }
 
@@ -124,9 +124,9 @@ TEST_F(PagesTest, ClosingWithABadStyleValueSaysNothing) {
 TEST_F(PagesTest, BrowseAsksForAQuakeMapAndTakesTheChosenPath) {
     CFileDialogRecorder files;
     files.path = QStringLiteral("/maps/valley.map");
-    QLineEdit* box = Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE);
+    QLineEdit* box = Item<QLineEdit>(dlg->GeneralPage(), hw::IDC_MAP_FILE);
     EXPECT_EQ(box->text(), "terrain.map");
-    QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, hw::IDC_BROWSE), Qt::LeftButton);
+    QTest::mouseClick(Item<QPushButton>(dlg->GeneralPage(), hw::IDC_BROWSE), Qt::LeftButton);
     ASSERT_EQ(files.requests.size(), 1u);
     const hw::FileDialogRequest& r = files.requests[0];
     EXPECT_FALSE(r.save);
@@ -136,19 +136,19 @@ TEST_F(PagesTest, BrowseAsksForAQuakeMapAndTakesTheChosenPath) {
     EXPECT_TRUE(r.overwritePrompt);
     EXPECT_TRUE(r.createPrompt);
     EXPECT_EQ(box->text(), "/maps/valley.map");
-    EXPECT_EQ(dlg->m_pGeneralPage->m_strMapFile, "/maps/valley.map");
+    EXPECT_EQ(dlg->GeneralPage()->MapFile(), "/maps/valley.map");
 
     files.path.clear(); // cancelled
-    QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, hw::IDC_BROWSE), Qt::LeftButton);
+    QTest::mouseClick(Item<QPushButton>(dlg->GeneralPage(), hw::IDC_BROWSE), Qt::LeftButton);
     EXPECT_EQ(box->text(), "/maps/valley.map");
-    EXPECT_EQ(dlg->m_pGeneralPage->m_strMapFile, "/maps/valley.map");
+    EXPECT_EQ(dlg->GeneralPage()->MapFile(), "/maps/valley.map");
 }
 
 // The texture boxes hold 255 characters; the map file's box a path as long as
 // the system takes, so that a typed name is never cut short without a word.
 TEST_F(PagesTest, TextureBoxesHoldAtMost255CharactersTheMapFileBoxAWholePath) {
     const QString longPath(300, QLatin1Char('a'));
-    QLineEdit* mapFile = Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE);
+    QLineEdit* mapFile = Item<QLineEdit>(dlg->GeneralPage(), hw::IDC_MAP_FILE);
     Retype(mapFile, longPath);
     EXPECT_EQ(mapFile->text(), longPath);
 #if defined(__linux__)
@@ -163,11 +163,11 @@ TEST_F(PagesTest, LongTextPutInByTheProgramIsKeptWholeNotCut) {
     // A chosen path longer than the box's limit stays whole, and taking it in
     // says what is wrong instead of exporting to a shortened name.
     CFileDialogRecorder files;
-    const int limit = Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE)->maxLength();
+    const int limit = Item<QLineEdit>(dlg->GeneralPage(), hw::IDC_MAP_FILE)->maxLength();
     files.path = QStringLiteral("/maps/") + QString(limit, QLatin1Char('d'));
-    QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, hw::IDC_BROWSE), Qt::LeftButton);
-    EXPECT_EQ(Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE)->text(), files.path);
-    EXPECT_FALSE(dlg->m_pGeneralPage->UpdateData(true));
+    QTest::mouseClick(Item<QPushButton>(dlg->GeneralPage(), hw::IDC_BROWSE), Qt::LeftButton);
+    EXPECT_EQ(Item<QLineEdit>(dlg->GeneralPage(), hw::IDC_MAP_FILE)->text(), files.path);
+    EXPECT_FALSE(dlg->GeneralPage()->UpdateData(true));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
               QStringLiteral("Please enter no more than %1 characters.").arg(limit));
@@ -229,8 +229,8 @@ TEST_F(PagesTest, HidingTheTexturesPageTakesTheBoxesInAndPublishes) {
     ClickTab(2);
     Retype(TextureBox(hw::IDC_SIDE_TEXTURE), QStringLiteral("cliff/side"));
     Retype(TextureBox(hw::IDC_BLUE_TEXTURE), QStringLiteral("water/blue"));
-    QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_TEXTURES_BY_COLOUR), Qt::LeftButton);
-    QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_DETAIL_BLUE), Qt::LeftButton);
+    QTest::mouseClick(Item(dlg->TexturesPage(), hw::IDC_TEXTURES_BY_COLOUR), Qt::LeftButton);
+    QTest::mouseClick(Item(dlg->TexturesPage(), hw::IDC_DETAIL_BLUE), Qt::LeftButton);
     EXPECT_EQ(settings.TextureSide, "e2u1/rocks24_2"); // nothing published while in front
     ClickTab(1);
     EXPECT_EQ(settings.TextureSide, "cliff/side");
@@ -242,17 +242,17 @@ TEST_F(PagesTest, HidingTheTexturesPageTakesTheBoxesInAndPublishes) {
     for (int id : {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE,
                    hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE, hw::IDC_DETAIL_FACE,
                    hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
-        EXPECT_TRUE(Item(dlg->m_pTexturesPage, id)->isEnabled()) << id;
+        EXPECT_TRUE(Item(dlg->TexturesPage(), id)->isEnabled()) << id;
 }
 
 TEST_F(PagesTest, ApplyToSettingsTakesInANameTypedWhileThePageIsInFront) {
     ClickTab(2);
     Retype(TextureBox(hw::IDC_RED_TEXTURE), QStringLiteral("lava/red"));
-    QTest::mouseClick(Item(dlg->m_pTexturesPage, hw::IDC_BRIGHT), Qt::LeftButton);
-    dlg->m_pTexturesPage->ApplyToSettings();
+    QTest::mouseClick(Item(dlg->TexturesPage(), hw::IDC_BRIGHT), Qt::LeftButton);
+    dlg->TexturesPage()->ApplyToSettings();
     EXPECT_EQ(settings.TextureRed, "lava/red");
     EXPECT_EQ(settings.ColourMethod, 1);
-    EXPECT_EQ(dlg->m_pTexturesPage->m_strRedTexture, "lava/red");
+    EXPECT_EQ(dlg->TexturesPage()->Names().red, "lava/red");
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -260,8 +260,8 @@ TEST_F(PagesTest, ApplyToSettingsKeepsTheMethodWhenNoMethodIsChecked) {
     dlg.reset();
     settings.ColourMethod = 1;
     Open();
-    hw::CheckDlgButton(dlg->m_pTexturesPage, hw::IDC_BRIGHT, false);
-    dlg->m_pTexturesPage->ApplyToSettings();
+    hw::CheckDlgButton(dlg->TexturesPage(), hw::IDC_BRIGHT, false);
+    dlg->TexturesPage()->ApplyToSettings();
     EXPECT_EQ(settings.ColourMethod, 1);
 }
 
@@ -294,7 +294,7 @@ TEST_F(PagesTest, BrowseStartsInTheFolderOfTheMapName) {
     const QString maps = root.filePath(QStringLiteral("maps"));
     ASSERT_TRUE(QDir().mkpath(maps));
     CFileDialogRecorder files;
-    QLineEdit* box = Item<QLineEdit>(dlg->m_pGeneralPage, hw::IDC_MAP_FILE);
+    QLineEdit* box = Item<QLineEdit>(dlg->GeneralPage(), hw::IDC_MAP_FILE);
     struct Case {
         QString typed;
         QString folder;
@@ -309,7 +309,7 @@ TEST_F(PagesTest, BrowseStartsInTheFolderOfTheMapName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         Retype(box, c.typed);
-        QTest::mouseClick(Item<QPushButton>(dlg->m_pGeneralPage, hw::IDC_BROWSE), Qt::LeftButton);
+        QTest::mouseClick(Item<QPushButton>(dlg->GeneralPage(), hw::IDC_BROWSE), Qt::LeftButton);
         ASSERT_FALSE(files.requests.empty());
         EXPECT_EQ(files.requests.back().directory, c.folder);
     }

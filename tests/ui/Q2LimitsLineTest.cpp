@@ -25,7 +25,7 @@ using namespace ui_tests;
 
 namespace {
 
-constexpr int kLimitsLine = CGeneralPage::kQ2LimitsLine;
+constexpr int kLimitsLine = hw::IDC_Q2_LIMITS;
 constexpr int kXSizeBox = hw::IDC_X_SIZE;
 constexpr int kHFactorBox = hw::IDC_H_FACTOR;
 constexpr int kBrightButton = hw::IDC_BRIGHT;
@@ -37,21 +37,21 @@ class Q2LimitsLineTest : public DialogFixture {
 
     // Lets the newest count finish and its result reach the label.
     QString Counted() const {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->m_pLimits->Busy(); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, 60000));
         return Line()->text();
     }
 
     // The Style page's boxes taken in, as when the page is put away.
     void TakeStyle(int box, const QString& value) {
-        dlg->m_tabPages->SelectPage(1);
+        Tabs(*dlg)->SelectPage(1);
         StyleBox(box)->setText(value);
-        dlg->m_tabPages->SelectPage(0);
+        Tabs(*dlg)->SelectPage(0);
     }
 };
 
 TEST_F(Q2LimitsLineTest, EmptyUntilAnImageIsLoaded) {
     EXPECT_EQ(Line()->text(), "");
-    EXPECT_FALSE(dlg->m_pLimits->Busy());
+    EXPECT_FALSE(dlg->LimitsLine()->Busy());
 }
 
 TEST_F(Q2LimitsLineTest, FollowsTheOptionsOnBothSidesOfTheLimits) {
@@ -76,8 +76,8 @@ TEST_F(Q2LimitsLineTest, FollowsTheOptionsOnBothSidesOfTheLimits) {
     EXPECT_EQ(line.rfind("Quake 2 limits: over (8320 brushes > 8192", 0), 0u) << line;
     EXPECT_EQ(Counted().toStdString(), line);
     // Grid size 2 halves the cells both ways.
-    dlg->m_slider->SetValue(2);
-    emit dlg->m_slider->MouseUp();
+    Slider(*dlg)->SetValue(2);
+    emit Slider(*dlg)->MouseUp();
     EXPECT_EQ(Counted(), "Quake 2 limits: within");
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
 }
@@ -92,7 +92,7 @@ TEST_F(Q2LimitsLineTest, TheSkyBoxCountsAsSoonAsItIsChecked) {
         EXPECT_FALSE(line.contains(QStringLiteral("brushes >"))) << line.toStdString();
     };
     plain(Counted());
-    auto* seal = hw::GetDlgItemAs<QAbstractButton>(dlg->m_pStylePage, hw::IDC_SEAL);
+    auto* seal = hw::GetDlgItemAs<QAbstractButton>(dlg->StylePage(), hw::IDC_SEAL);
     ASSERT_NE(seal, nullptr);
     seal->setChecked(true);
     const QString sealed = Counted();
@@ -110,8 +110,8 @@ TEST_F(Q2LimitsLineTest, TheColourMethodAsShownCounts) {
     TakeStyle(kHFactorBox, QStringLiteral("20"));
     EXPECT_EQ(Counted(), "Quake 2 limits: within");
     // Clicking the button is enough: Done would take it as it stands.
-    dlg->m_tabPages->SelectPage(2);
-    Item<QRadioButton>(dlg->m_pTexturesPage, kBrightButton)->click();
+    Tabs(*dlg)->SelectPage(2);
+    Item<QRadioButton>(dlg->TexturesPage(), kBrightButton)->click();
     EXPECT_EQ(Counted(), "Quake 2 limits: over (z reaches 5101)");
 }
 
@@ -123,9 +123,9 @@ TEST_F(Q2LimitsLineTest, ASealedMapCountsItsSkyBoxAndStandsCentred) {
     const QString plain = Counted();
     EXPECT_EQ(plain.toStdString().rfind("Quake 2 limits: over (x reaches -8192", 0), 0u)
         << plain.toStdString();
-    dlg->m_tabPages->SelectPage(1);
-    Item<QCheckBox>(dlg->m_pStylePage, kSealBox)->click();
-    dlg->m_tabPages->SelectPage(0);
+    Tabs(*dlg)->SelectPage(1);
+    Item<QCheckBox>(dlg->StylePage(), kSealBox)->click();
+    Tabs(*dlg)->SelectPage(0);
 
     std::vector<std::uint8_t> pixels;
     hw::ExportOptions options;
@@ -147,15 +147,15 @@ TEST_F(Q2LimitsLineTest, CountsOffTheUserInterfaceThreadAndShowsOnlyTheNewest) {
     }));
     // The load's refresh has returned; the result can only come in through
     // the event loop.
-    EXPECT_TRUE(dlg->m_pLimits->Busy());
+    EXPECT_TRUE(dlg->LimitsLine()->Busy());
     EXPECT_EQ(Line()->text(), "");
 
     // Two more requests before any result is in: only the last one shows.
-    QSignalSpy counted(dlg->m_pLimits, &CQ2LimitsLine::Counted);
-    dlg->m_slider->SetValue(2);
-    emit dlg->m_slider->MouseUp();
-    dlg->m_slider->SetValue(4);
-    emit dlg->m_slider->MouseUp();
+    QSignalSpy counted(dlg->LimitsLine(), &CQ2LimitsLine::Counted);
+    Slider(*dlg)->SetValue(2);
+    emit Slider(*dlg)->MouseUp();
+    Slider(*dlg)->SetValue(4);
+    emit Slider(*dlg)->MouseUp();
     ASSERT_TRUE(counted.wait(60000));
     EXPECT_EQ(Line()->text(), "Quake 2 limits: within");
     EXPECT_FALSE(counted.wait(300));
@@ -187,7 +187,7 @@ TEST_F(Q2LimitsLineTest, ANewLoadMidCountLeavesTheOldImageToTheWorker) {
     Load(MakeImage(257, 257, [](std::uint32_t x, std::uint32_t y) {
         return static_cast<int>((x * 5 + y * 11) % 256);
     }));
-    EXPECT_TRUE(dlg->m_pLimits->Busy());
+    EXPECT_TRUE(dlg->LimitsLine()->Busy());
     Load(MakeImage(33, 33));
     EXPECT_EQ(Counted(), "Quake 2 limits: within");
 }
@@ -196,7 +196,7 @@ TEST_F(Q2LimitsLineTest, ClosingTheDialogMidCountIsSafe) {
     Load(MakeImage(257, 257, [](std::uint32_t x, std::uint32_t y) {
         return static_cast<int>((x * 5 + y * 11) % 256);
     }));
-    EXPECT_TRUE(dlg->m_pLimits->Busy());
+    EXPECT_TRUE(dlg->LimitsLine()->Busy());
     dlg->reject();
     dlg.reset();
     Settle();
@@ -267,13 +267,13 @@ TEST_F(SimplifiedFiguresTest, ArriveFromTheWorkerAndMatchTheCommandLine) {
     Counted();
     const QString exact = Shown();
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), "8192");
-    dlg->m_tabPages->SelectPage(1);
-    Item<QCheckBox>(dlg->m_pStylePage, hw::IDC_SIMPLIFY)->click();
-    hw::test::Retype(dlg->m_pStylePage, hw::IDC_MAX_ERROR, QStringLiteral("8"));
-    hw::test::Retype(dlg->m_pStylePage, hw::IDC_MAX_BRUSHES, QStringLiteral("8000"));
-    dlg->m_tabPages->SelectPage(0);
+    Tabs(*dlg)->SelectPage(1);
+    Item<QCheckBox>(dlg->StylePage(), hw::IDC_SIMPLIFY)->click();
+    hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_ERROR, QStringLiteral("8"));
+    hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_BRUSHES, QStringLiteral("8000"));
+    Tabs(*dlg)->SelectPage(0);
     // The extents are arithmetic and stay; the counts are not in yet.
-    EXPECT_TRUE(dlg->m_pLimits->Busy());
+    EXPECT_TRUE(dlg->LimitsLine()->Busy());
     EXPECT_EQ(Shown(), exact);
     Counted();
 
@@ -283,9 +283,9 @@ TEST_F(SimplifiedFiguresTest, ArriveFromTheWorkerAndMatchTheCommandLine) {
     for (const auto& [style, button] : {std::pair{hw::SplitStyle::Cross, hw::IDC_CROSS_STYLE},
                                         std::pair{hw::SplitStyle::Slash, hw::IDC_SLASH_STYLE}}) {
         SCOPED_TRACE(button);
-        dlg->m_tabPages->SelectPage(1);
-        Item<QRadioButton>(dlg->m_pStylePage, button)->click();
-        dlg->m_tabPages->SelectPage(0);
+        Tabs(*dlg)->SelectPage(1);
+        Item<QRadioButton>(dlg->StylePage(), button)->click();
+        Tabs(*dlg)->SelectPage(0);
         Counted();
         const std::uint64_t brushes = SimplifiedBrushes(Hills(), settings, style, simplify);
         EXPECT_LT(brushes, 8192u);
@@ -297,10 +297,10 @@ TEST_F(SimplifiedFiguresTest, ArriveFromTheWorkerAndMatchTheCommandLine) {
     }
 
     // Off again, the exact counts are back at once.
-    dlg->m_tabPages->SelectPage(1);
-    Item<QCheckBox>(dlg->m_pStylePage, hw::IDC_SIMPLIFY)->click();
-    Item<QRadioButton>(dlg->m_pStylePage, hw::IDC_CROSS_STYLE)->click();
-    dlg->m_tabPages->SelectPage(0);
+    Tabs(*dlg)->SelectPage(1);
+    Item<QCheckBox>(dlg->StylePage(), hw::IDC_SIMPLIFY)->click();
+    Item<QRadioButton>(dlg->StylePage(), hw::IDC_CROSS_STYLE)->click();
+    Tabs(*dlg)->SelectPage(0);
     EXPECT_EQ(Shown(), exact);
     Counted();
     EXPECT_EQ(Shown(), exact);
@@ -317,13 +317,13 @@ TEST_F(SimplifiedFiguresTest, SayCountingWhileASlowCountRuns) {
         return static_cast<int>((x * 5 + y * 11) % 256);
     }));
     Counted();
-    dlg->m_tabPages->SelectPage(1);
-    Item<QCheckBox>(dlg->m_pStylePage, hw::IDC_SIMPLIFY)->click();
-    hw::test::Retype(dlg->m_pStylePage, hw::IDC_MAX_ERROR, QStringLiteral("0"));
-    hw::test::Retype(dlg->m_pStylePage, hw::IDC_MAX_BRUSHES, QStringLiteral("1000000"));
-    dlg->m_tabPages->SelectPage(0);
-    QSignalSpy slow(dlg->m_pLimits, &CQ2LimitsLine::SlowCount);
-    QSignalSpy counted(dlg->m_pLimits, &CQ2LimitsLine::Counted);
+    Tabs(*dlg)->SelectPage(1);
+    Item<QCheckBox>(dlg->StylePage(), hw::IDC_SIMPLIFY)->click();
+    hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_ERROR, QStringLiteral("0"));
+    hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_BRUSHES, QStringLiteral("1000000"));
+    Tabs(*dlg)->SelectPage(0);
+    QSignalSpy slow(dlg->LimitsLine(), &CQ2LimitsLine::SlowCount);
+    QSignalSpy counted(dlg->LimitsLine(), &CQ2LimitsLine::Counted);
     // Whichever comes first: a count that is not slow never says so.
     ASSERT_TRUE(QTest::qWaitFor([&] { return slow.count() + counted.count() > 0; }, 60000));
     if (counted.count() == 0) {

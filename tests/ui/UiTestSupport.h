@@ -6,6 +6,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
 #include "support/BmpBuilder.h"
+#include "support/DialogControls.h"
 #include "support/UiFakes.h"
 
 #include <QApplication>
@@ -23,7 +24,11 @@ namespace ui_tests {
 using hw::test::CFileDialogRecorder;
 using hw::test::CMessageRecorder;
 using hw::test::Item;
+using hw::test::PreviewFrame;
+using hw::test::PreviewOf;
 using hw::test::ShownMessage;
+using hw::test::Slider;
+using hw::test::Tabs;
 
 // A checked width x height image whose pixel (x, y), y from the top, is f(x, y),
 // over a grey palette: what a successful load hands the dialog.
