@@ -25,15 +25,15 @@ std::optional<std::int32_t> FromWide(qlonglong value) {
 } // namespace
 
 CSettingsStore::CSettingsStore(const QString& organisation, const QString& application)
-    : m_settings(std::make_unique<QSettings>(organisation, application)) {}
+    : m_pSettings(std::make_unique<QSettings>(organisation, application)) {}
 
 CSettingsStore::CSettingsStore(const QString& iniFilePath)
-    : m_settings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat)) {}
+    : m_pSettings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat)) {}
 
 CSettingsStore::~CSettingsStore() = default;
 
 std::optional<std::int32_t> CSettingsStore::ReadInt(const std::string& name) {
-    const QVariant value = m_settings->value(Key(name));
+    const QVariant value = m_pSettings->value(Key(name));
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -61,27 +61,27 @@ std::optional<std::int32_t> CSettingsStore::ReadInt(const std::string& name) {
 }
 
 std::optional<std::string> CSettingsStore::ReadString(const std::string& name) {
-    const QVariant value = m_settings->value(Key(name));
+    const QVariant value = m_pSettings->value(Key(name));
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString().toStdString();
 }
 
 void CSettingsStore::WriteInt(const std::string& name, std::int32_t value) {
-    m_settings->setValue(Key(name), static_cast<int>(value));
+    m_pSettings->setValue(Key(name), static_cast<int>(value));
 }
 
 void CSettingsStore::WriteString(const std::string& name, const std::string& value) {
-    m_settings->setValue(Key(name), QString::fromStdString(value));
+    m_pSettings->setValue(Key(name), QString::fromStdString(value));
 }
 
 bool CSettingsStore::Flush() {
-    m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    m_pSettings->sync();
+    return m_pSettings->status() == QSettings::NoError;
 }
 
 std::string CSettingsStore::Location() const {
-    return m_settings->fileName().toStdString();
+    return m_pSettings->fileName().toStdString();
 }
 
 } // namespace hw

@@ -38,7 +38,7 @@ class CSettingsStore final : public ISettingsStore {
     std::string Location() const override;
 
   private:
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QSettings> m_pSettings;
 };
 
 } // namespace hw

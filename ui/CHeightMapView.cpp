@@ -15,18 +15,18 @@ CHeightMapView::CHeightMapView(QWidget* parent) : QWidget(parent) {
 CHeightMapView::~CHeightMapView() = default;
 
 void CHeightMapView::SetImage(const hw::PackedDib* image, const hw::Palette* palette) {
-    m_hImage = image;
+    m_pImage = image;
     m_pPalette = palette;
     m_stretched.Clear();
     m_picture = QImage();
     m_dImageWidth = 0.0;
     m_dImageHeight = 0.0;
-    if (m_hImage != nullptr) {
-        const hw::DibView view = m_hImage->View();
+    if (m_pImage != nullptr) {
+        const hw::DibView view = m_pImage->View();
         m_dImageWidth = static_cast<double>(hw::ImageWidth(view));
         m_dImageHeight = static_cast<double>(hw::ImageHeight(view));
         if (m_pPalette != nullptr) {
-            m_picture = HeightImageToQImage(*m_hImage, *m_pPalette);
+            m_picture = HeightImageToQImage(*m_pImage, *m_pPalette);
         }
     }
     update();
@@ -44,11 +44,11 @@ void CHeightMapView::paintEvent(QPaintEvent* /*event*/) {
     const QRect source = m_picture.rect();
     // A picture that could not be converted (empty, or too big for memory) shows
     // the face colour rather than whatever the screen held before.
-    if (m_hImage == nullptr || m_pPalette == nullptr ||
+    if (m_pImage == nullptr || m_pPalette == nullptr ||
         DrawHeightImage(painter, client, m_picture, source, &m_stretched) == 0) {
         painter.fillRect(client, palette().color(QPalette::Button));
     }
-    if (m_bShowGrid && m_hImage != nullptr) {
+    if (m_bShowGrid && m_pImage != nullptr) {
         DrawGrid(painter, client.width(), client.height());
     }
 }

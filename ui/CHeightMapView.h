@@ -34,7 +34,7 @@ class CHeightMapView : public QWidget {
   private:
     void DrawGrid(QPainter& painter, int clientWidth, int clientHeight) const;
 
-    const hw::PackedDib* m_hImage = nullptr;
+    const hw::PackedDib* m_pImage = nullptr;
     const hw::Palette* m_pPalette = nullptr;
     bool m_bShowGrid = false;
     int m_nGridSize = 1;

@@ -29,21 +29,21 @@ CQ2LimitsLine::CQ2LimitsLine(QObject* parent) : QObject(parent) {
     m_slowTimer.setSingleShot(true);
     m_slowTimer.setInterval(kSlowCountMs);
     connect(&m_slowTimer, &QTimer::timeout, this, [this] {
-        if (!m_busy)
+        if (!m_bBusy)
             return;
-        if (m_label)
-            m_label->setText(CountingText());
+        if (m_pLabel)
+            m_pLabel->setText(CountingText());
         emit SlowCount();
     });
 }
 
 CQ2LimitsLine::~CQ2LimitsLine() {
-    ++*m_generation;
+    ++*m_pGeneration;
     m_pool.waitForDone();
 }
 
 void CQ2LimitsLine::SetLabel(QLabel* label) {
-    m_label = label;
+    m_pLabel = label;
 }
 
 std::shared_ptr<const CCountedTerrain>
@@ -58,7 +58,7 @@ void CQ2LimitsLine::Count(std::shared_ptr<const CCountedTerrain> terrain, hw::Te
                           const hw::AppSettings& settings, hw::SplitStyle style,
                           const hw::SimplifyOptions& simplify) {
     Request request;
-    request.generation = ++*m_generation;
+    request.generation = ++*m_pGeneration;
     in.pixels = terrain->in.pixels;
     in.rowStride = terrain->in.rowStride;
     in.heights16 = terrain->in.heights16;
@@ -68,16 +68,16 @@ void CQ2LimitsLine::Count(std::shared_ptr<const CCountedTerrain> terrain, hw::Te
     request.settings = settings;
     request.style = style;
     request.simplify = simplify;
-    m_busy = true;
+    m_bBusy = true;
     m_slowTimer.start();
     // One request waits at most: a newer one takes its place (and lets go of
     // its data), however far behind the worker is.
-    const std::lock_guard lock(m_queue->mutex);
-    m_queue->next = std::move(request);
-    if (m_queue->running)
+    const std::lock_guard lock(m_pQueue->mutex);
+    m_pQueue->next = std::move(request);
+    if (m_pQueue->running)
         return;
-    m_queue->running = true;
-    m_pool.start([this, queue = m_queue] {
+    m_pQueue->running = true;
+    m_pool.start([this, queue = m_pQueue] {
         for (;;) {
             Request next;
             {
@@ -96,7 +96,7 @@ void CQ2LimitsLine::Count(std::shared_ptr<const CCountedTerrain> terrain, hw::Te
 
 void CQ2LimitsLine::Run(const Request& request) {
     const std::uint64_t generation = request.generation;
-    const std::shared_ptr<std::atomic<std::uint64_t>>& latest = m_generation;
+    const std::shared_ptr<std::atomic<std::uint64_t>>& latest = m_pGeneration;
     const hw::TerrainInput& in = request.in;
     const hw::AppSettings& settings = request.settings;
     const auto wanted = [&] { return latest->load(std::memory_order_relaxed) == generation; };
@@ -141,21 +141,21 @@ void CQ2LimitsLine::Run(const Request& request) {
 
 void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line,
                          const hw::MapPrismsSummary& summary) {
-    if (generation != *m_generation)
+    if (generation != *m_pGeneration)
         return;
-    m_busy = false;
+    m_bBusy = false;
     m_summary = summary;
     m_slowTimer.stop();
-    if (m_label)
-        m_label->setText(line);
+    if (m_pLabel)
+        m_pLabel->setText(line);
     emit Counted();
 }
 
 void CQ2LimitsLine::Clear() {
-    ++*m_generation;
-    m_busy = false;
+    ++*m_pGeneration;
+    m_bBusy = false;
     m_summary = {};
     m_slowTimer.stop();
-    if (m_label)
-        m_label->clear();
+    if (m_pLabel)
+        m_pLabel->clear();
 }

@@ -58,7 +58,7 @@ class CQ2LimitsLine : public QObject {
                const hw::SimplifyOptions& simplify = {});
     // Empties the label and drops any count in progress.
     void Clear();
-    bool Busy() const { return m_busy; }
+    bool Busy() const { return m_bBusy; }
     // What the newest count found besides its line: a simplified map's
     // brushes, for the General page's figures.
     const hw::MapPrismsSummary& Summary() const { return m_summary; }
@@ -92,12 +92,12 @@ class CQ2LimitsLine : public QObject {
     void Run(const Request& request);
     void Show(std::uint64_t generation, const QString& line, const hw::MapPrismsSummary& summary);
 
-    QPointer<QLabel> m_label;
+    QPointer<QLabel> m_pLabel;
     QThreadPool m_pool;
     QTimer m_slowTimer;
-    std::shared_ptr<std::atomic<std::uint64_t>> m_generation =
+    std::shared_ptr<std::atomic<std::uint64_t>> m_pGeneration =
         std::make_shared<std::atomic<std::uint64_t>>(0);
-    std::shared_ptr<Queue> m_queue = std::make_shared<Queue>();
-    bool m_busy = false;
+    std::shared_ptr<Queue> m_pQueue = std::make_shared<Queue>();
+    bool m_bBusy = false;
     hw::MapPrismsSummary m_summary;
 };
