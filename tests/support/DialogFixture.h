@@ -3,7 +3,7 @@
 // shown and active, let go before the recorders that stand in for the desktop.
 
 #include "settings/AppSettings.h"
-#include "support/DialogControls.h"
+#include "tests/support/DialogControls.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CPageTabCtrl.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/Platform.h"
 #include "platform/ShellOpen.h"
-#include "support/UiFakes.h"
+#include "tests/support/UiFakes.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -6,7 +6,7 @@
 #include "image/BmpReader.h"
 #include "image/LoadChecks.h"
 #include "platform/DialogTemplate.h"
-#include "support/DialogControls.h"
+#include "tests/support/DialogControls.h"
 #include "ui/C3DViewWidget.h"
 #include "ui/C3DViewWnd.h"
 #include "ui/CHillwrightDlg.h"

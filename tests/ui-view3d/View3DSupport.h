@@ -2,10 +2,10 @@
 // What the 3D view's tests share: a dialog with a height map loaded through
 // its own load command (so the window title has a file name), and the view
 // window opened from it.
+#include "tests/ui/UiTestSupport.h"
 #include "ui/C3DViewWidget.h"
 #include "ui/C3DViewWnd.h"
 #include "ui/CHillwrightDlg.h"
-#include "ui/UiTestSupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>

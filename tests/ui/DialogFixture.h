@@ -3,7 +3,7 @@
 // message boxes recorded.
 
 #include "UiTestSupport.h"
-#include "support/DialogFixture.h"
+#include "tests/support/DialogFixture.h"
 
 #include "settings/AppSettings.h"
 #include "ui/CGeneralPage.h"

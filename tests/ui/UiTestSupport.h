@@ -5,9 +5,9 @@
 #include "image/LoadChecks.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
-#include "support/BmpBuilder.h"
-#include "support/DialogControls.h"
-#include "support/UiFakes.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/DialogControls.h"
+#include "tests/support/UiFakes.h"
 
 #include <QApplication>
 #include <QString>
