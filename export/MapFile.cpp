@@ -170,8 +170,8 @@ void AtomicMapFile::Impl::GiveTemporaryAName() {
     }
 }
 
-AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<Impl>()) {
-    Impl& d = *m_pImpl;
+AtomicMapFile::AtomicMapFile(const fs::path& target) : m_impl(std::make_unique<Impl>()) {
+    Impl& d = *m_impl;
     d.name = target.string();
 
     const fs::path leaf = target.filename();
@@ -277,11 +277,11 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
 AtomicMapFile::~AtomicMapFile() = default;
 
 const std::string& AtomicMapFile::FileName() const {
-    return m_pImpl->name;
+    return m_impl->name;
 }
 
 fs::path AtomicMapFile::TemporaryPath() const {
-    const Impl& d = *m_pImpl;
+    const Impl& d = *m_impl;
     if (d.temp.empty()) {
         return {};
     }
@@ -289,11 +289,11 @@ fs::path AtomicMapFile::TemporaryPath() const {
 }
 
 bool AtomicMapFile::InPlace() const {
-    return m_pImpl->inPlace;
+    return m_impl->inPlace;
 }
 
 bool AtomicMapFile::Overwrites(const FileIdentity& file) const {
-    const Impl& d = *m_pImpl;
+    const Impl& d = *m_impl;
     if (!d.exists && !d.inPlace) {
         return false;
     }
@@ -302,7 +302,7 @@ bool AtomicMapFile::Overwrites(const FileIdentity& file) const {
 }
 
 void AtomicMapFile::Write(const char* data, std::size_t size) {
-    Impl& d = *m_pImpl;
+    Impl& d = *m_impl;
     if (d.fd < 0 || d.flushed) {
         Fail(FileErrorCause::Generic, d.name, 0);
     }
@@ -336,7 +336,7 @@ void AtomicMapFile::Commit() {
 }
 
 void AtomicMapFile::Flush() {
-    Impl& d = *m_pImpl;
+    Impl& d = *m_impl;
     if (d.fd < 0 || d.flushed) {
         Fail(FileErrorCause::Generic, d.name, 0);
     }
@@ -368,7 +368,7 @@ void AtomicMapFile::Flush() {
 }
 
 void AtomicMapFile::Replace() {
-    Impl& d = *m_pImpl;
+    Impl& d = *m_impl;
     if (!d.flushed) {
         Fail(FileErrorCause::Generic, d.name, 0);
     }

@@ -71,7 +71,7 @@ class AtomicMapFile : public IMapSink {
 
   private:
     struct Impl;
-    std::unique_ptr<Impl> m_pImpl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace hw

@@ -165,8 +165,8 @@ struct AtomicMapFile::Impl {
     }
 };
 
-AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<Impl>()) {
-    Impl& d = *m_pImpl;
+AtomicMapFile::AtomicMapFile(const fs::path& target) : m_impl(std::make_unique<Impl>()) {
+    Impl& d = *m_impl;
     d.name = Utf8FromPath(target);
     d.target = target;
     const fs::path leaf = target.filename();
@@ -210,15 +210,15 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_pImpl(std::make_unique<
 }
 
 AtomicMapFile::~AtomicMapFile() {
-    m_pImpl->Discard();
+    m_impl->Discard();
 }
 
 const std::string& AtomicMapFile::FileName() const {
-    return m_pImpl->name;
+    return m_impl->name;
 }
 
 fs::path AtomicMapFile::TemporaryPath() const {
-    return m_pImpl->temp;
+    return m_impl->temp;
 }
 
 bool AtomicMapFile::InPlace() const {
@@ -226,11 +226,11 @@ bool AtomicMapFile::InPlace() const {
 }
 
 bool AtomicMapFile::Overwrites(const FileIdentity& file) const {
-    return m_pImpl->existing == file;
+    return m_impl->existing == file;
 }
 
 void AtomicMapFile::Write(const char* data, std::size_t size) {
-    Impl& d = *m_pImpl;
+    Impl& d = *m_impl;
     if (d.file == INVALID_HANDLE_VALUE)
         Fail(FileErrorCause::Generic, d.name, 0);
     while (size > 0) {
@@ -252,7 +252,7 @@ void AtomicMapFile::Commit() {
 }
 
 void AtomicMapFile::Flush() {
-    Impl& d = *m_pImpl;
+    Impl& d = *m_impl;
     if (d.file == INVALID_HANDLE_VALUE)
         Fail(FileErrorCause::Generic, d.name, 0);
     DWORD error = 0;
@@ -270,7 +270,7 @@ void AtomicMapFile::Flush() {
 }
 
 void AtomicMapFile::Replace() {
-    Impl& d = *m_pImpl;
+    Impl& d = *m_impl;
     if (!d.flushed || d.temp.empty())
         Fail(FileErrorCause::Generic, d.name, 0);
 

@@ -71,26 +71,29 @@ CornerText ComposeCorner(const NumberText& x, const NumberText& y, const CellCor
 // --- MapTextWriter ---------------------------------------------------------
 
 MapTextWriter::MapTextWriter(IMapSink& sink, std::size_t bufferSize)
-    : m_sink(sink), m_nSize(std::max<std::size_t>(bufferSize, 1)),
-      m_pBuffer(std::make_unique_for_overwrite<char[]>(m_nSize)) {}
+    : m_sink(sink), m_capacity(bufferSize),
+      m_buffer(std::make_unique_for_overwrite<char[]>(m_capacity)) {
+    HW_ASSERT(bufferSize >= 1);
+}
 
 MapTextWriter::~MapTextWriter() = default;
 
 char* MapTextWriter::Reserve(std::size_t n) {
-    if (m_nSize - m_nUsed < n) {
+    HW_ASSERT(n <= m_capacity);
+    if (m_capacity - m_used < n) {
         Flush();
     }
-    return m_pBuffer.get() + m_nUsed;
+    return m_buffer.get() + m_used;
 }
 
 void MapTextWriter::Append(std::string_view text) {
     while (!text.empty()) {
-        if (m_nUsed == m_nSize) {
+        if (m_used == m_capacity) {
             Flush();
         }
-        const std::size_t n = std::min(text.size(), m_nSize - m_nUsed);
-        std::memcpy(m_pBuffer.get() + m_nUsed, text.data(), n);
-        m_nUsed += n;
+        const std::size_t n = std::min(text.size(), m_capacity - m_used);
+        std::memcpy(m_buffer.get() + m_used, text.data(), n);
+        m_used += n;
         text.remove_prefix(n);
     }
 }
@@ -101,14 +104,14 @@ void MapTextWriter::Append(std::int64_t number) {
 }
 
 void MapTextWriter::Flush() {
-    if (m_nUsed == 0) {
+    if (m_used == 0) {
         return;
     }
     // Forget the bytes before writing them: if the sink throws, a later Flush
     // must not write them a second time.
-    const std::size_t n = m_nUsed;
-    m_nUsed = 0;
-    m_sink.Write(m_pBuffer.get(), n);
+    const std::size_t n = m_used;
+    m_used = 0;
+    m_sink.Write(m_buffer.get(), n);
 }
 
 void MapTextWriter::WriteThrough(const char* data, std::size_t size) {

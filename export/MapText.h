@@ -4,6 +4,7 @@
 // the last line break. Streamed through a sink in large buffers, never held
 // whole.
 
+#include "base/Assert.h"
 #include "export/TerrainBrushes.h"
 #include "settings/AppSettings.h"
 
@@ -36,6 +37,7 @@ class MapTextWriter {
   public:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
+    // bufferSize is at least 1.
     explicit MapTextWriter(IMapSink& sink, std::size_t bufferSize = kBufferSize);
     ~MapTextWriter();
     MapTextWriter(const MapTextWriter&) = delete;
@@ -43,24 +45,28 @@ class MapTextWriter {
 
     void Append(std::string_view text);
     void Append(std::int64_t number);
-    // Room for n bytes (n <= Capacity()) at the returned address; Commit(n) keeps them.
+    // Room for n bytes (n <= Capacity()) at the returned address; Commit(n)
+    // keeps the first n of them (n no more than the room reserved).
     char* Reserve(std::size_t n);
-    void Commit(std::size_t n) { m_nUsed += n; }
+    void Commit(std::size_t n) {
+        HW_ASSERT(n <= m_capacity - m_used);
+        m_used += n;
+    }
     void Flush();
     // Flushes, then hands text to the sink as it stands, without a copy.
     void WriteThrough(const char* data, std::size_t size);
 
-    std::size_t Capacity() const { return m_nSize; }
-    std::size_t Pending() const { return m_nUsed; }
+    std::size_t Capacity() const { return m_capacity; }
+    std::size_t Pending() const { return m_used; }
     // The bytes not flushed yet, and forgetting them unwritten.
-    std::string_view Buffered() const { return {m_pBuffer.get(), m_nUsed}; }
-    void Discard() { m_nUsed = 0; }
+    std::string_view Buffered() const { return {m_buffer.get(), m_used}; }
+    void Discard() { m_used = 0; }
 
   private:
     IMapSink& m_sink;
-    std::size_t m_nSize;
-    std::unique_ptr<char[]> m_pBuffer;
-    std::size_t m_nUsed = 0;
+    std::size_t m_capacity;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
 };
 
 // A map point as the face lines write it, "( x y z )", formatted once and

@@ -85,11 +85,10 @@ std::uint32_t FileHeaderOffBits(std::span<const std::uint8_t, 14> fileHeader) {
     return Le32(fileHeader.data() + 10);
 }
 
-FileByteSource::FileByteSource(const std::filesystem::path& path) : m_path(path) {
-    // Only a regular file: a pipe or a device given as the height map must
-    // not hang the program in its open or its reads.
-    m_file.reset(OpenRegularFileToRead(path));
-}
+// Only a regular file: a pipe or a device given as the height map must not
+// hang the program in its open or its reads.
+FileByteSource::FileByteSource(const std::filesystem::path& path)
+    : m_path(path), m_file(OpenRegularFileToRead(path)) {}
 
 FileByteSource::~FileByteSource() = default;
 

@@ -4,6 +4,7 @@
 
 #include "image/FileIdentity.h"
 #include "image/PackedDib.h"
+#include "image/SystemPath.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,11 +45,8 @@ class FileByteSource : public IByteSource {
     std::optional<FileIdentity> Identity() const;
 
   private:
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
     std::filesystem::path m_path;
-    std::unique_ptr<std::FILE, Closer> m_file;
+    UniqueFile m_file;
 };
 
 // Returns the block (the file's length, its last 14 bytes zero), or nullopt when

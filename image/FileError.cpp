@@ -59,7 +59,7 @@ std::string FileErrorMessage(FileErrorCause cause, const std::string& fileName) 
 
 FileError::FileError(FileErrorCause cause, std::string fileName, int osError)
     : std::runtime_error(FileErrorMessage(cause, fileName)), m_cause(cause),
-      m_strFileName(std::move(fileName)), m_nOsError(osError) {}
+      m_fileName(std::move(fileName)), m_osError(osError) {}
 
 FileErrorCause FileErrorCauseFromErrno(int err) {
     switch (err) {

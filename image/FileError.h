@@ -30,13 +30,13 @@ class FileError : public std::runtime_error {
   public:
     FileError(FileErrorCause cause, std::string fileName, int osError = 0);
     FileErrorCause Cause() const { return m_cause; }
-    const std::string& FileName() const { return m_strFileName; }
-    int OsError() const { return m_nOsError; }
+    const std::string& FileName() const { return m_fileName; }
+    int OsError() const { return m_osError; }
 
   private:
     FileErrorCause m_cause;
-    std::string m_strFileName;
-    int m_nOsError;
+    std::string m_fileName;
+    int m_osError;
 };
 
 // The standard message for a cause, with %1 replaced by the file name.

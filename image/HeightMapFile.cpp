@@ -33,9 +33,9 @@ class ReplaySource : public IByteSource {
     std::uint64_t GetLength() override { return m_rest.GetLength(); }
     std::size_t Read(void* buffer, std::size_t count) override {
         auto* out = static_cast<std::uint8_t*>(buffer);
-        const std::size_t replay = std::min(count, m_head.size() - m_nUsed);
-        std::memcpy(out, m_head.data() + m_nUsed, replay);
-        m_nUsed += replay;
+        const std::size_t replay = std::min(count, m_head.size() - m_replayed);
+        std::memcpy(out, m_head.data() + m_replayed, replay);
+        m_replayed += replay;
         if (replay == count) {
             return count;
         }
@@ -44,7 +44,7 @@ class ReplaySource : public IByteSource {
 
   private:
     std::span<const std::uint8_t> m_head;
-    std::size_t m_nUsed = 0;
+    std::size_t m_replayed = 0;
     IByteSource& m_rest;
 };
 
@@ -53,15 +53,15 @@ class SpanSource : public IByteSource {
     explicit SpanSource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
     std::uint64_t GetLength() override { return m_bytes.size(); }
     std::size_t Read(void* buffer, std::size_t count) override {
-        const std::size_t n = std::min(count, m_bytes.size() - m_nAt);
-        std::memcpy(buffer, m_bytes.data() + m_nAt, n);
-        m_nAt += n;
+        const std::size_t n = std::min(count, m_bytes.size() - m_position);
+        std::memcpy(buffer, m_bytes.data() + m_position, n);
+        m_position += n;
         return n;
     }
 
   private:
     std::span<const std::uint8_t> m_bytes;
-    std::size_t m_nAt = 0;
+    std::size_t m_position = 0;
 };
 
 LoadOutcome ReadWhole(HeightMapFormat format, std::span<const std::uint8_t> bytes,

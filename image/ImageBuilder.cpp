@@ -19,19 +19,18 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
 
 ImageBuilder::ImageBuilder(std::uint32_t width, std::uint32_t height, PixelKind kind,
                            std::uint32_t paletteSize)
-    : m_nWidth(width), m_nHeight(height),
-      m_nPaletteSize(kind == PixelKind::Indexed ? paletteSize : 256u),
-      m_nStride(RowStride8(width)) {
-    m_nBitsOffset = kInfoHeaderSize + std::uint64_t{4} * m_nPaletteSize;
-    m_dib = PackedDib(static_cast<std::size_t>(m_nBitsOffset + m_nStride * height));
+    : m_width(width), m_height(height),
+      m_paletteSize(kind == PixelKind::Indexed ? paletteSize : 256u), m_stride(RowStride8(width)) {
+    m_bitsOffset = kInfoHeaderSize + std::uint64_t{4} * m_paletteSize;
+    m_dib = PackedDib(static_cast<std::size_t>(m_bitsOffset + m_stride * height));
     std::uint8_t* h = m_dib.Bytes().data();
     Put32(h, kInfoHeaderSize);
     Put32(h + 4, width);
     Put32(h + 8, height);
     h[12] = 1; // planes
     h[14] = 8; // bits per pixel
-    Put32(h + 20, static_cast<std::uint32_t>(m_nStride * height));
-    Put32(h + 32, m_nPaletteSize);
+    Put32(h + 20, static_cast<std::uint32_t>(m_stride * height));
+    Put32(h + 32, m_paletteSize);
     if (kind != PixelKind::Indexed) {
         for (std::uint32_t i = 0; i < 256; ++i) {
             const auto v = static_cast<std::uint8_t>(i);
@@ -49,7 +48,7 @@ ImageBuilder::ImageBuilder(std::uint32_t width, std::uint32_t height, PixelKind 
 
 void ImageBuilder::SetPaletteEntry(std::uint32_t index, std::uint8_t red, std::uint8_t green,
                                    std::uint8_t blue) {
-    if (index >= m_nPaletteSize) {
+    if (index >= m_paletteSize) {
         return;
     }
     std::uint8_t* entry = m_dib.Bytes().data() + kInfoHeaderSize + 4 * std::size_t{index};
@@ -61,19 +60,19 @@ void ImageBuilder::SetPaletteEntry(std::uint32_t index, std::uint8_t red, std::u
 
 std::uint8_t* ImageBuilder::Row(std::uint32_t y) {
     // The block keeps its rows bottom-up: the picture's top row comes last.
-    const std::uint64_t row = std::uint64_t{m_nHeight} - 1u - y;
-    return m_dib.Bytes().data() + m_nBitsOffset + row * m_nStride;
+    const std::uint64_t row = std::uint64_t{m_height} - 1u - y;
+    return m_dib.Bytes().data() + m_bitsOffset + row * m_stride;
 }
 
 void ImageBuilder::SetIndexRow(std::uint32_t y, const std::uint8_t* indices) {
-    std::memcpy(Row(y), indices, m_nWidth);
+    std::memcpy(Row(y), indices, m_width);
 }
 
 void ImageBuilder::SetHeightRow(std::uint32_t y, const std::uint16_t* heights) {
     std::uint8_t* row = Row(y);
-    const std::size_t at = std::size_t{m_nHeight - 1u - y} * m_nWidth;
+    const std::size_t at = std::size_t{m_height - 1u - y} * m_width;
     std::uint16_t* plane = m_dib.Planes().heights16.data() + at;
-    for (std::uint32_t x = 0; x < m_nWidth; ++x) {
+    for (std::uint32_t x = 0; x < m_width; ++x) {
         plane[x] = heights[x];
         row[x] = Level8(heights[x]);
     }
@@ -81,9 +80,9 @@ void ImageBuilder::SetHeightRow(std::uint32_t y, const std::uint16_t* heights) {
 
 void ImageBuilder::SetRgbRow(std::uint32_t y, const std::uint8_t* rgb, std::size_t step) {
     std::uint8_t* row = Row(y);
-    const std::size_t at = 3 * std::size_t{m_nHeight - 1u - y} * m_nWidth;
+    const std::size_t at = 3 * std::size_t{m_height - 1u - y} * m_width;
     std::uint8_t* plane = m_dib.Planes().rgb.data() + at;
-    for (std::uint32_t x = 0; x < m_nWidth; ++x, rgb += step, plane += 3) {
+    for (std::uint32_t x = 0; x < m_width; ++x, rgb += step, plane += 3) {
         plane[0] = rgb[0];
         plane[1] = rgb[1];
         plane[2] = rgb[2];

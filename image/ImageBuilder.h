@@ -30,8 +30,8 @@ class ImageBuilder {
     ImageBuilder(std::uint32_t width, std::uint32_t height, PixelKind kind,
                  std::uint32_t paletteSize = 256);
 
-    std::uint32_t Width() const { return m_nWidth; }
-    std::uint32_t Height() const { return m_nHeight; }
+    std::uint32_t Width() const { return m_width; }
+    std::uint32_t Height() const { return m_height; }
 
     void SetPaletteEntry(std::uint32_t index, std::uint8_t red, std::uint8_t green,
                          std::uint8_t blue);
@@ -46,11 +46,11 @@ class ImageBuilder {
   private:
     std::uint8_t* Row(std::uint32_t y);
 
-    std::uint32_t m_nWidth;
-    std::uint32_t m_nHeight;
-    std::uint32_t m_nPaletteSize;
-    std::uint64_t m_nStride;
-    std::uint64_t m_nBitsOffset;
+    std::uint32_t m_width;
+    std::uint32_t m_height;
+    std::uint32_t m_paletteSize;
+    std::uint64_t m_stride;
+    std::uint64_t m_bitsOffset;
     PackedDib m_dib;
 };
 

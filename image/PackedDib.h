@@ -41,19 +41,19 @@ class PackedDib {
     }
 
     // Empty for a block read from a BMP file.
-    const PixelPlanes& Planes() const { return m_pPlanes ? *m_pPlanes : NoPlanes(); }
+    const PixelPlanes& Planes() const { return m_planes ? *m_planes : NoPlanes(); }
     PixelPlanes& Planes() {
         // Copies share the planes until one of them changes its own.
-        if (!m_pPlanes) {
-            m_pPlanes = std::make_shared<PixelPlanes>();
-        } else if (m_pPlanes.use_count() > 1) {
-            m_pPlanes = std::make_shared<PixelPlanes>(*m_pPlanes);
+        if (!m_planes) {
+            m_planes = std::make_shared<PixelPlanes>();
+        } else if (m_planes.use_count() > 1) {
+            m_planes = std::make_shared<PixelPlanes>(*m_planes);
         }
-        return *m_pPlanes;
+        return *m_planes;
     }
     // Keeps the planes alive for a reader that may outlive the block (a count
     // running on another thread while a new image replaces this one).
-    std::shared_ptr<const PixelPlanes> SharedPlanes() const { return m_pPlanes; }
+    std::shared_ptr<const PixelPlanes> SharedPlanes() const { return m_planes; }
 
   private:
     static const PixelPlanes& NoPlanes() {
@@ -62,7 +62,7 @@ class PackedDib {
     }
 
     std::vector<std::uint8_t> m_bytes;
-    std::shared_ptr<PixelPlanes> m_pPlanes;
+    std::shared_ptr<PixelPlanes> m_planes;
 };
 
 // The header's size field is 40 or more: BITMAPINFOHEADER fields at their offsets.

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,14 +20,20 @@ std::filesystem::path PathFromUtf8(std::string_view name);
 // UTF-16 (a lone surrogate) shows U+FFFD in its place.
 std::string Utf8FromPath(const std::filesystem::path& path);
 
+// An open file, closed when it goes.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
 // std::fopen for a path of the system's own kind; on failure null, with errno
 // telling why.
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+UniqueFile OpenFile(const std::filesystem::path& path, const char* mode);
 
 // Opens a regular file for reading, binary. Whatever else the path names is
 // refused at once, without blocking (a FIFO without a writer, a socket, a
 // device): FileError NotAFile, and AccessDenied for a folder. Other failures
 // throw FileError with the system's cause. Names in the errors are UTF-8.
-std::FILE* OpenRegularFileToRead(const std::filesystem::path& path);
+UniqueFile OpenRegularFileToRead(const std::filesystem::path& path);
 
 } // namespace hw

@@ -18,11 +18,11 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
     return path.native();
 }
 
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
-    return std::fopen(path.c_str(), mode);
+UniqueFile OpenFile(const std::filesystem::path& path, const char* mode) {
+    return UniqueFile(std::fopen(path.c_str(), mode));
 }
 
-std::FILE* OpenRegularFileToRead(const std::filesystem::path& path) {
+UniqueFile OpenRegularFileToRead(const std::filesystem::path& path) {
     const auto fail = [&](FileErrorCause cause, int err) {
         throw FileError(cause, Utf8FromPath(path), err);
     };
@@ -53,8 +53,8 @@ std::FILE* OpenRegularFileToRead(const std::filesystem::path& path) {
     if (flags >= 0) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (file == nullptr) {
+    UniqueFile file(::fdopen(fd, "rb"));
+    if (!file) {
         const int err = errno;
         ::close(fd);
         fail(FileErrorCauseFromErrno(err), err);

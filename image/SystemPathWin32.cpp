@@ -56,23 +56,23 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
     return out;
 }
 
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+UniqueFile OpenFile(const std::filesystem::path& path, const char* mode) {
     std::wstring wideMode;
     for (const char* c = mode; *c; ++c)
         wideMode.push_back(static_cast<wchar_t>(*c));
-    return ::_wfopen(path.c_str(), wideMode.c_str());
+    return UniqueFile(::_wfopen(path.c_str(), wideMode.c_str()));
 }
 
-std::FILE* OpenRegularFileToRead(const std::filesystem::path& path) {
+UniqueFile OpenRegularFileToRead(const std::filesystem::path& path) {
     errno = 0;
-    std::FILE* file = OpenFile(path, "rb");
-    if (file == nullptr) {
+    UniqueFile file = OpenFile(path, "rb");
+    if (!file) {
         const int err = errno;
         throw FileError(FileErrorCauseFromErrno(err), Utf8FromPath(path), err);
     }
     struct _stat64 st {};
-    if (::_fstat64(::_fileno(file), &st) == 0 && (st.st_mode & _S_IFMT) != _S_IFREG) {
-        std::fclose(file);
+    if (::_fstat64(::_fileno(file.get()), &st) == 0 && (st.st_mode & _S_IFMT) != _S_IFREG) {
+        file.reset();
         if ((st.st_mode & _S_IFMT) == _S_IFDIR)
             throw FileError(FileErrorCause::AccessDenied, Utf8FromPath(path), EISDIR);
         throw FileError(FileErrorCause::NotAFile, Utf8FromPath(path), 0);

@@ -317,6 +317,22 @@ TEST(WriteMapText, FailedWriteEndsTheText) {
 }
 
 // A broken precondition stops the program where it is checked, rather than
+// writing past the buffer's end.
+TEST(MapTextWriterDeathTest, RoomBeyondTheBufferStopsTheProgram) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "preconditions are checked in builds without NDEBUG";
+#else
+    StringSink sink;
+    MapTextWriter out(sink, 16);
+    EXPECT_DEATH(out.Reserve(17), "precondition failed");
+    out.Append("0123456789");
+    out.Reserve(6);
+    EXPECT_DEATH(out.Commit(7), "precondition failed");
+    EXPECT_DEATH(MapTextWriter(sink, 0), "precondition failed");
+#endif
+}
+
+// A broken precondition stops the program where it is checked, rather than
 // being mended quietly into some other texture.
 TEST(FaceLineEndsDeathTest, AClassOrFaceOutsideTheBrushStopsTheProgram) {
 #ifdef NDEBUG

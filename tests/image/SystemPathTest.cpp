@@ -47,10 +47,11 @@ TEST(SystemPath, FilesOfEveryNameAreOpenedAndNamedInMessages) {
             std::ofstream out(dir / fs::path(name), std::ios::binary);
             out << "BM";
         }
-        std::FILE* file = OpenFile(PathFromUtf8(utf8), "rb");
-        ASSERT_NE(file, nullptr);
-        EXPECT_EQ(std::fgetc(file), 'B');
-        std::fclose(file);
+        {
+            const UniqueFile file = OpenFile(PathFromUtf8(utf8), "rb");
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(std::fgetc(file.get()), 'B');
+        }
         fs::remove(dir / fs::path(name));
 
         try {
