@@ -11,6 +11,8 @@
 #include <cmath>
 #include <utility>
 
+namespace hw {
+
 namespace {
 
 // Positions go to the card relative to the terrain's centre, where a float is
@@ -172,9 +174,9 @@ void C3DViewWidget::ReleaseGl() {
     m_bReady = false;
 }
 
-void C3DViewWidget::SetMeshes(hw::TerrainMesh full, hw::TerrainMesh coarse, QStringList legend,
+void C3DViewWidget::SetMeshes(TerrainMesh full, TerrainMesh coarse, QStringList legend,
                               bool resetCamera) {
-    const hw::MapBounds b = full.bounds;
+    const MapBounds b = full.bounds;
     m_bounds = b;
     m_bHasTerrain = !full.Empty();
     m_origin = QVector3D(0.5f * static_cast<float>(b.minX + b.maxX),
@@ -251,22 +253,22 @@ void C3DViewWidget::initializeGL() {
     });
 }
 
-void C3DViewWidget::Upload(GpuMesh& gpu, hw::TerrainMesh& mesh) {
+void C3DViewWidget::Upload(GpuMesh& gpu, TerrainMesh& mesh) {
     gpu.vao.bind();
     gpu.buffer.bind();
     gpu.buffer.allocate(mesh.vertices.data(),
-                        static_cast<int>(mesh.vertices.size() * sizeof(hw::ViewVertex)));
+                        static_cast<int>(mesh.vertices.size() * sizeof(ViewVertex)));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(hw::ViewVertex), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ViewVertex), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribIPointer(1, 3, GL_UNSIGNED_BYTE, sizeof(hw::ViewVertex),
-                           reinterpret_cast<const void*>(offsetof(hw::ViewVertex, tint)));
+    glVertexAttribIPointer(1, 3, GL_UNSIGNED_BYTE, sizeof(ViewVertex),
+                           reinterpret_cast<const void*>(offsetof(ViewVertex, tint)));
     gpu.vao.release();
     gpu.buffer.release();
     gpu.vertexCount = static_cast<int>(mesh.vertices.size());
     gpu.prisms = mesh.prismCount;
     // The card holds the vertices now; the view keeps only their counts.
-    std::vector<hw::ViewVertex>().swap(mesh.vertices);
+    std::vector<ViewVertex>().swap(mesh.vertices);
 }
 
 void C3DViewWidget::resizeGL(int, int) {}
@@ -443,3 +445,5 @@ void C3DViewWidget::keyPressEvent(QKeyEvent* event) {
     }
     Moved();
 }
+
+} // namespace hw

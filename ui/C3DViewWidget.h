@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace hw {
+
 // The context the view asks for: OpenGL 3.3, core profile, with a depth buffer.
 QSurfaceFormat ViewSurfaceFormat();
 // Whether such a context can be made and made current on this system; why not
@@ -39,8 +41,7 @@ class C3DViewWidget : public QOpenGLWidget, protected QOpenGLExtraFunctions {
 
     // The meshes to draw from now on (coarse may be empty). The camera goes
     // home for a new terrain (resetCamera), else keeps its view of this one.
-    void SetMeshes(hw::TerrainMesh full, hw::TerrainMesh coarse, QStringList legend,
-                   bool resetCamera);
+    void SetMeshes(TerrainMesh full, TerrainMesh coarse, QStringList legend, bool resetCamera);
     void SetWireframe(bool on);
     bool Wireframe() const { return m_bWireframe; }
     void HomeView();
@@ -75,14 +76,14 @@ class C3DViewWidget : public QOpenGLWidget, protected QOpenGLExtraFunctions {
         int vertexCount = 0;
         std::uint64_t prisms = 0;
     };
-    void Upload(GpuMesh& gpu, hw::TerrainMesh& mesh);
+    void Upload(GpuMesh& gpu, TerrainMesh& mesh);
     void ReleaseGl();
     void DrawLegend();
     void Moved();
 
     CViewCamera m_camera;
-    hw::TerrainMesh m_full;
-    hw::TerrainMesh m_coarse;
+    TerrainMesh m_full;
+    TerrainMesh m_coarse;
     bool m_bUploadPending = false;
     GpuMesh m_gpuFull;
     GpuMesh m_gpuCoarse;
@@ -98,5 +99,7 @@ class C3DViewWidget : public QOpenGLWidget, protected QOpenGLExtraFunctions {
     QPoint m_lastMouse;
     Qt::MouseButton m_dragButton = Qt::NoButton;
     std::uint64_t m_nDrawnPrisms = 0;
-    hw::MapBounds m_bounds;
+    MapBounds m_bounds;
 };
+
+} // namespace hw

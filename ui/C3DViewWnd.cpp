@@ -23,22 +23,24 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace hw {
+
 namespace {
 
-QString StyleName(hw::SplitStyle style) {
+QString StyleName(SplitStyle style) {
     switch (style) {
-    case hw::SplitStyle::Backslash:
+    case SplitStyle::Backslash:
         return QStringLiteral("\\ style");
-    case hw::SplitStyle::Slash:
+    case SplitStyle::Slash:
         return QStringLiteral("// style");
-    case hw::SplitStyle::Cross:
+    case SplitStyle::Cross:
         break;
     }
     return QStringLiteral("X style");
 }
 
-QStringList LegendOf(const ViewSource& source, const hw::TerrainMesh& mesh) {
-    const hw::TerrainInput& in = source.input;
+QStringList LegendOf(const ViewSource& source, const TerrainMesh& mesh) {
+    const TerrainInput& in = source.input;
     QStringList lines;
     lines << QStringLiteral("Grid square: %1 x %2 units (X x Y), %3 brushes, %4")
                  .arg(in.xSize)
@@ -66,8 +68,8 @@ QStringList LegendOf(const ViewSource& source, const hw::TerrainMesh& mesh) {
 } // namespace
 
 bool ViewSource::SameAs(const ViewSource& o) const {
-    const hw::TerrainInput& a = input;
-    const hw::TerrainInput& b = o.input;
+    const TerrainInput& a = input;
+    const TerrainInput& b = o.input;
     return grid == o.grid && a.width == b.width && a.height == b.height && a.colours == b.colours &&
            a.gridSize == b.gridSize && a.hFactor == b.hFactor && a.xSize == b.xSize &&
            a.ySize == b.ySize && settings == o.settings && style == o.style &&
@@ -136,7 +138,7 @@ void C3DViewWnd::FollowControls() {
         for (QLineEdit* box : textures->findChildren<QLineEdit*>())
             connect(box, &QLineEdit::textChanged, this, &C3DViewWnd::OptionsChanged);
     }
-    if (auto* gridBox = qobject_cast<QLineEdit*>(hw::GetDlgItem(&m_dialog, hw::IDC_GRID_SIZE)))
+    if (auto* gridBox = qobject_cast<QLineEdit*>(GetDlgItem(&m_dialog, IDC_GRID_SIZE)))
         connect(gridBox, &QLineEdit::textChanged, this, &C3DViewWnd::OptionsChanged);
 }
 
@@ -147,10 +149,10 @@ void C3DViewWnd::OptionsChanged() {
 std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog, const StyleValues& style) {
     const CStylePage* stylePage = dialog.StylePage();
     const CTexturesPage* texturesPage = dialog.TexturesPage();
-    const auto* slider = hw::GetDlgItemAs<CSlider>(&dialog, hw::IDC_SLIDER);
+    const auto* slider = GetDlgItemAs<CSlider>(&dialog, IDC_SLIDER);
     if (!dialog.Image() || !dialog.ImagePalette() || !stylePage || !texturesPage || !slider)
         return std::nullopt;
-    hw::ExportOptions options;
+    ExportOptions options;
     options.gridSize = static_cast<std::uint32_t>(std::max(1L, slider->GetValue()));
     options.hFactor = style.hFactor;
     options.xSize = style.xSize;
@@ -159,13 +161,13 @@ std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog, const S
     ViewSource source;
     try {
         source.input =
-            hw::MakeTerrainInput(*dialog.Image(), *dialog.ImagePalette(), options, source.grid);
+            MakeTerrainInput(*dialog.Image(), *dialog.ImagePalette(), options, source.grid);
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }
     source.style = options.style;
     // "Simplify" as it stands, as Done takes it, with its limits as last taken in.
-    if (hw::IsDlgButtonChecked(stylePage, hw::IDC_SIMPLIFY)) {
+    if (IsDlgButtonChecked(stylePage, IDC_SIMPLIFY)) {
         source.simplify.maxError = style.maxError;
         source.simplify.maxBrushes = style.maxBrushes;
     }
@@ -194,7 +196,7 @@ void C3DViewWnd::Refresh() {
     m_source = std::move(source);
     m_source->input.pixels = m_source->grid;
 
-    if (hw::CellsAcross(m_source->input) * hw::CellsDown(m_source->input) == 0) {
+    if (CellsAcross(m_source->input) * CellsDown(m_source->input) == 0) {
         ShowMessage(QStringLiteral("The height map is no larger than one grid square: there "
                                    "are no brushes to show."));
         return;
@@ -217,19 +219,18 @@ void C3DViewWnd::Refresh() {
         connect(m_pHome, &QPushButton::clicked, m_pView, &C3DViewWidget::HomeView);
         m_pView->SetWireframe(m_chkWireframe->isChecked());
     }
-    hw::TerrainMesh full = hw::BuildTerrainMesh(m_source->input, m_source->settings,
-                                                m_source->style, m_source->simplify);
+    TerrainMesh full =
+        BuildTerrainMesh(m_source->input, m_source->settings, m_source->style, m_source->simplify);
     if (full.summary.refused) {
         const std::uint64_t budget = m_source->simplify.maxBrushes.value_or(0);
-        ShowMessage(
-            QString::fromStdString(hw::BordersNeedMessage(full.summary.bordersNeed, budget)));
+        ShowMessage(QString::fromStdString(BordersNeedMessage(full.summary.bordersNeed, budget)));
         return;
     }
-    hw::TerrainMesh coarse;
+    TerrainMesh coarse;
     if (full.prismCount > C3DViewWidget::kCoarseAbove) {
-        hw::TerrainInput in = m_source->input;
-        in.gridSize = hw::CoarseGridSize(in, C3DViewWidget::kCoarseBudget);
-        coarse = hw::BuildTerrainMesh(in, m_source->settings, m_source->style, m_source->simplify);
+        TerrainInput in = m_source->input;
+        in.gridSize = CoarseGridSize(in, C3DViewWidget::kCoarseBudget);
+        coarse = BuildTerrainMesh(in, m_source->settings, m_source->style, m_source->simplify);
     }
     QStringList legend = LegendOf(*m_source, full);
     ++m_nBuilds;
@@ -263,3 +264,5 @@ void C3DViewWnd::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Refresh();
 }
+
+} // namespace hw

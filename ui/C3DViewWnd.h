@@ -15,20 +15,23 @@
 #include <optional>
 #include <vector>
 
-class C3DViewWidget;
-class CHillwrightDlg;
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 
+namespace hw {
+
+class C3DViewWidget;
+class CHillwrightDlg;
+
 // What the view was last built from: the options as the dialog holds them.
 struct ViewSource {
     std::vector<std::uint8_t> grid; // the pixel grid, bottom row first
-    hw::TerrainInput input;         // pixels point into grid
-    hw::AppSettings settings;
-    hw::SplitStyle style = hw::SplitStyle::Cross;
-    hw::SimplifyOptions simplify; // neither limit: the exact cells
+    TerrainInput input;             // pixels point into grid
+    AppSettings settings;
+    SplitStyle style = SplitStyle::Cross;
+    SimplifyOptions simplify; // neither limit: the exact cells
     QString imageName;
     bool SameAs(const ViewSource& other) const;
 };
@@ -88,3 +91,5 @@ class C3DViewWnd : public QWidget {
     QString m_strGlReason;
     int m_nBuilds = 0;
 };
+
+} // namespace hw

@@ -12,29 +12,30 @@
 
 #include <algorithm>
 
-CGeneralPage::CGeneralPage(QWidget* parent) : hw::CChildDialog(IDD, parent) {
-    m_stFigures = {hw::GetDlgItemAs<QLabel>(this, hw::IDC_POLYHEDRONS),
-                   hw::GetDlgItemAs<QLabel>(this, hw::IDC_FACES),
-                   hw::GetDlgItemAs<QLabel>(this, hw::IDC_MAX_MAP_SIZE),
-                   hw::GetDlgItemAs<QLabel>(this, hw::IDC_SURFACES)};
-    m_stLastExport = hw::GetDlgItemAs<QLabel>(this, hw::IDC_LAST_EXPORT);
-    m_stQ2Limits = hw::GetDlgItemAs<QLabel>(this, hw::IDC_Q2_LIMITS);
-    if (auto* browse = hw::GetDlgItemAs<QPushButton>(this, hw::IDC_BROWSE))
+namespace hw {
+
+CGeneralPage::CGeneralPage(QWidget* parent) : CChildDialog(IDD, parent) {
+    m_stFigures = {
+        GetDlgItemAs<QLabel>(this, IDC_POLYHEDRONS), GetDlgItemAs<QLabel>(this, IDC_FACES),
+        GetDlgItemAs<QLabel>(this, IDC_MAX_MAP_SIZE), GetDlgItemAs<QLabel>(this, IDC_SURFACES)};
+    m_stLastExport = GetDlgItemAs<QLabel>(this, IDC_LAST_EXPORT);
+    m_stQ2Limits = GetDlgItemAs<QLabel>(this, IDC_Q2_LIMITS);
+    if (auto* browse = GetDlgItemAs<QPushButton>(this, IDC_BROWSE))
         connect(browse, &QPushButton::clicked, this, &CGeneralPage::OnBrowse);
     OnInitDialog();
 }
 
 bool CGeneralPage::OnInitDialog() {
     UpdateData(false);
-    hw::EnableToolTips(this);
+    EnableToolTips(this);
     return true;
 }
 
-void CGeneralPage::DoDataExchange(hw::CDataExchange& dx) {
-    hw::DDX_Text(dx, hw::IDC_MAP_FILE, m_strMapFile);
+void CGeneralPage::DoDataExchange(CDataExchange& dx) {
+    DDX_Text(dx, IDC_MAP_FILE, m_strMapFile);
     // A path may be as long as the system allows; cutting it would write the
     // map under another name without a word.
-    hw::DDV_MaxChars(dx, m_strMapFile, hw::kMaxPathLength);
+    DDV_MaxChars(dx, m_strMapFile, kMaxPathLength);
 }
 
 void CGeneralPage::ShowFigures(const FigureTexts& texts, std::initializer_list<std::size_t> which) {
@@ -70,7 +71,7 @@ void CGeneralPage::AttachLimitsLine(CQ2LimitsLine& counter) const {
 }
 
 void CGeneralPage::OnBrowse() {
-    hw::FileDialogRequest request;
+    FileDialogRequest request;
     request.save = false;
     request.filterName = QStringLiteral("Quake map");
     request.filterPattern = QStringLiteral("*.map");
@@ -78,22 +79,24 @@ void CGeneralPage::OnBrowse() {
     request.overwritePrompt = true;
     request.createPrompt = true;
     // The folder of the name in the box, where the map would be written now.
-    const QString current = hw::GetDlgItemText(this, hw::IDC_MAP_FILE).trimmed();
+    const QString current = GetDlgItemText(this, IDC_MAP_FILE).trimmed();
     if (!current.isEmpty()) {
         const QFileInfo info(current);
         if (info.absoluteDir().exists())
             request.directory = info.absolutePath();
     }
-    const QString path = hw::FileDialogs().Choose(this, request);
+    const QString path = FileDialogs().Choose(this, request);
     if (path.isEmpty())
         return;
     m_strMapFile = path;
-    hw::SetDlgItemText(this, hw::IDC_MAP_FILE, m_strMapFile);
+    SetDlgItemText(this, IDC_MAP_FILE, m_strMapFile);
 }
 
 void CGeneralPage::hideEvent(QHideEvent* event) {
-    hw::CChildDialog::hideEvent(event);
+    CChildDialog::hideEvent(event);
     // Only a page put away on its own asks; one hidden with the whole dialog does not.
     if (isHidden())
         emit FiguresOutOfDate();
 }
+
+} // namespace hw

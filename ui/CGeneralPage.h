@@ -11,13 +11,16 @@
 #include <cstddef>
 #include <initializer_list>
 
-class CQ2LimitsLine;
 class QLabel;
 
-class CGeneralPage : public hw::CChildDialog {
+namespace hw {
+
+class CQ2LimitsLine;
+
+class CGeneralPage : public CChildDialog {
     Q_OBJECT
   public:
-    static constexpr int IDD = hw::IDD_GENERAL_PAGE;
+    static constexpr int IDD = IDD_GENERAL_PAGE;
 
     explicit CGeneralPage(QWidget* parent = nullptr);
 
@@ -50,7 +53,7 @@ class CGeneralPage : public hw::CChildDialog {
     void FiguresOutOfDate();
 
   protected:
-    void DoDataExchange(hw::CDataExchange& dx) override;
+    void DoDataExchange(CDataExchange& dx) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
@@ -62,3 +65,5 @@ class CGeneralPage : public hw::CChildDialog {
     QLabel* m_stQ2Limits = nullptr;
     QString m_strMapFile = QStringLiteral("terrain.map");
 };
+
+} // namespace hw

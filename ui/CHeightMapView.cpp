@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace hw {
+
 CHeightMapView::CHeightMapView(QWidget* parent) : QWidget(parent) {
     // Every paint covers the whole control (face colour or picture), so nothing
     // needs erasing first and a repaint does not flicker.
@@ -14,7 +16,7 @@ CHeightMapView::CHeightMapView(QWidget* parent) : QWidget(parent) {
 
 CHeightMapView::~CHeightMapView() = default;
 
-void CHeightMapView::SetImage(const hw::PackedDib* image, const hw::Palette* palette) {
+void CHeightMapView::SetImage(const PackedDib* image, const Palette* palette) {
     m_pImage = image;
     m_pPalette = palette;
     m_stretched.Clear();
@@ -22,9 +24,9 @@ void CHeightMapView::SetImage(const hw::PackedDib* image, const hw::Palette* pal
     m_dImageWidth = 0.0;
     m_dImageHeight = 0.0;
     if (m_pImage != nullptr) {
-        const hw::DibView view = m_pImage->View();
-        m_dImageWidth = static_cast<double>(hw::ImageWidth(view));
-        m_dImageHeight = static_cast<double>(hw::ImageHeight(view));
+        const DibView view = m_pImage->View();
+        m_dImageWidth = static_cast<double>(ImageWidth(view));
+        m_dImageHeight = static_cast<double>(ImageHeight(view));
         if (m_pPalette != nullptr) {
             m_picture = HeightImageToQImage(*m_pImage, *m_pPalette);
         }
@@ -117,3 +119,5 @@ void CHeightMapView::DrawGrid(QPainter& painter, int clientWidth, int clientHeig
         drawColumns(painter);
     }
 }
+
+} // namespace hw

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace hw {
+
 class CHeightMapView : public QWidget {
     Q_OBJECT
   public:
@@ -17,7 +19,7 @@ class CHeightMapView : public QWidget {
 
     // Neither is owned. The caller hands over a null pair before it frees what the
     // preview holds; the picture is converted here, once, never while painting.
-    void SetImage(const hw::PackedDib* image, const hw::Palette* palette);
+    void SetImage(const PackedDib* image, const Palette* palette);
     void SetGrid(int size, bool show);
 
     // The grid's yellow.
@@ -34,8 +36,8 @@ class CHeightMapView : public QWidget {
   private:
     void DrawGrid(QPainter& painter, int clientWidth, int clientHeight) const;
 
-    const hw::PackedDib* m_pImage = nullptr;
-    const hw::Palette* m_pPalette = nullptr;
+    const PackedDib* m_pImage = nullptr;
+    const Palette* m_pPalette = nullptr;
     bool m_bShowGrid = false;
     int m_nGridSize = 1;
 
@@ -45,3 +47,5 @@ class CHeightMapView : public QWidget {
     QImage m_picture;
     CStretchCache m_stretched;
 };
+
+} // namespace hw

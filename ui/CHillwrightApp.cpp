@@ -8,19 +8,20 @@
 #include <cstdio>
 #include <exception>
 
+namespace hw {
+
 CHillwrightApp theApp;
 
 CHillwrightApp::CHillwrightApp() = default;
 CHillwrightApp::~CHillwrightApp() = default;
 
 bool CHillwrightApp::InitInstance() {
-    hw::CSettingsStore store(QString::fromLatin1(hw::kRegistryKey),
-                             QCoreApplication::applicationName());
+    CSettingsStore store(QString::fromLatin1(kRegistryKey), QCoreApplication::applicationName());
     return InitInstance(store);
 }
 
-bool CHillwrightApp::InitInstance(hw::ISettingsStore& store) {
-    hw::LoadSettings(store, m_settings);
+bool CHillwrightApp::InitInstance(ISettingsStore& store) {
+    LoadSettings(store, m_settings);
     try {
         CHillwrightDlg dlg(m_settings);
         m_pMainWnd = &dlg;
@@ -33,7 +34,7 @@ bool CHillwrightApp::InitInstance(hw::ISettingsStore& store) {
         std::fprintf(stderr, "Hillwright: the dialog cannot be shown: %s\n", e.what());
     }
     // Whichever way the dialog ended, what the "Textures" page published is kept.
-    hw::SaveSettings(store, m_settings);
+    SaveSettings(store, m_settings);
     if (!store.Flush()) {
         // Nobody else would ever know that the options were lost.
         const std::string where = store.Location();
@@ -42,3 +43,5 @@ bool CHillwrightApp::InitInstance(hw::ISettingsStore& store) {
     }
     return false;
 }
+
+} // namespace hw

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace hw {
+
 class CHillwrightApp {
   public:
     // The program's own name: caption of its boxes and name of its settings.
@@ -20,11 +22,13 @@ class CHillwrightApp {
     // ends when the dialog has, without a message loop of its own.
     bool InitInstance();
     // The same on a given store.
-    bool InitInstance(hw::ISettingsStore& store);
+    bool InitInstance(ISettingsStore& store);
 
-    hw::AppSettings m_settings;
+    AppSettings m_settings;
     // The main dialog while it runs.
     QWidget* m_pMainWnd = nullptr;
 };
 
 extern CHillwrightApp theApp;
+
+} // namespace hw

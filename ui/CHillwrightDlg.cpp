@@ -46,6 +46,8 @@
 #include <optional>
 #include <string>
 
+namespace hw {
+
 namespace {
 
 constexpr int kStylePageIndex = 1;
@@ -55,13 +57,13 @@ constexpr int kTexturesPageIndex = 2;
 constexpr QRgb kSelectedTabColour = qRgb(0, 0, 255);
 
 // The template's tab control, preview and slider are our own widgets.
-QWidget* CreateMainDialogControl(const hw::ControlTemplate& control, QWidget* parent) {
+QWidget* CreateMainDialogControl(const ControlTemplate& control, QWidget* parent) {
     switch (control.id) {
-    case hw::IDC_TABS:
+    case IDC_TABS:
         return new CPageTabCtrl(parent);
-    case hw::IDC_PREVIEW:
+    case IDC_PREVIEW:
         return new CHeightMapView(parent);
-    case hw::IDC_SLIDER:
+    case IDC_SLIDER:
         return new CSlider(parent);
     default:
         return nullptr;
@@ -70,31 +72,31 @@ QWidget* CreateMainDialogControl(const hw::ControlTemplate& control, QWidget* pa
 
 } // namespace
 
-CHillwrightDlg::CHillwrightDlg(hw::AppSettings& settings, QWidget* parent)
+CHillwrightDlg::CHillwrightDlg(AppSettings& settings, QWidget* parent)
     : QDialog(parent), CDialogData(this), m_settings(settings),
       m_hIcon(QStringLiteral(":/icon.png")) {
-    hw::BuildDialog(this, hw::LoadDialogTemplate(IDD), CreateMainDialogControl);
-    m_pTabPages = hw::GetDlgItemAs<CPageTabCtrl>(this, hw::IDC_TABS);
-    m_pPreviewFrame = hw::GetDlgItemAs<QFrame>(this, hw::IDC_PREVIEW_FRAME);
-    m_pPreview = hw::GetDlgItemAs<CHeightMapView>(this, hw::IDC_PREVIEW);
-    m_pSlider = hw::GetDlgItemAs<CSlider>(this, hw::IDC_SLIDER);
+    BuildDialog(this, LoadDialogTemplate(IDD), CreateMainDialogControl);
+    m_pTabPages = GetDlgItemAs<CPageTabCtrl>(this, IDC_TABS);
+    m_pPreviewFrame = GetDlgItemAs<QFrame>(this, IDC_PREVIEW_FRAME);
+    m_pPreview = GetDlgItemAs<CHeightMapView>(this, IDC_PREVIEW);
+    m_pSlider = GetDlgItemAs<CSlider>(this, IDC_SLIDER);
 
-    if (auto* done = hw::GetDlgItemAs<QPushButton>(this, hw::IDOK)) {
+    if (auto* done = GetDlgItemAs<QPushButton>(this, IDOK)) {
         done->setProperty(kNoLeaveCheckProperty, true);
         connect(done, &QPushButton::clicked, this, &CHillwrightDlg::OnDone);
     }
-    if (auto* close = hw::GetDlgItemAs<QPushButton>(this, hw::IDCANCEL)) {
+    if (auto* close = GetDlgItemAs<QPushButton>(this, IDCANCEL)) {
         close->setProperty(kNoLeaveCheckProperty, true);
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
     }
-    connect(hw::GetDlgItemAs<QPushButton>(this, hw::IDC_LOAD), &QPushButton::clicked, this,
+    connect(GetDlgItemAs<QPushButton>(this, IDC_LOAD), &QPushButton::clicked, this,
             &CHillwrightDlg::OnLoadBitmap);
-    connect(hw::GetDlgItemAs<QPushButton>(this, hw::IDC_SHOW_GRID), &QPushButton::clicked, this,
+    connect(GetDlgItemAs<QPushButton>(this, IDC_SHOW_GRID), &QPushButton::clicked, this,
             &CHillwrightDlg::OnShowGrid);
-    connect(hw::GetDlgItemAs<QLineEdit>(this, hw::IDC_GRID_SIZE), &QLineEdit::textChanged, this,
+    connect(GetDlgItemAs<QLineEdit>(this, IDC_GRID_SIZE), &QLineEdit::textChanged, this,
             &CHillwrightDlg::OnGridSizeChange);
-    connect(hw::GetDlgItemAs<QPushButton>(this, hw::ID_HELP), &QPushButton::clicked, this,
-            [this] { hw::OnOpenHelp(this); });
+    connect(GetDlgItemAs<QPushButton>(this, ID_HELP), &QPushButton::clicked, this,
+            [this] { OnOpenHelp(this); });
     connect(m_pSlider, &CSlider::MouseUp, this, &CHillwrightDlg::OnSliderMouseUp);
     connect(m_pSlider, &CSlider::KeyUp, this, &CHillwrightDlg::OnSliderKeyUp);
 
@@ -108,7 +110,7 @@ CHillwrightDlg::~CHillwrightDlg() {
 bool CHillwrightDlg::OnInitDialog() {
     UpdateData(false);
     setWindowIcon(m_hIcon);
-    hw::EnableToolTips(this);
+    EnableToolTips(this);
 
     m_pGeneralPage = new CGeneralPage(m_pTabPages);
     m_pTabPages->AddPage(m_pGeneralPage, QStringLiteral("General"), 0);
@@ -172,11 +174,9 @@ void CHillwrightDlg::AddMenuEntries() {
                  [this] { On3DView(); });
     // Qt offers no window menu to add to, so the "&About Hillwright..." entry
     // stands in the dialog's context menu too.
-    const QString about = hw::LoadString(hw::IDS_ABOUTBOX);
+    const QString about = hw::LoadString(IDS_ABOUTBOX);
     if (!about.isEmpty())
-        AddMenuEntry(about, {}, [this] {
-            OnSysCommand(hw::IDM_ABOUTBOX);
-        })->setData(hw::IDM_ABOUTBOX);
+        AddMenuEntry(about, {}, [this] { OnSysCommand(IDM_ABOUTBOX); })->setData(IDM_ABOUTBOX);
 }
 
 QAction* CHillwrightDlg::AddMenuEntry(const QString& text, const QKeySequence& shortcut,
@@ -275,14 +275,14 @@ void CHillwrightDlg::WatchForChanges(QWidget* page) {
         connect(button, &QAbstractButton::toggled, this, &CHillwrightDlg::ClearExportLine);
 }
 
-void CHillwrightDlg::ShowExportLine(const QString& mapFile, const hw::ExportOptions& options,
+void CHillwrightDlg::ShowExportLine(const QString& mapFile, const ExportOptions& options,
                                     qint64 milliseconds) {
     if (!m_pGeneralPage || !m_pImage)
         return;
-    const hw::DibView dib = m_pImage->View();
-    const hw::Figures figures = hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib),
-                                                   options.gridSize, options.hFactor, options.xSize,
-                                                   options.ySize, m_settings.SealInSkyBox != 0);
+    const DibView dib = m_pImage->View();
+    const Figures figures =
+        ComputeFigures(ImageWidth(dib), ImageHeight(dib), options.gridSize, options.hFactor,
+                       options.xSize, options.ySize, m_settings.SealInSkyBox != 0);
     const QFileInfo file(mapFile);
     const QLocale c = QLocale::c();
     const QString size = c.formattedDataSize(file.size(), 1, QLocale::DataSizeTraditionalFormat);
@@ -322,14 +322,14 @@ void CHillwrightDlg::On3DView() {
 }
 
 void CHillwrightDlg::OnSysCommand(int id) {
-    if ((id & 0xFFF0) == hw::IDM_ABOUTBOX)
-        hw::ShowAboutBox(this);
+    if ((id & 0xFFF0) == IDM_ABOUTBOX)
+        ShowAboutBox(this);
 }
 
-void CHillwrightDlg::DoDataExchange(hw::CDataExchange& dx) {
-    hw::DDX_Text(dx, hw::IDC_GRID_SIZE, m_nGridSize);
-    hw::DDV_MinMaxUInt(dx, m_nGridSize, hw::kGridSizeRange.min, hw::kGridSizeRange.max);
-    hw::DDV_MinMaxUInt(dx, m_nGridSize, hw::kGridSizeRange.min, GridSizeLimit());
+void CHillwrightDlg::DoDataExchange(CDataExchange& dx) {
+    DDX_Text(dx, IDC_GRID_SIZE, m_nGridSize);
+    DDV_MinMaxUInt(dx, m_nGridSize, kGridSizeRange.min, kGridSizeRange.max);
+    DDV_MinMaxUInt(dx, m_nGridSize, kGridSizeRange.min, GridSizeLimit());
 }
 
 unsigned CHillwrightDlg::GridSizeLimit() const {
@@ -344,29 +344,29 @@ void CHillwrightDlg::OnLoadBitmap() {
     if (m_bExporting)
         return;
 
-    hw::FileDialogRequest request;
+    FileDialogRequest request;
     request.filterName = QStringLiteral("Height maps");
     request.filterPattern =
-        hw::PngSupported() ? QStringLiteral("*.bmp *.png *.pgm") : QStringLiteral("*.bmp *.pgm");
+        PngSupported() ? QStringLiteral("*.bmp *.png *.pgm") : QStringLiteral("*.bmp *.pgm");
     request.moreFilters = {{QStringLiteral("Bitmap"), QStringLiteral("*.bmp")}};
     request.overwritePrompt = true; // asks nothing in an open dialog
     // Where the last height map came from, if that folder is still there.
     const QString folder = QString::fromStdString(m_settings.ImageFolder);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         request.directory = folder;
-    const QString path = hw::FileDialogs().Choose(this, request);
+    const QString path = FileDialogs().Choose(this, request);
     if (path.isEmpty()) {
         ResetAfterLoad();
         return;
     }
 
-    hw::HeightMapLoad load;
+    HeightMapLoad load;
     {
         // From the open file's reading to the adoption of what it gave.
-        std::optional<hw::CWaitCursor> wait;
-        load = hw::LoadHeightMapFile(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                                     path.toStdString(), [&wait] { wait.emplace(); });
-        if (load.status == hw::HeightMapLoadStatus::Checked) {
+        std::optional<CWaitCursor> wait;
+        load = LoadHeightMapFile(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                                 path.toStdString(), [&wait] { wait.emplace(); });
+        if (load.status == HeightMapLoadStatus::Checked) {
             // The new block takes the old one's place, whatever the checks find.
             ReleaseImage();
             if (load.image) {
@@ -378,13 +378,13 @@ void CHillwrightDlg::OnLoadBitmap() {
     }
     // A file that cannot be opened, or a read that broke off, keeps the image
     // held before, in the preview too, and the controls as they were.
-    for (const hw::UserMessage& message : load.messages)
-        hw::AfxMessageBox(this, QString::fromStdString(message.text), message.icon);
-    if (load.status != hw::HeightMapLoadStatus::Checked)
+    for (const UserMessage& message : load.messages)
+        AfxMessageBox(this, QString::fromStdString(message.text), message.icon);
+    if (load.status != HeightMapLoadStatus::Checked)
         return;
     ResetAfterLoad();
     if (!GridFits())
-        hw::AfxMessageBox(this, QString::fromLatin1(kMsgNoGridFits), hw::MessageIcon::Exclamation);
+        AfxMessageBox(this, QString::fromLatin1(kMsgNoGridFits), MessageIcon::Exclamation);
 }
 
 void CHillwrightDlg::OnDone() {
@@ -396,7 +396,7 @@ void CHillwrightDlg::OnDone() {
     m_pTexturesPage->ApplyToSettings();
     m_pStylePage->ApplySealToSettings(m_settings);
     if (m_pImage && !GridFits()) {
-        hw::AfxMessageBox(this, QString::fromLatin1(kMsgNoGridFits), hw::MessageIcon::Exclamation);
+        AfxMessageBox(this, QString::fromLatin1(kMsgNoGridFits), MessageIcon::Exclamation);
         return;
     }
     if (!UpdateData(true))
@@ -415,7 +415,7 @@ void CHillwrightDlg::OnDone() {
         !m_pStylePage->CheckSkyTexture([this] { m_pTabPages->SelectPage(kStylePageIndex); }))
         return;
 
-    hw::ExportOptions options;
+    ExportOptions options;
     options.gridSize = static_cast<std::uint32_t>(std::max(1L, m_pSlider->GetValue()));
     // As the "Style" page has just taken its boxes in; the run does not read them.
     const CStylePage::StyleOptions style = m_pStylePage->Options();
@@ -429,63 +429,62 @@ void CHillwrightDlg::OnDone() {
     const QString name = m_pGeneralPage->MapFile();
 
     const QScopedValueRollback<bool> running(m_bExporting, true);
-    std::unique_ptr<hw::IProgress> progress;
-    hw::ExportCallbacks callbacks;
-    callbacks.confirmLimit = [this](const hw::UserMessage& question) {
+    std::unique_ptr<IProgress> progress;
+    ExportCallbacks callbacks;
+    callbacks.confirmLimit = [this](const UserMessage& question) {
         // The user's answer is no part of the wait.
-        hw::Desktop().EndWaitCursor();
-        const hw::MessageResult answer =
-            hw::AfxMessageBox(this, QString::fromStdString(question.text), question.icon,
-                              hw::MessageButtons::OkCancel);
-        hw::Desktop().BeginWaitCursor();
-        return answer == hw::MessageResult::Ok;
+        Desktop().EndWaitCursor();
+        const MessageResult answer = AfxMessageBox(this, QString::fromStdString(question.text),
+                                                   question.icon, MessageButtons::OkCancel);
+        Desktop().BeginWaitCursor();
+        return answer == MessageResult::Ok;
     };
     callbacks.progress = [&](std::uint64_t done, std::uint64_t total) {
         // Begun with the writing, so time spent on the question above does
         // not count towards bringing the progress window up.
         if (!progress)
-            progress = hw::ProgressDialogs().Begin(this, QStringLiteral("Writing %1...").arg(name));
+            progress = ProgressDialogs().Begin(this, QStringLiteral("Writing %1...").arg(name));
         // A stop signal cancels the run like the progress window's Cancel.
-        return progress->Step(done, total) && !hw::StopRequested();
+        return progress->Step(done, total) && !StopRequested();
     };
 
-    hw::ExportResult result;
+    ExportResult result;
     QElapsedTimer clock;
     clock.start();
     try {
-        const hw::CWaitCursor wait;
-        result = hw::RunExport(QFile::encodeName(name).toStdString(), m_pImage.get(),
-                               m_pPalette.get(), options, m_settings, callbacks);
+        const CWaitCursor wait;
+        result = RunExport(QFile::encodeName(name).toStdString(), m_pImage.get(), m_pPalette.get(),
+                           options, m_settings, callbacks);
         progress.reset();
     } catch (const std::bad_alloc&) {
         progress.reset();
-        result.status = hw::ExportStatus::Failed;
-        result.messages = {{"Out of memory.", hw::MessageIcon::Exclamation}};
+        result.status = ExportStatus::Failed;
+        result.messages = {{"Out of memory.", MessageIcon::Exclamation}};
     }
 
-    if (result.status == hw::ExportStatus::Declined) {
+    if (result.status == ExportStatus::Declined) {
         m_pTabPages->SelectPage(kStylePageIndex);
         return;
     }
     for (std::size_t i = 0; i < result.messages.size(); ++i) {
-        const hw::UserMessage& message = result.messages[i];
+        const UserMessage& message = result.messages[i];
         QString text = QString::fromStdString(message.text);
         // The reason a file cannot be opened belongs with the refusal.
         if (i == 0 && !result.detail.empty())
             text += QLatin1Char('\n') + QString::fromStdString(result.detail);
-        hw::AfxMessageBox(this, text, message.icon);
+        AfxMessageBox(this, text, message.icon);
     }
-    if (result.status == hw::ExportStatus::Written) {
+    if (result.status == ExportStatus::Written) {
         m_nWrittenBrushes = result.brushes;
         ShowExportLine(name, options, clock.elapsed());
     }
 }
 
-void CHillwrightDlg::AdoptImage(hw::LoadedImage image, const QString& name) {
+void CHillwrightDlg::AdoptImage(LoadedImage image, const QString& name) {
     ReleaseImage();
     m_strImageName = name;
-    m_pImage = std::make_shared<hw::PackedDib>(std::move(image.dib));
-    m_pPalette = std::make_unique<hw::Palette>(std::move(image.palette));
+    m_pImage = std::make_shared<PackedDib>(std::move(image.dib));
+    m_pPalette = std::make_unique<Palette>(std::move(image.palette));
     m_pPreview->SetGrid(1, false);
     m_pPreview->SetImage(m_pImage.get(), m_pPalette.get());
 }
@@ -503,13 +502,13 @@ void CHillwrightDlg::ReleaseImage() {
 void CHillwrightDlg::ResetAfterLoad() {
     ClearExportLine();
     if (m_pImage) {
-        const hw::DibView dib = m_pImage->View();
-        const std::uint32_t width = hw::ImageWidth(dib);
-        const std::uint32_t height = hw::ImageHeight(dib);
-        hw::SetDlgItemText(this, hw::IDC_IMAGE_SIZE,
-                           QStringLiteral("%1x%2")
-                               .arg(static_cast<qint64>(width))
-                               .arg(static_cast<qint64>(height)));
+        const DibView dib = m_pImage->View();
+        const std::uint32_t width = ImageWidth(dib);
+        const std::uint32_t height = ImageHeight(dib);
+        SetDlgItemText(this, IDC_IMAGE_SIZE,
+                       QStringLiteral("%1x%2")
+                           .arg(static_cast<qint64>(width))
+                           .arg(static_cast<qint64>(height)));
         m_pSlider->SetMax(static_cast<long>(hw::GridSizeLimit(width, height)));
         m_pSlider->SetValue(1);
         m_nGridSize = 1;
@@ -518,10 +517,10 @@ void CHillwrightDlg::ResetAfterLoad() {
         UpdateData(false);
     } else {
         // No image, nothing of one: whatever the last image showed goes too.
-        hw::SetDlgItemText(this, hw::IDC_IMAGE_SIZE, QString());
+        SetDlgItemText(this, IDC_IMAGE_SIZE, QString());
         ClearFigures();
     }
-    hw::SetDlgItemText(this, hw::IDC_SHOW_GRID, QStringLiteral("Show Grid"));
+    SetDlgItemText(this, IDC_SHOW_GRID, QStringLiteral("Show Grid"));
     m_bGridShown = false;
     // Also after a cancelled file dialog, which adopted nothing: the caption
     // says the grid is off, so the preview shows none.
@@ -541,8 +540,8 @@ void CHillwrightDlg::EnableGridControls() {
     // An image that no grid size fits has nothing to set: the controls stay
     // off rather than refuse every value with a range of 1 to 0.
     const bool fits = GridFits();
-    for (int id : {hw::IDC_GRID_SIZE, hw::IDC_SHOW_GRID})
-        if (QWidget* control = hw::GetDlgItem(this, id))
+    for (int id : {IDC_GRID_SIZE, IDC_SHOW_GRID})
+        if (QWidget* control = GetDlgItem(this, id))
             control->setEnabled(fits);
     m_pSlider->setEnabled(fits);
 }
@@ -573,8 +572,8 @@ void CHillwrightDlg::OnSliderMouseUp() {
     // Writing the box re-checks it even when its text stays the same (a
     // QLineEdit only signals a real change).
     const QString text = QString::number(value);
-    const bool same = hw::GetDlgItemText(this, hw::IDC_GRID_SIZE) == text;
-    hw::SetDlgItemText(this, hw::IDC_GRID_SIZE, text);
+    const bool same = GetDlgItemText(this, IDC_GRID_SIZE) == text;
+    SetDlgItemText(this, IDC_GRID_SIZE, text);
     if (same)
         OnGridSizeChange();
     UpdateFigures();
@@ -594,11 +593,11 @@ void CHillwrightDlg::OnShowGrid() {
     const int size = static_cast<int>(m_pSlider->GetValue());
     if (!m_bGridShown) {
         m_pPreview->SetGrid(size, true);
-        hw::SetDlgItemText(this, hw::IDC_SHOW_GRID, QStringLiteral("Hide Grid"));
+        SetDlgItemText(this, IDC_SHOW_GRID, QStringLiteral("Hide Grid"));
         m_bGridShown = true;
     } else {
         m_pPreview->SetGrid(size, false);
-        hw::SetDlgItemText(this, hw::IDC_SHOW_GRID, QStringLiteral("Show Grid"));
+        SetDlgItemText(this, IDC_SHOW_GRID, QStringLiteral("Show Grid"));
         m_bGridShown = false;
     }
     UpdateFigures();
@@ -626,12 +625,11 @@ bool CHillwrightDlg::UpdateFigures() {
 void CHillwrightDlg::ShowFigures() {
     if (!m_pImage || !m_pStylePage || !m_pGeneralPage)
         return;
-    const hw::DibView dib = m_pImage->View();
+    const DibView dib = m_pImage->View();
     const auto gridSize = static_cast<std::uint32_t>(std::max(1L, m_pSlider->GetValue()));
     const CStylePage::StyleOptions style = m_pStylePage->Options();
-    hw::Figures figures =
-        hw::ComputeFigures(hw::ImageWidth(dib), hw::ImageHeight(dib), gridSize, style.hFactor,
-                           style.xSize, style.ySize, m_pStylePage->SealChecked());
+    Figures figures = ComputeFigures(ImageWidth(dib), ImageHeight(dib), gridSize, style.hFactor,
+                                     style.xSize, style.ySize, m_pStylePage->SealChecked());
     m_exactFigures = figures;
     // A simplified map's counts are those of its triangulation, which takes
     // the worker that counts the limits line: they follow when it is done.
@@ -644,10 +642,9 @@ void CHillwrightDlg::ShowFigures() {
                                                CGeneralPage::kMaxMapSize, CGeneralPage::kSurFaces});
 }
 
-std::array<QString, 4> CHillwrightDlg::FigureTexts(const hw::Figures& figures) {
+std::array<QString, 4> CHillwrightDlg::FigureTexts(const Figures& figures) {
     return {QString::number(figures.polyhedrons), QString::number(figures.faces),
-            QString::fromStdString(hw::FormatMaxMapSize(figures)),
-            QString::number(figures.surFaces)};
+            QString::fromStdString(FormatMaxMapSize(figures)), QString::number(figures.surFaces)};
 }
 
 void CHillwrightDlg::ShowFigureTexts(const std::array<QString, 4>& texts,
@@ -666,11 +663,11 @@ void CHillwrightDlg::ShowFigureTexts(const std::array<QString, 4>& texts,
 void CHillwrightDlg::OnLimitsCounted() {
     if (!m_pGeneralPage)
         return;
-    const hw::MapPrismsSummary& summary = m_pLimits->Summary();
+    const MapPrismsSummary& summary = m_pLimits->Summary();
     if (!summary.simplified)
         return;
     // What the map holds beside its terrain (a sky box) stays.
-    hw::Figures figures = m_exactFigures;
+    Figures figures = m_exactFigures;
     const std::uint64_t cells = figures.cellsAcross * figures.cellsDown;
     const std::uint64_t brushes = summary.refused ? 0 : summary.brushes;
     figures.polyhedrons = figures.polyhedrons - 2 * cells + brushes;
@@ -704,17 +701,17 @@ bool CHillwrightDlg::RecountLimits() {
             return false;
         }
     }
-    hw::TerrainInput in = m_pLimitsTerrain->in;
+    TerrainInput in = m_pLimitsTerrain->in;
     in.gridSize = static_cast<std::uint32_t>(std::max(1L, m_pSlider->GetValue()));
     const CStylePage::StyleOptions style = m_pStylePage->Options();
     in.hFactor = style.hFactor;
     in.xSize = style.xSize;
     in.ySize = style.ySize;
-    hw::AppSettings settings = m_settings;
+    AppSettings settings = m_settings;
     // The colour method as the Textures page shows it, as Done would take it.
     m_pTexturesPage->TakeColourMethod(settings);
-    settings.SealInSkyBox = hw::StoredFlag(m_pStylePage->SealChecked());
-    const hw::SimplifyOptions simplify = m_pStylePage->SimplifyOptions();
+    settings.SealInSkyBox = StoredFlag(m_pStylePage->SealChecked());
+    const SimplifyOptions simplify = m_pStylePage->SimplifyOptions();
     m_bCountingSimplified = simplify.Enabled();
     m_pLimits->Count(m_pLimitsTerrain, in, settings, m_pStylePage->CheckedStyle(), simplify);
     return true;
@@ -756,3 +753,5 @@ void CHillwrightDlg::OnDestroy() {
     delete m_pTexturesPage;
     m_pTexturesPage = nullptr;
 }
+
+} // namespace hw

@@ -26,6 +26,11 @@
 #include <memory>
 #include <optional>
 
+class QAction;
+class QFrame;
+
+namespace hw {
+
 class C3DViewWnd;
 class CQ2LimitsLine;
 struct CCountedTerrain;
@@ -35,25 +40,23 @@ class CPageTabCtrl;
 class CSlider;
 class CStylePage;
 class CTexturesPage;
-class QAction;
-class QFrame;
 
 // Said once when an image is loaded that no grid size fits, and again by Done.
 inline constexpr const char* kMsgNoGridFits =
     "This image is too small for a grid: it needs at least 2 x 2 pixels.";
 
-class CHillwrightDlg : public QDialog, public hw::CDialogData {
+class CHillwrightDlg : public QDialog, public CDialogData {
     Q_OBJECT
   public:
-    static constexpr int IDD = hw::IDD_HILLWRIGHT_DIALOG;
+    static constexpr int IDD = IDD_HILLWRIGHT_DIALOG;
 
-    explicit CHillwrightDlg(hw::AppSettings& settings, QWidget* parent = nullptr);
+    explicit CHillwrightDlg(AppSettings& settings, QWidget* parent = nullptr);
     ~CHillwrightDlg() override;
 
     // Takes over a checked image and its palette, read from a file of that
     // name (for the 3D view's title): the preview gets the grid off at size 1
     // and the new pair (it lets go of the old one first).
-    void AdoptImage(hw::LoadedImage image, const QString& name = {});
+    void AdoptImage(LoadedImage image, const QString& name = {});
     // Lets go of the image and its palette, the preview first.
     void ReleaseImage();
     // After the load command's file dialog: with an image held, the image size
@@ -90,12 +93,12 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
     // "3D View..." (Ctrl+3): opens the 3D view window, or brings it forward.
     void On3DView();
 
-    hw::AppSettings& Settings() { return m_settings; }
+    AppSettings& Settings() { return m_settings; }
     // What the 3D view and the tests read: the image held (null without one)
     // and its palette, the file name it was read from, the pages, the 3D
     // view window if open and the counter of the "Quake 2 limits" line.
-    const hw::PackedDib* Image() const { return m_pImage.get(); }
-    const hw::Palette* ImagePalette() const { return m_pPalette.get(); }
+    const PackedDib* Image() const { return m_pImage.get(); }
+    const Palette* ImagePalette() const { return m_pPalette.get(); }
     const QString& ImageName() const { return m_strImageName; }
     CGeneralPage* GeneralPage() const { return m_pGeneralPage; }
     CStylePage* StylePage() const { return m_pStylePage; }
@@ -113,7 +116,7 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
     void done(int result) override;
 
   protected:
-    void DoDataExchange(hw::CDataExchange& dx) override;
+    void DoDataExchange(CDataExchange& dx) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -134,7 +137,7 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
     // the figures last took and the split style and colour method as shown;
     // false when there is nothing to count.
     bool RecountLimits();
-    static std::array<QString, 4> FigureTexts(const hw::Figures& figures);
+    static std::array<QString, 4> FigureTexts(const Figures& figures);
     // The texts of the figures named, in the order of texts.
     void ShowFigureTexts(const std::array<QString, 4>& texts,
                          std::initializer_list<std::size_t> which);
@@ -143,18 +146,17 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
     void OnLimitsSlow();
     // The "General" page's line on the map just written, and its removal at
     // the next change.
-    void ShowExportLine(const QString& mapFile, const hw::ExportOptions& options,
-                        qint64 milliseconds);
+    void ShowExportLine(const QString& mapFile, const ExportOptions& options, qint64 milliseconds);
     void ClearExportLine();
     void WatchForChanges(QWidget* page);
     void AddMenuEntries();
     void AddPageShortcuts();
 
-    hw::AppSettings& m_settings;
-    std::shared_ptr<hw::PackedDib> m_pImage; // shared with a limits count under way
-    std::unique_ptr<hw::Palette> m_pPalette;
+    AppSettings& m_settings;
+    std::shared_ptr<PackedDib> m_pImage; // shared with a limits count under way
+    std::unique_ptr<Palette> m_pPalette;
     // The file the held image was read from: the export never writes over it.
-    std::optional<hw::FileIdentity> m_heightMapFile;
+    std::optional<FileIdentity> m_heightMapFile;
     // The loaded height map's file name, for the 3D view's title.
     QString m_strImageName;
     CPageTabCtrl* m_pTabPages = nullptr;
@@ -181,7 +183,7 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
     // The terrain of the image held, copied once for the limit counts.
     std::shared_ptr<const CCountedTerrain> m_pLimitsTerrain;
     // The exact map's figures as last shown, and the four texts on the page.
-    hw::Figures m_exactFigures;
+    Figures m_exactFigures;
     std::array<QString, 4> m_shownFigures;
     // The count under way is of a simplified map, whose counts it brings.
     bool m_bCountingSimplified = false;
@@ -189,3 +191,5 @@ class CHillwrightDlg : public QDialog, public hw::CDialogData {
   public:
     static QString CountingText() { return QStringLiteral("counting..."); }
 };
+
+} // namespace hw

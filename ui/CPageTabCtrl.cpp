@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstddef>
 
+namespace hw {
+
 namespace {
 
 // Height of the 3D edge at the top of a tab, kept clear when the face is filled.
@@ -477,3 +479,5 @@ void CPageTabCtrl::timerEvent(QTimerEvent* event) {
     }
     QWidget::timerEvent(event);
 }
+
+} // namespace hw

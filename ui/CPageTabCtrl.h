@@ -14,6 +14,9 @@
 
 class QPainter;
 class QTabBar;
+
+namespace hw {
+
 class CPageTabBar;
 
 class CPageTabCtrl : public QWidget {
@@ -118,3 +121,5 @@ class CPageTabCtrl : public QWidget {
     bool m_bChanging = false; // a page change is running
     int m_nRequested = -1;    // a selection asked for while the change runs
 };
+
+} // namespace hw

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 
+namespace hw {
+
 namespace {
 
 // Thrown from inside the brush walk when a newer request has come in.
@@ -46,17 +48,17 @@ void CQ2LimitsLine::SetLabel(QLabel* label) {
     m_pLabel = label;
 }
 
-std::shared_ptr<const CCountedTerrain>
-CCountedTerrain::Of(std::shared_ptr<const hw::PackedDib> image, const hw::Palette& palette) {
+std::shared_ptr<const CCountedTerrain> CCountedTerrain::Of(std::shared_ptr<const PackedDib> image,
+                                                           const Palette& palette) {
     auto terrain = std::make_shared<CCountedTerrain>();
-    terrain->in = hw::TerrainInputOverBlock(*image, palette, {});
+    terrain->in = TerrainInputOverBlock(*image, palette, {});
     terrain->image = std::move(image);
     return terrain;
 }
 
-void CQ2LimitsLine::Count(std::shared_ptr<const CCountedTerrain> terrain, hw::TerrainInput in,
-                          const hw::AppSettings& settings, hw::SplitStyle style,
-                          const hw::SimplifyOptions& simplify) {
+void CQ2LimitsLine::Count(std::shared_ptr<const CCountedTerrain> terrain, TerrainInput in,
+                          const AppSettings& settings, SplitStyle style,
+                          const SimplifyOptions& simplify) {
     Request request;
     request.generation = ++*m_pGeneration;
     in.pixels = terrain->in.pixels;
@@ -97,31 +99,31 @@ void CQ2LimitsLine::Count(std::shared_ptr<const CCountedTerrain> terrain, hw::Te
 void CQ2LimitsLine::Run(const Request& request) {
     const std::uint64_t generation = request.generation;
     const std::shared_ptr<std::atomic<std::uint64_t>>& latest = m_pGeneration;
-    const hw::TerrainInput& in = request.in;
-    const hw::AppSettings& settings = request.settings;
+    const TerrainInput& in = request.in;
+    const AppSettings& settings = request.settings;
     const auto wanted = [&] { return latest->load(std::memory_order_relaxed) == generation; };
     if (!wanted())
         return;
-    hw::Q2LimitsCounter counter;
-    hw::MapPrismsSummary summary;
+    Q2LimitsCounter counter;
+    MapPrismsSummary summary;
     try {
         // A sealed map stands centred in its sky box, whose six brushes count too.
-        std::optional<hw::SealedMap> sealed;
+        std::optional<SealedMap> sealed;
         if (settings.SealInSkyBox != 0)
-            sealed = hw::MakeSealedMap(in, settings.ColourMethod);
-        summary = hw::ForEachMapPrism(
+            sealed = MakeSealedMap(in, settings.ColourMethod);
+        summary = ForEachMapPrism(
             in, settings, request.style, request.simplify,
-            [&](const hw::TerrainPrism& prism) {
+            [&](const TerrainPrism& prism) {
                 if (!wanted())
                     throw Superseded{};
-                counter.Add(sealed ? hw::Centred(prism, *sealed) : prism);
+                counter.Add(sealed ? Centred(prism, *sealed) : prism);
             },
             [&](std::uint64_t, std::uint64_t) { return wanted(); });
         if (sealed)
-            hw::AddSkyBrushes(counter, *sealed);
+            AddSkyBrushes(counter, *sealed);
     } catch (const Superseded&) {
         return;
-    } catch (const hw::ExportCancelled&) {
+    } catch (const ExportCancelled&) {
         return;
     } catch (const std::exception&) {
         // Out of memory, say: no figure rather than a wrong one.
@@ -140,7 +142,7 @@ void CQ2LimitsLine::Run(const Request& request) {
 }
 
 void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line,
-                         const hw::MapPrismsSummary& summary) {
+                         const MapPrismsSummary& summary) {
     if (generation != *m_pGeneration)
         return;
     m_bBusy = false;
@@ -159,3 +161,5 @@ void CQ2LimitsLine::Clear() {
     if (m_pLabel)
         m_pLabel->clear();
 }
+
+} // namespace hw

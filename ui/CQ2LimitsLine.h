@@ -26,17 +26,19 @@
 
 class QLabel;
 
+namespace hw {
+
 // A terrain input over an image that it holds on to: everything its spans show
 // (pixel rows, 16-bit heights, the pixels' colours) lives in that image, so a
 // count can go on while the dialog lets go of it, and the pixels are never
 // copied for a count.
 struct CCountedTerrain {
-    std::shared_ptr<const hw::PackedDib> image;
-    hw::TerrainInput in;
+    std::shared_ptr<const PackedDib> image;
+    TerrainInput in;
 
     // Throws what TerrainInputOverBlock throws for an image whose rows are not all there.
-    static std::shared_ptr<const CCountedTerrain> Of(std::shared_ptr<const hw::PackedDib> image,
-                                                     const hw::Palette& palette);
+    static std::shared_ptr<const CCountedTerrain> Of(std::shared_ptr<const PackedDib> image,
+                                                     const Palette& palette);
 };
 
 class CQ2LimitsLine : public QObject {
@@ -53,15 +55,14 @@ class CQ2LimitsLine : public QObject {
     // own data), shared by the counts of one image. The label keeps its text
     // until the result is in, or says it is counting when that takes a while;
     // a simplification that is refused leaves it empty.
-    void Count(std::shared_ptr<const CCountedTerrain> terrain, hw::TerrainInput in,
-               const hw::AppSettings& settings, hw::SplitStyle style,
-               const hw::SimplifyOptions& simplify = {});
+    void Count(std::shared_ptr<const CCountedTerrain> terrain, TerrainInput in,
+               const AppSettings& settings, SplitStyle style, const SimplifyOptions& simplify = {});
     // Empties the label and drops any count in progress.
     void Clear();
     bool Busy() const { return m_bBusy; }
     // What the newest count found besides its line: a simplified map's
     // brushes, for the General page's figures.
-    const hw::MapPrismsSummary& Summary() const { return m_summary; }
+    const MapPrismsSummary& Summary() const { return m_summary; }
 
     static QString CountingText() { return QStringLiteral("Quake 2 limits: counting..."); }
 
@@ -75,10 +76,10 @@ class CQ2LimitsLine : public QObject {
     struct Request {
         std::uint64_t generation = 0;
         std::shared_ptr<const CCountedTerrain> terrain; // what in's spans point into
-        hw::TerrainInput in;
-        hw::AppSettings settings;
-        hw::SplitStyle style = hw::SplitStyle::Cross;
-        hw::SimplifyOptions simplify;
+        TerrainInput in;
+        AppSettings settings;
+        SplitStyle style = SplitStyle::Cross;
+        SimplifyOptions simplify;
     };
     // The newest request not yet taken up by the worker, and whether a worker
     // is on its way; shared with it.
@@ -90,7 +91,7 @@ class CQ2LimitsLine : public QObject {
 
     // On the worker: counts one request and sends its line back.
     void Run(const Request& request);
-    void Show(std::uint64_t generation, const QString& line, const hw::MapPrismsSummary& summary);
+    void Show(std::uint64_t generation, const QString& line, const MapPrismsSummary& summary);
 
     QPointer<QLabel> m_pLabel;
     QThreadPool m_pool;
@@ -99,5 +100,7 @@ class CQ2LimitsLine : public QObject {
         std::make_shared<std::atomic<std::uint64_t>>(0);
     std::shared_ptr<Queue> m_pQueue = std::make_shared<Queue>();
     bool m_bBusy = false;
-    hw::MapPrismsSummary m_summary;
+    MapPrismsSummary m_summary;
 };
+
+} // namespace hw

@@ -10,6 +10,8 @@
 #include <climits>
 #include <functional>
 
+namespace hw {
+
 namespace {
 
 constexpr int kMinimum = 1;
@@ -87,3 +89,5 @@ void CSlider::SetValue(long value) {
 QSlider* CSlider::slider() const {
     return m_pBar;
 }
+
+} // namespace hw

@@ -7,6 +7,9 @@
 #include <QWidget>
 
 class QSlider;
+
+namespace hw {
+
 class CSliderBar;
 
 class CSlider : public QWidget {
@@ -35,3 +38,5 @@ class CSlider : public QWidget {
     CSliderBar* m_pBar = nullptr;
     long m_nMax = 10;
 };
+
+} // namespace hw

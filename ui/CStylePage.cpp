@@ -11,50 +11,51 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
-CStylePage::CStylePage(QWidget* parent) : hw::CChildDialog(IDD, parent) {
-    for (int id : {hw::IDC_X_SIZE, hw::IDC_Y_SIZE}) {
-        if (QWidget* box = hw::GetDlgItem(this, id))
+namespace hw {
+
+CStylePage::CStylePage(QWidget* parent) : CChildDialog(IDD, parent) {
+    for (int id : {IDC_X_SIZE, IDC_Y_SIZE}) {
+        if (QWidget* box = GetDlgItem(this, id))
             box->installEventFilter(this);
     }
     // Sealing changes the brush count and the map's size.
-    if (auto* seal = hw::GetDlgItemAs<QCheckBox>(this, hw::IDC_SEAL))
+    if (auto* seal = GetDlgItemAs<QCheckBox>(this, IDC_SEAL))
         connect(seal, &QCheckBox::toggled, this, [this] { emit FiguresOutOfDate(); });
-    if (auto* check = hw::GetDlgItemAs<QAbstractButton>(this, hw::IDC_SIMPLIFY))
+    if (auto* check = GetDlgItemAs<QAbstractButton>(this, IDC_SIMPLIFY))
         connect(check, &QAbstractButton::toggled, this, [this] { OnSimplifyClicked(); });
     OnInitDialog();
 }
 
-void CStylePage::ShowSealSettings(const hw::AppSettings& settings) {
-    hw::CheckDlgButton(this, hw::IDC_SEAL, settings.SealInSkyBox != 0);
+void CStylePage::ShowSealSettings(const AppSettings& settings) {
+    CheckDlgButton(this, IDC_SEAL, settings.SealInSkyBox != 0);
     m_strSkyTexture = QString::fromStdString(settings.TextureSky);
-    hw::SetDlgItemText(this, hw::IDC_SKY_TEXTURE, m_strSkyTexture);
+    SetDlgItemText(this, IDC_SKY_TEXTURE, m_strSkyTexture);
 }
 
-void CStylePage::ApplySealToSettings(hw::AppSettings& settings) {
-    const QString typed = hw::GetDlgItemText(this, hw::IDC_SKY_TEXTURE);
-    if (typed.size() <= static_cast<qsizetype>(hw::kMaxTextureNameLength))
+void CStylePage::ApplySealToSettings(AppSettings& settings) {
+    const QString typed = GetDlgItemText(this, IDC_SKY_TEXTURE);
+    if (typed.size() <= static_cast<qsizetype>(kMaxTextureNameLength))
         m_strSkyTexture = typed;
-    settings.SealInSkyBox = hw::StoredFlag(SealChecked());
+    settings.SealInSkyBox = StoredFlag(SealChecked());
     settings.TextureSky = m_strSkyTexture.toStdString();
 }
 
 bool CStylePage::SealChecked() const {
-    return hw::IsDlgButtonChecked(this, hw::IDC_SEAL);
+    return IsDlgButtonChecked(this, IDC_SEAL);
 }
 
 bool CStylePage::CheckSkyTexture(const std::function<void()>& showPage) {
-    const char* problem =
-        hw::TextureNameProblem(hw::GetDlgItemText(this, hw::IDC_SKY_TEXTURE).toStdString());
+    const char* problem = TextureNameProblem(GetDlgItemText(this, IDC_SKY_TEXTURE).toStdString());
     if (problem == nullptr)
         return true;
     if (showPage)
         showPage();
-    hw::AfxMessageBox(this,
-                      QStringLiteral("Please enter a texture name that can stand in the map in "
-                                     "\"%1\": this one %2.")
-                          .arg(QStringLiteral("Sky:"), QString::fromLatin1(problem)),
-                      hw::MessageIcon::Exclamation);
-    if (auto* edit = hw::GetDlgItemAs<QLineEdit>(this, hw::IDC_SKY_TEXTURE)) {
+    AfxMessageBox(this,
+                  QStringLiteral("Please enter a texture name that can stand in the map in "
+                                 "\"%1\": this one %2.")
+                      .arg(QStringLiteral("Sky:"), QString::fromLatin1(problem)),
+                  MessageIcon::Exclamation);
+    if (auto* edit = GetDlgItemAs<QLineEdit>(this, IDC_SKY_TEXTURE)) {
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
     }
@@ -63,49 +64,49 @@ bool CStylePage::CheckSkyTexture(const std::function<void()>& showPage) {
 
 bool CStylePage::OnInitDialog() {
     UpdateData(false);
-    hw::CheckDlgButton(this, hw::IDC_CROSS_STYLE, true);
-    hw::EnableToolTips(this);
+    CheckDlgButton(this, IDC_CROSS_STYLE, true);
+    EnableToolTips(this);
     return true;
 }
 
-void CStylePage::DoDataExchange(hw::CDataExchange& dx) {
-    hw::DDX_Text(dx, hw::IDC_H_FACTOR, m_nHFactor);
-    hw::DDV_MinMaxUInt(dx, m_nHFactor, hw::kHFactorRange.min, hw::kHFactorRange.max);
-    hw::DDX_Text(dx, hw::IDC_X_SIZE, m_nXSize);
-    hw::DDV_MinMaxUInt(dx, m_nXSize, hw::kCellSizeRange.min, hw::kCellSizeRange.max);
-    hw::DDX_Text(dx, hw::IDC_Y_SIZE, m_nYSize);
-    hw::DDV_MinMaxUInt(dx, m_nYSize, hw::kCellSizeRange.min, hw::kCellSizeRange.max);
-    hw::DDX_Text(dx, hw::IDC_SKY_TEXTURE, m_strSkyTexture);
-    hw::DDV_MaxChars(dx, m_strSkyTexture, static_cast<int>(hw::kMaxTextureNameLength));
+void CStylePage::DoDataExchange(CDataExchange& dx) {
+    DDX_Text(dx, IDC_H_FACTOR, m_nHFactor);
+    DDV_MinMaxUInt(dx, m_nHFactor, kHFactorRange.min, kHFactorRange.max);
+    DDX_Text(dx, IDC_X_SIZE, m_nXSize);
+    DDV_MinMaxUInt(dx, m_nXSize, kCellSizeRange.min, kCellSizeRange.max);
+    DDX_Text(dx, IDC_Y_SIZE, m_nYSize);
+    DDV_MinMaxUInt(dx, m_nYSize, kCellSizeRange.min, kCellSizeRange.max);
+    DDX_Text(dx, IDC_SKY_TEXTURE, m_strSkyTexture);
+    DDV_MaxChars(dx, m_strSkyTexture, static_cast<int>(kMaxTextureNameLength));
     if (dx.m_bSaveAndValidate)
-        m_bSimplify = hw::IsDlgButtonChecked(this, hw::IDC_SIMPLIFY);
+        m_bSimplify = IsDlgButtonChecked(this, IDC_SIMPLIFY);
     else
-        hw::CheckDlgButton(this, hw::IDC_SIMPLIFY, m_bSimplify);
+        CheckDlgButton(this, IDC_SIMPLIFY, m_bSimplify);
     // The boxes are greyed while "Simplify" is off; their values wait for it.
-    hw::DDX_Text(dx, hw::IDC_MAX_ERROR, m_nMaxError);
-    hw::DDV_MinMaxUInt(dx, m_nMaxError, 0, hw::kSimplifyMaxErrorLimit);
-    hw::DDX_Text(dx, hw::IDC_MAX_BRUSHES, m_nMaxBrushes);
-    hw::DDV_MinMaxUInt(dx, m_nMaxBrushes, hw::kSimplifyMinBrushes, hw::kSimplifyMaxBrushesLimit);
+    DDX_Text(dx, IDC_MAX_ERROR, m_nMaxError);
+    DDV_MinMaxUInt(dx, m_nMaxError, 0, kSimplifyMaxErrorLimit);
+    DDX_Text(dx, IDC_MAX_BRUSHES, m_nMaxBrushes);
+    DDV_MinMaxUInt(dx, m_nMaxBrushes, kSimplifyMinBrushes, kSimplifyMaxBrushesLimit);
     if (!dx.m_bSaveAndValidate)
         OnSimplifyClicked();
 }
 
 void CStylePage::OnSimplifyClicked() {
-    const bool on = hw::IsDlgButtonChecked(this, hw::IDC_SIMPLIFY);
-    for (int id : {hw::IDC_MAX_ERROR, hw::IDC_MAX_BRUSHES})
-        if (QWidget* box = hw::GetDlgItem(this, id))
+    const bool on = IsDlgButtonChecked(this, IDC_SIMPLIFY);
+    for (int id : {IDC_MAX_ERROR, IDC_MAX_BRUSHES})
+        if (QWidget* box = GetDlgItem(this, id))
             box->setEnabled(on);
 }
 
-void CStylePage::LoadSimplify(const hw::AppSettings& settings) {
+void CStylePage::LoadSimplify(const AppSettings& settings) {
     m_bSimplify = settings.Simplify != 0;
     m_nMaxError = static_cast<unsigned>(settings.SimplifyMaxError);
     m_nMaxBrushes = static_cast<unsigned>(settings.SimplifyMaxBrushes);
     UpdateData(false);
 }
 
-void CStylePage::ApplySimplifyToSettings(hw::AppSettings& settings) const {
-    settings.Simplify = hw::StoredFlag(m_bSimplify);
+void CStylePage::ApplySimplifyToSettings(AppSettings& settings) const {
+    settings.Simplify = StoredFlag(m_bSimplify);
     settings.SimplifyMaxError = static_cast<std::int32_t>(m_nMaxError);
     settings.SimplifyMaxBrushes = static_cast<std::int32_t>(m_nMaxBrushes);
 }
@@ -135,13 +136,13 @@ hw::SimplifyOptions CStylePage::SimplifyOptions() const {
     return options;
 }
 
-hw::SplitStyle CStylePage::CheckedStyle() const {
+SplitStyle CStylePage::CheckedStyle() const {
     // In the export's order: "X style", then "\\ style", else "// style".
-    if (hw::IsDlgButtonChecked(this, hw::IDC_CROSS_STYLE))
-        return hw::SplitStyle::Cross;
-    if (hw::IsDlgButtonChecked(this, hw::IDC_BACKSLASH_STYLE))
-        return hw::SplitStyle::Backslash;
-    return hw::SplitStyle::Slash;
+    if (IsDlgButtonChecked(this, IDC_CROSS_STYLE))
+        return SplitStyle::Cross;
+    if (IsDlgButtonChecked(this, IDC_BACKSLASH_STYLE))
+        return SplitStyle::Backslash;
+    return SplitStyle::Slash;
 }
 
 void CStylePage::OnSizeKillFocus() {
@@ -170,19 +171,21 @@ bool CStylePage::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return hw::CChildDialog::eventFilter(watched, event);
+    return CChildDialog::eventFilter(watched, event);
 }
 
 void CStylePage::hideEvent(QHideEvent* event) {
-    hw::CChildDialog::hideEvent(event);
+    CChildDialog::hideEvent(event);
     if (isHidden())
         emit FiguresOutOfDate();
 }
 
 void CStylePage::showEvent(QShowEvent* event) {
-    hw::CChildDialog::showEvent(event);
+    CChildDialog::showEvent(event);
     // Brought forward because a value failed its check while the page was
     // away: the focus goes to that box, its text selected.
     if (FailedControl())
         FocusFailedControl();
 }
+
+} // namespace hw

@@ -12,16 +12,18 @@
 
 #include <functional>
 
+namespace hw {
+
 // Set true on a control that the size boxes may be left for without their
 // check: "Close", which takes nothing in, and "Done", which takes everything
 // in and checks it itself. Moving the focus onto either checks no box on the
 // way, so a bad value can neither swallow the click nor be reported twice.
 inline constexpr const char* kNoLeaveCheckProperty = "hwNoLeaveCheck";
 
-class CStylePage : public hw::CChildDialog {
+class CStylePage : public CChildDialog {
     Q_OBJECT
   public:
-    static constexpr int IDD = hw::IDD_STYLE_PAGE;
+    static constexpr int IDD = IDD_STYLE_PAGE;
 
     // The values of the page's boxes and of "Simplify" as last taken in.
     struct StyleOptions {
@@ -39,7 +41,7 @@ class CStylePage : public hw::CChildDialog {
 
     void OnSizeKillFocus();
     // The split style whose radio button is checked; "X style" when none is.
-    hw::SplitStyle CheckedStyle() const;
+    SplitStyle CheckedStyle() const;
 
     // As last taken in (or set); no box is read.
     StyleOptions Options() const;
@@ -49,8 +51,8 @@ class CStylePage : public hw::CChildDialog {
     // "Seal in a sky box" and the sky texture are kept in the settings: the
     // page shows them and publishes them back (a name over its limit keeps
     // the one published before).
-    void ShowSealSettings(const hw::AppSettings& settings);
-    void ApplySealToSettings(hw::AppSettings& settings);
+    void ShowSealSettings(const AppSettings& settings);
+    void ApplySealToSettings(AppSettings& settings);
     bool SealChecked() const;
     // The sky texture must stand in the map as the other texture names must:
     // false, after showPage and a message with the box in focus, when not.
@@ -58,8 +60,8 @@ class CStylePage : public hw::CChildDialog {
 
     // Simplified terrain: the check box and its two boxes, persisted per user.
     // The simplify controls from the stored options, and back.
-    void LoadSimplify(const hw::AppSettings& settings);
-    void ApplySimplifyToSettings(hw::AppSettings& settings) const;
+    void LoadSimplify(const AppSettings& settings);
+    void ApplySimplifyToSettings(AppSettings& settings) const;
     // As last taken in: both limits when "Simplify" is checked, else none.
     hw::SimplifyOptions SimplifyOptions() const;
 
@@ -68,7 +70,7 @@ class CStylePage : public hw::CChildDialog {
     void FiguresOutOfDate();
 
   protected:
-    void DoDataExchange(hw::CDataExchange& dx) override;
+    void DoDataExchange(CDataExchange& dx) override;
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,3 +87,5 @@ class CStylePage : public hw::CChildDialog {
     unsigned m_nMaxError = 2;
     unsigned m_nMaxBrushes = 8000;
 };
+
+} // namespace hw

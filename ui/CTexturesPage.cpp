@@ -11,21 +11,23 @@
 #include <string>
 #include <utility>
 
+namespace hw {
+
 namespace {
 
 // The check boxes and the stored switches they show.
-constexpr std::pair<int, std::int32_t hw::AppSettings::*> kSwitches[] = {
-    {hw::IDC_TEXTURES_BY_COLOUR, &hw::AppSettings::TextureByColour},
-    {hw::IDC_DETAIL_FACE, &hw::AppSettings::DetailFace},
-    {hw::IDC_DETAIL_RED, &hw::AppSettings::DetailRed},
-    {hw::IDC_DETAIL_GREEN, &hw::AppSettings::DetailGreen},
-    {hw::IDC_DETAIL_BLUE, &hw::AppSettings::DetailBlue},
+constexpr std::pair<int, std::int32_t AppSettings::*> kSwitches[] = {
+    {IDC_TEXTURES_BY_COLOUR, &AppSettings::TextureByColour},
+    {IDC_DETAIL_FACE, &AppSettings::DetailFace},
+    {IDC_DETAIL_RED, &AppSettings::DetailRed},
+    {IDC_DETAIL_GREEN, &AppSettings::DetailGreen},
+    {IDC_DETAIL_BLUE, &AppSettings::DetailBlue},
 };
 
 } // namespace
 
-CTexturesPage::CTexturesPage(hw::AppSettings& settings, QWidget* parent)
-    : hw::CChildDialog(IDD, parent), m_settings(settings) {
+CTexturesPage::CTexturesPage(AppSettings& settings, QWidget* parent)
+    : CChildDialog(IDD, parent), m_settings(settings) {
     m_strFaceTexture = QString::fromStdString(m_settings.TextureFace);
     m_strSideTexture = QString::fromStdString(m_settings.TextureSide);
     m_strRedTexture = QString::fromStdString(m_settings.TextureRed);
@@ -37,41 +39,39 @@ CTexturesPage::CTexturesPage(hw::AppSettings& settings, QWidget* parent)
 
 bool CTexturesPage::OnInitDialog() {
     UpdateData(false);
-    hw::EnableToolTips(this);
-    hw::CheckDlgButton(this, hw::IDC_CRAYSCALE, false);
-    hw::CheckDlgButton(this, hw::IDC_BRIGHT, false);
+    EnableToolTips(this);
+    CheckDlgButton(this, IDC_CRAYSCALE, false);
+    CheckDlgButton(this, IDC_BRIGHT, false);
     // Any stored method but 1 stands for "Crayscale".
-    hw::CheckDlgButton(this,
-                       m_settings.ColourMethod == hw::kColourMethodBright ? hw::IDC_BRIGHT
-                                                                          : hw::IDC_CRAYSCALE,
-                       true);
+    CheckDlgButton(
+        this, m_settings.ColourMethod == kColourMethodBright ? IDC_BRIGHT : IDC_CRAYSCALE, true);
     for (const auto& [id, stored] : kSwitches)
-        hw::CheckDlgButton(this, id, m_settings.*stored != 0);
+        CheckDlgButton(this, id, m_settings.*stored != 0);
     return true;
 }
 
-void CTexturesPage::DoDataExchange(hw::CDataExchange& dx) {
-    hw::DDX_Text(dx, hw::IDC_FACE_TEXTURE, m_strFaceTexture);
-    hw::DDV_MaxChars(dx, m_strFaceTexture, static_cast<int>(hw::kMaxTextureNameLength));
-    hw::DDX_Text(dx, hw::IDC_SIDE_TEXTURE, m_strSideTexture);
-    hw::DDV_MaxChars(dx, m_strSideTexture, static_cast<int>(hw::kMaxTextureNameLength));
-    hw::DDX_Text(dx, hw::IDC_RED_TEXTURE, m_strRedTexture);
-    hw::DDV_MaxChars(dx, m_strRedTexture, static_cast<int>(hw::kMaxTextureNameLength));
-    hw::DDX_Text(dx, hw::IDC_GREEN_TEXTURE, m_strGreenTexture);
-    hw::DDV_MaxChars(dx, m_strGreenTexture, static_cast<int>(hw::kMaxTextureNameLength));
-    hw::DDX_Text(dx, hw::IDC_BLUE_TEXTURE, m_strBlueTexture);
-    hw::DDV_MaxChars(dx, m_strBlueTexture, static_cast<int>(hw::kMaxTextureNameLength));
+void CTexturesPage::DoDataExchange(CDataExchange& dx) {
+    DDX_Text(dx, IDC_FACE_TEXTURE, m_strFaceTexture);
+    DDV_MaxChars(dx, m_strFaceTexture, static_cast<int>(kMaxTextureNameLength));
+    DDX_Text(dx, IDC_SIDE_TEXTURE, m_strSideTexture);
+    DDV_MaxChars(dx, m_strSideTexture, static_cast<int>(kMaxTextureNameLength));
+    DDX_Text(dx, IDC_RED_TEXTURE, m_strRedTexture);
+    DDV_MaxChars(dx, m_strRedTexture, static_cast<int>(kMaxTextureNameLength));
+    DDX_Text(dx, IDC_GREEN_TEXTURE, m_strGreenTexture);
+    DDV_MaxChars(dx, m_strGreenTexture, static_cast<int>(kMaxTextureNameLength));
+    DDX_Text(dx, IDC_BLUE_TEXTURE, m_strBlueTexture);
+    DDV_MaxChars(dx, m_strBlueTexture, static_cast<int>(kMaxTextureNameLength));
 }
 
 void CTexturesPage::ApplyToSettings() {
     const std::pair<int, QString*> boxes[] = {
-        {hw::IDC_FACE_TEXTURE, &m_strFaceTexture}, {hw::IDC_SIDE_TEXTURE, &m_strSideTexture},
-        {hw::IDC_RED_TEXTURE, &m_strRedTexture},   {hw::IDC_GREEN_TEXTURE, &m_strGreenTexture},
-        {hw::IDC_BLUE_TEXTURE, &m_strBlueTexture},
+        {IDC_FACE_TEXTURE, &m_strFaceTexture}, {IDC_SIDE_TEXTURE, &m_strSideTexture},
+        {IDC_RED_TEXTURE, &m_strRedTexture},   {IDC_GREEN_TEXTURE, &m_strGreenTexture},
+        {IDC_BLUE_TEXTURE, &m_strBlueTexture},
     };
     for (const auto& [id, member] : boxes) {
-        const QString text = hw::GetDlgItemText(this, id);
-        if (text.size() <= static_cast<int>(hw::kMaxTextureNameLength))
+        const QString text = GetDlgItemText(this, id);
+        if (text.size() <= static_cast<int>(kMaxTextureNameLength))
             *member = text;
     }
     PublishToSettings();
@@ -79,23 +79,23 @@ void CTexturesPage::ApplyToSettings() {
 
 bool CTexturesPage::CheckTextureNames(const std::function<void()>& showPage) {
     const std::pair<int, const char*> boxes[] = {
-        {hw::IDC_FACE_TEXTURE, "Face texture:"}, {hw::IDC_SIDE_TEXTURE, "Side texture:"},
-        {hw::IDC_RED_TEXTURE, "Red:"},           {hw::IDC_GREEN_TEXTURE, "Green:"},
-        {hw::IDC_BLUE_TEXTURE, "Blue:"},
+        {IDC_FACE_TEXTURE, "Face texture:"}, {IDC_SIDE_TEXTURE, "Side texture:"},
+        {IDC_RED_TEXTURE, "Red:"},           {IDC_GREEN_TEXTURE, "Green:"},
+        {IDC_BLUE_TEXTURE, "Blue:"},
     };
     for (const auto& [id, label] : boxes) {
-        const std::string name = hw::GetDlgItemText(this, id).toStdString();
-        const char* problem = hw::TextureNameProblem(name);
+        const std::string name = GetDlgItemText(this, id).toStdString();
+        const char* problem = TextureNameProblem(name);
         if (problem == nullptr)
             continue;
         if (showPage)
             showPage();
-        hw::AfxMessageBox(this,
-                          QStringLiteral("Please enter a texture name that can stand in the map in "
-                                         "\"%1\": this one %2.")
-                              .arg(QString::fromLatin1(label), QString::fromLatin1(problem)),
-                          hw::MessageIcon::Exclamation);
-        if (auto* edit = hw::GetDlgItemAs<QLineEdit>(this, id)) {
+        AfxMessageBox(this,
+                      QStringLiteral("Please enter a texture name that can stand in the map in "
+                                     "\"%1\": this one %2.")
+                          .arg(QString::fromLatin1(label), QString::fromLatin1(problem)),
+                      MessageIcon::Exclamation);
+        if (auto* edit = GetDlgItemAs<QLineEdit>(this, id)) {
             edit->setFocus(Qt::OtherFocusReason);
             edit->selectAll();
         }
@@ -104,17 +104,17 @@ bool CTexturesPage::CheckTextureNames(const std::function<void()>& showPage) {
     return true;
 }
 
-void CTexturesPage::TakeColourMethod(hw::AppSettings& settings) const {
-    if (hw::IsDlgButtonChecked(this, hw::IDC_CRAYSCALE))
-        settings.ColourMethod = hw::kColourMethodCrayscale;
-    if (hw::IsDlgButtonChecked(this, hw::IDC_BRIGHT))
-        settings.ColourMethod = hw::kColourMethodBright;
+void CTexturesPage::TakeColourMethod(AppSettings& settings) const {
+    if (IsDlgButtonChecked(this, IDC_CRAYSCALE))
+        settings.ColourMethod = kColourMethodCrayscale;
+    if (IsDlgButtonChecked(this, IDC_BRIGHT))
+        settings.ColourMethod = kColourMethodBright;
 }
 
-void CTexturesPage::TakeButtons(hw::AppSettings& settings) const {
+void CTexturesPage::TakeButtons(AppSettings& settings) const {
     TakeColourMethod(settings);
     for (const auto& [id, stored] : kSwitches)
-        settings.*stored = hw::StoredFlag(hw::IsDlgButtonChecked(this, id));
+        settings.*stored = StoredFlag(IsDlgButtonChecked(this, id));
 }
 
 CTexturesPage::TextureNames CTexturesPage::Names() const {
@@ -122,19 +122,17 @@ CTexturesPage::TextureNames CTexturesPage::Names() const {
             m_strBlueTexture};
 }
 
-hw::AppSettings CTexturesPage::AsShown(hw::AppSettings settings) const {
+AppSettings CTexturesPage::AsShown(AppSettings settings) const {
     TakeButtons(settings);
     const std::pair<int, std::string*> boxes[] = {
-        {hw::IDC_FACE_TEXTURE, &settings.TextureFace},
-        {hw::IDC_SIDE_TEXTURE, &settings.TextureSide},
-        {hw::IDC_RED_TEXTURE, &settings.TextureRed},
-        {hw::IDC_GREEN_TEXTURE, &settings.TextureGreen},
-        {hw::IDC_BLUE_TEXTURE, &settings.TextureBlue},
+        {IDC_FACE_TEXTURE, &settings.TextureFace}, {IDC_SIDE_TEXTURE, &settings.TextureSide},
+        {IDC_RED_TEXTURE, &settings.TextureRed},   {IDC_GREEN_TEXTURE, &settings.TextureGreen},
+        {IDC_BLUE_TEXTURE, &settings.TextureBlue},
     };
     for (const auto& [id, name] : boxes) {
-        const QString text = hw::GetDlgItemText(this, id);
+        const QString text = GetDlgItemText(this, id);
         // A name over the limit counts as the one taken before, as in the export.
-        if (text.size() <= static_cast<int>(hw::kMaxTextureNameLength))
+        if (text.size() <= static_cast<int>(kMaxTextureNameLength))
             *name = text.toStdString();
     }
     return settings;
@@ -150,9 +148,11 @@ void CTexturesPage::PublishToSettings() {
 }
 
 void CTexturesPage::hideEvent(QHideEvent* event) {
-    hw::CChildDialog::hideEvent(event);
+    CChildDialog::hideEvent(event);
     // Put away on its own (not with the whole dialog): take the boxes in and,
     // when they pass, publish.
     if (isHidden() && UpdateData(true))
         PublishToSettings();
 }
+
+} // namespace hw

@@ -11,12 +11,14 @@
 
 #include <functional>
 
-class CTexturesPage : public hw::CChildDialog {
+namespace hw {
+
+class CTexturesPage : public CChildDialog {
     Q_OBJECT
   public:
-    static constexpr int IDD = hw::IDD_TEXTURES_PAGE;
+    static constexpr int IDD = IDD_TEXTURES_PAGE;
 
-    explicit CTexturesPage(hw::AppSettings& settings, QWidget* parent = nullptr);
+    explicit CTexturesPage(AppSettings& settings, QWidget* parent = nullptr);
 
     // Takes the five name boxes in (a name typed while the page is in front
     // counts too; a box over its limit keeps the name taken before, without a
@@ -28,9 +30,9 @@ class CTexturesPage : public hw::CChildDialog {
     bool CheckTextureNames(const std::function<void()>& showPage);
     // The colour method as the buttons show it, written into settings (with
     // neither button checked it stays as it is).
-    void TakeColourMethod(hw::AppSettings& settings) const;
+    void TakeColourMethod(AppSettings& settings) const;
     // The colour method and the check boxes as they stand, written into settings.
-    void TakeButtons(hw::AppSettings& settings) const;
+    void TakeButtons(AppSettings& settings) const;
 
     // The five names as last taken in, in the order of the page.
     struct TextureNames {
@@ -41,10 +43,10 @@ class CTexturesPage : public hw::CChildDialog {
     // The settings as they would be published now: the buttons as they stand
     // and the names as typed (a name over its limit counting as the one taken
     // before), over settings.
-    hw::AppSettings AsShown(hw::AppSettings settings) const;
+    AppSettings AsShown(AppSettings settings) const;
 
   protected:
-    void DoDataExchange(hw::CDataExchange& dx) override;
+    void DoDataExchange(CDataExchange& dx) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
@@ -52,10 +54,12 @@ class CTexturesPage : public hw::CChildDialog {
     // The buttons as they stand and the five names as the members hold them.
     void PublishToSettings();
 
-    hw::AppSettings& m_settings;
+    AppSettings& m_settings;
     QString m_strFaceTexture;
     QString m_strSideTexture;
     QString m_strRedTexture;
     QString m_strGreenTexture;
     QString m_strBlueTexture;
 };
+
+} // namespace hw

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace hw {
+
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
@@ -134,3 +136,5 @@ QMatrix4x4 CViewCamera::ProjectionMatrix(float aspect) const {
     projection.perspective(kFieldOfView, aspect, nearPlane, farPlane);
     return projection;
 }
+
+} // namespace hw

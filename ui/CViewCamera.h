@@ -6,6 +6,8 @@
 #include <QMatrix4x4>
 #include <QVector3D>
 
+namespace hw {
+
 class CViewCamera {
   public:
     static constexpr float kFieldOfView = 45.0f; // vertical, degrees
@@ -51,3 +53,5 @@ class CViewCamera {
     float m_fPitch = 35.0f;
     float m_fDistance = 3.0f;
 };
+
+} // namespace hw

@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+namespace hw {
+
 namespace {
 
 constexpr std::uint32_t kMaxQImageSide =
@@ -26,12 +28,12 @@ int NearestSource(int i, int count, int targetCount) {
 
 } // namespace
 
-QImage HeightImageToQImage(hw::DibView dib, const hw::Palette& palette) {
-    if (dib.empty() || hw::BitCount(dib) != 8) {
+QImage HeightImageToQImage(DibView dib, const Palette& palette) {
+    if (dib.empty() || BitCount(dib) != 8) {
         return {};
     }
-    const std::uint32_t width = hw::ImageWidth(dib);
-    const std::uint32_t height = hw::ImageHeight(dib);
+    const std::uint32_t width = ImageWidth(dib);
+    const std::uint32_t height = ImageHeight(dib);
     if (width == 0 || height == 0 || width > kMaxQImageSide || height > kMaxQImageSide) {
         return {};
     }
@@ -49,8 +51,8 @@ QImage HeightImageToQImage(hw::DibView dib, const hw::Palette& palette) {
     picture.setColorTable(colours);
 
     // The block keeps its rows bottom-up; the picture's first line is the top row.
-    const hw::DibView bits = hw::ImageBits(dib);
-    const std::uint64_t stride = hw::RowStride8(width);
+    const DibView bits = ImageBits(dib);
+    const std::uint64_t stride = RowStride8(width);
     uchar* const first = picture.bits();
     const auto lineBytes = static_cast<std::size_t>(picture.bytesPerLine());
     for (std::uint32_t y = 0; y < height; ++y) {
@@ -66,11 +68,11 @@ QImage HeightImageToQImage(hw::DibView dib, const hw::Palette& palette) {
     return picture;
 }
 
-QImage HeightImageToQImage(const hw::PackedDib& image, const hw::Palette& palette) {
-    const hw::DibView dib = image.View();
+QImage HeightImageToQImage(const PackedDib& image, const Palette& palette) {
+    const DibView dib = image.View();
     const std::vector<std::uint8_t>& rgb = image.Planes().rgb;
-    const std::uint32_t width = hw::ImageWidth(dib);
-    const std::uint32_t height = hw::ImageHeight(dib);
+    const std::uint32_t width = ImageWidth(dib);
+    const std::uint32_t height = ImageHeight(dib);
     if (rgb.empty() || width == 0 || height == 0 || width > kMaxQImageSide ||
         height > kMaxQImageSide || rgb.size() / 3 / width != height) {
         return HeightImageToQImage(dib, palette);
@@ -173,3 +175,5 @@ int DrawHeightImage(QPainter& painter, const QRect& destination, const QImage& i
     painter.drawImage(target.topLeft(), picture);
     return (source & image.rect()).height();
 }
+
+} // namespace hw

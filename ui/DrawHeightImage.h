@@ -11,15 +11,17 @@
 
 class QPainter;
 
+namespace hw {
+
 // The picture of an 8-bit packed DIB as a top-down Format_Indexed8 image whose
 // colour table is the palette, padded with black to 256 entries (an index past
 // the palette paints black). Pixels a short block does not hold read as index 0,
 // so no row is ever read past the block's end. A null image when the block holds
 // no 8-bit picture of a size QImage can hold, or when memory runs out.
-QImage HeightImageToQImage(hw::DibView dib, const hw::Palette& palette);
+QImage HeightImageToQImage(DibView dib, const Palette& palette);
 // The same for a loaded image: one with a colour per pixel is painted in those
 // colours (Format_RGB888), every other one from its 8-bit rows as above.
-QImage HeightImageToQImage(const hw::PackedDib& image, const hw::Palette& palette);
+QImage HeightImageToQImage(const PackedDib& image, const Palette& palette);
 
 // Where a source rectangle lands: the destination itself when both have the same
 // width and height (a one-to-one copy), otherwise one pixel wider and taller than
@@ -53,3 +55,5 @@ class CStretchCache {
 // lies in it. With a cache the stretched picture is kept between paints.
 int DrawHeightImage(QPainter& painter, const QRect& destination, const QImage& image,
                     const QRect& source, CStretchCache* cache = nullptr);
+
+} // namespace hw

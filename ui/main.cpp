@@ -10,8 +10,8 @@ int main(int argc, char* argv[]) {
     hw::InstallStopSignals();
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(hw::kRegistryKey));
-    QCoreApplication::setApplicationName(QString::fromLatin1(CHillwrightApp::kApplicationName));
+    QCoreApplication::setApplicationName(QString::fromLatin1(hw::CHillwrightApp::kApplicationName));
     hw::ListenForStopSignals();
-    theApp.InitInstance();
+    hw::theApp.InitInstance();
     return hw::StopExitCode();
 }

@@ -58,7 +58,7 @@ const BigImage& Image() {
 // Setting the image: the one conversion of the whole picture.
 void BM_SetImage(benchmark::State& state) {
     const BigImage& image = Image();
-    CHeightMapView view;
+    hw::CHeightMapView view;
     view.resize(256, 256);
     for (auto _ : state) {
         view.SetImage(&image.dib, &image.palette);
@@ -70,7 +70,7 @@ BENCHMARK(BM_SetImage)->Unit(benchmark::kMillisecond);
 // The first repaint after a new image: the stretch to 257 x 257 is made here.
 void BM_FirstRepaint(benchmark::State& state) {
     const BigImage& image = Image();
-    CHeightMapView view;
+    hw::CHeightMapView view;
     view.resize(256, 256);
     view.SetGrid(static_cast<int>(state.range(0)), state.range(0) > 0);
     QImage target(256, 256, QImage::Format_RGB32);
@@ -87,7 +87,7 @@ BENCHMARK(BM_FirstRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Repainting, as when another window moves over the dialog.
 void BM_Repaint(benchmark::State& state) {
     const BigImage& image = Image();
-    CHeightMapView view;
+    hw::CHeightMapView view;
     view.resize(256, 256);
     view.SetImage(&image.dib, &image.palette);
     view.SetGrid(static_cast<int>(state.range(0)), state.range(0) > 0);

@@ -69,7 +69,7 @@ Terrain MakeTerrain() {
     return t;
 }
 
-double Fps(C3DViewWidget& view, double seconds, bool orbit) {
+double Fps(hw::C3DViewWidget& view, double seconds, bool orbit) {
     int frames = 0;
     QObject::connect(&view, &QOpenGLWidget::frameSwapped, &view, [&] {
         ++frames;
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     // loaded by the probe, which the program runs before it makes a view.
     QApplication app(argc, argv);
     QString reason;
-    const bool gl = Probe3DView(&reason);
+    const bool gl = hw::Probe3DView(&reason);
     const double baseMb = MemoryMb("VmRSS:");
     Terrain terrain = MakeTerrain();
     hw::AppSettings settings = hw::DefaultSettings();
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     std::printf("  build: best %.3f s, median %.3f s (of %zu)\n", times.front(),
                 times[times.size() / 2], times.size());
     hw::TerrainInput coarseIn = terrain.in;
-    coarseIn.gridSize = hw::CoarseGridSize(coarseIn, C3DViewWidget::kCoarseBudget);
+    coarseIn.gridSize = hw::CoarseGridSize(coarseIn, hw::C3DViewWidget::kCoarseBudget);
     hw::TerrainMesh coarse = hw::BuildTerrainMesh(coarseIn, settings, hw::SplitStyle::Cross);
     std::printf("  coarse mesh while moving: grid %u, %llu brushes\n", coarseIn.gridSize,
                 static_cast<unsigned long long>(coarse.prismCount));
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     {
-        C3DViewWidget view;
+        hw::C3DViewWidget view;
         view.resize(800, 600);
         view.SetMeshes(std::move(mesh), std::move(coarse), {"Grid square: 32 x 32 units"}, true);
         view.show();

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(hw::kRegistryKey));
-    QCoreApplication::setApplicationName(QString::fromLatin1(CHillwrightApp::kApplicationName));
+    QCoreApplication::setApplicationName(QString::fromLatin1(hw::CHillwrightApp::kApplicationName));
     QTemporaryDir userStore;
     if (!userStore.isValid())
         return 2;

@@ -21,7 +21,7 @@ namespace {
 TEST(MainDialogEntries, HelpButtonOpensTheHelpPageBelowTheWorkingDirectory) {
     test::CShellRecorder shell;
     AppSettings settings = DefaultSettings();
-    CHillwrightDlg dlg(settings);
+    hw::CHillwrightDlg dlg(settings);
     auto* help = dlg.findChild<QPushButton*>(QString::number(hw::ID_HELP));
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->text(), QStringLiteral("&Help"));
@@ -33,7 +33,7 @@ TEST(MainDialogEntries, HelpButtonOpensTheHelpPageBelowTheWorkingDirectory) {
 
 TEST(MainDialogEntries, ContextMenuOffersTheAboutEntry) {
     AppSettings settings = DefaultSettings();
-    CHillwrightDlg dlg(settings);
+    hw::CHillwrightDlg dlg(settings);
     dlg.show();
 
     QStringList entries;

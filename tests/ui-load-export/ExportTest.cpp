@@ -194,7 +194,7 @@ TEST_F(ExportTest, DoneWritesTheStylePageAsItStandsInFront) {
         Done();
         EXPECT_EQ(Slurp(dir / "typed.map"), Slurp(dir / "taken.map"));
         // And the figures shown are those of the map written.
-        const CStylePage::StyleOptions taken = dlg->StylePage()->Options();
+        const hw::CStylePage::StyleOptions taken = dlg->StylePage()->Options();
         EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE).toStdString(),
                   hw::FormatMaxMapSize(
                       hw::ComputeFigures(9, 9, 4, taken.hFactor, taken.xSize, taken.ySize)));
@@ -293,7 +293,7 @@ TEST_F(ExportTest, AWrittenMapIsDescribedOnTheGeneralPageUntilTheNextChange) {
         ASSERT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
         const auto size = static_cast<qint64>(fs::file_size(dir / "t.map"));
         const hw::DibView image = dlg->Image()->View();
-        const CStylePage::StyleOptions taken = dlg->StylePage()->Options();
+        const hw::CStylePage::StyleOptions taken = dlg->StylePage()->Options();
         const std::uint64_t brushes =
             hw::ComputeFigures(hw::ImageWidth(image), hw::ImageHeight(image), 2, taken.hFactor,
                                taken.xSize, taken.ySize)

@@ -186,13 +186,13 @@ TEST(StoreTrouble, TheDialogStartsOnDefaultsWithoutAMessage) {
         CBoxRecorder boxes(log, desktop);
         CFileDialogAnswer files;
         CProgressRecorder progress(log, desktop);
-        CHillwrightApp app;
+        hw::CHillwrightApp app;
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<CHillwrightDlg*>(QApplication::activeModalWidget());
+            auto* dlg = qobject_cast<hw::CHillwrightDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(dlg, nullptr);
             ran = true;
-            CTexturesPage* page = dlg->TexturesPage();
+            hw::CTexturesPage* page = dlg->TexturesPage();
             EXPECT_EQ(page->Names().face.toStdString(), defaults.TextureFace);
             EXPECT_EQ(page->Names().side.toStdString(), defaults.TextureSide);
             EXPECT_TRUE(hw::IsDlgButtonChecked(page, hw::IDC_CRAYSCALE)) << "Crayscale";

@@ -174,7 +174,7 @@ class DialogTest : public hw::test::MainDialogFixture {
         int count = 0;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
-                count += (picture.pixel(x, y) & 0xFFFFFF) == CHeightMapView::kGridColour;
+                count += (picture.pixel(x, y) & 0xFFFFFF) == hw::CHeightMapView::kGridColour;
         return count;
     }
 

@@ -254,7 +254,7 @@ TEST_F(LoadTest, AnImageNoGridFitsIsSaidOnceAtTheLoad) {
         boxes.shown.clear();
         LoadFile(WriteBmp("thin.bmp", Picture(w, h, Ramp)));
         ASSERT_NE(dlg->Image(), nullptr);
-        EXPECT_EQ(boxes.Texts(), QStringList{QString::fromLatin1(kMsgNoGridFits)});
+        EXPECT_EQ(boxes.Texts(), QStringList{QString::fromLatin1(hw::kMsgNoGridFits)});
         EXPECT_EQ(ImageSizeText(), QStringLiteral("%1x%2").arg(w).arg(h));
         EXPECT_EQ(GridButtonText(), "Show Grid");
         EXPECT_EQ(GridPixels(Preview()), 0);
@@ -286,7 +286,7 @@ TEST_F(LoadTest, TheFileDialogStartsInTheFolderOfTheLastImageLoaded) {
     EXPECT_EQ(settings.ImageFolder, sub.string());
 
     // A refused file is no image loaded: the folder stays.
-    dlg = std::make_unique<CHillwrightDlg>(settings);
+    dlg = std::make_unique<hw::CHillwrightDlg>(settings);
     dlg->show();
     LoadFile(WriteBmp("refused.bmp", std::vector<std::uint8_t>(10, 'X')));
     ASSERT_EQ(dlg->Image(), nullptr);
@@ -361,9 +361,9 @@ TEST_F(LoadTest, GreymapAndPngHeightMapsLoadAndShow) {
 TEST_F(LoadTest, ARefusedFileLeavesTheThreeDViewWithoutTerrain) {
     HoldImageWithGrid();
     dlg->On3DView();
-    C3DViewWnd* view = dlg->findChild<C3DViewWnd*>();
+    hw::C3DViewWnd* view = dlg->findChild<hw::C3DViewWnd*>();
     if (!view)
-        view = qobject_cast<C3DViewWnd*>(QApplication::activeWindow());
+        view = qobject_cast<hw::C3DViewWnd*>(QApplication::activeWindow());
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->Source().has_value(); }, 2000));
     LoadFile(WriteBmp("refused.bmp", std::vector<std::uint8_t>(10, 'X')));

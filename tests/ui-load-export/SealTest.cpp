@@ -24,7 +24,7 @@ class SealTest : public DialogTest {
         dlg.reset();
         if (change)
             change();
-        dlg = std::make_unique<CHillwrightDlg>(settings);
+        dlg = std::make_unique<hw::CHillwrightDlg>(settings);
         dlg->show();
         dlg->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));

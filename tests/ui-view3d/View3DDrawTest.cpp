@@ -17,11 +17,11 @@ class View3DDraw : public View3DFixture {
     void SetUp() override {
         View3DFixture::SetUp();
         QString reason;
-        if (!Probe3DView(&reason))
+        if (!hw::Probe3DView(&reason))
             GTEST_SKIP() << "no OpenGL 3.3: " << reason.toStdString();
     }
 
-    C3DViewWidget* OpenDrawing(C3DViewWnd*& window) {
+    hw::C3DViewWidget* OpenDrawing(hw::C3DViewWnd*& window) {
         window = Open();
         window->resize(640, 480);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -42,8 +42,8 @@ class View3DDraw : public View3DFixture {
 
 TEST_F(View3DDraw, DrawsEveryBrushOfTheMapAndFollowsTheGridSize) {
     Load(33, 25);
-    C3DViewWnd* window = nullptr;
-    C3DViewWidget* view = OpenDrawing(window);
+    hw::C3DViewWnd* window = nullptr;
+    hw::C3DViewWidget* view = OpenDrawing(window);
     ASSERT_NE(view, nullptr);
     QImage frame = view->grabFramebuffer();
     ASSERT_TRUE(view->Ready());
@@ -74,8 +74,8 @@ TEST_F(View3DDraw, DrawsEveryBrushOfTheMapAndFollowsTheGridSize) {
 
 TEST_F(View3DDraw, SimplifiedTerrainIsDrawnAsTheSimplifiedMap) {
     Load(33, 25);
-    C3DViewWnd* window = nullptr;
-    C3DViewWidget* view = OpenDrawing(window);
+    hw::C3DViewWnd* window = nullptr;
+    hw::C3DViewWidget* view = OpenDrawing(window);
     ASSERT_NE(view, nullptr);
     auto* simplify = ui_tests::Item<QCheckBox>(dlg->StylePage(), hw::IDC_SIMPLIFY);
     ASSERT_NE(simplify, nullptr);
@@ -84,7 +84,7 @@ TEST_F(View3DDraw, SimplifiedTerrainIsDrawnAsTheSimplifiedMap) {
     view->grabFramebuffer();
     ASSERT_TRUE(window->Source().has_value());
     std::uint64_t expected = 0;
-    const ViewSource& s = *window->Source();
+    const hw::ViewSource& s = *window->Source();
     hw::ForEachMapPrism(s.input, s.settings, s.style, s.simplify,
                         [&](const hw::TerrainPrism&) { ++expected; });
     EXPECT_EQ(view->DrawnPrisms(), expected);
@@ -94,8 +94,8 @@ TEST_F(View3DDraw, SimplifiedTerrainIsDrawnAsTheSimplifiedMap) {
 
 TEST_F(View3DDraw, WireframeDrawsTheBrushEdges) {
     Load(17, 17);
-    C3DViewWnd* window = nullptr;
-    C3DViewWidget* view = OpenDrawing(window);
+    hw::C3DViewWnd* window = nullptr;
+    hw::C3DViewWidget* view = OpenDrawing(window);
     ASSERT_NE(view, nullptr);
     const int plain = DarkPixels(view->grabFramebuffer());
     auto* box = window->findChild<QCheckBox*>();
@@ -113,8 +113,8 @@ TEST_F(View3DDraw, WireframeDrawsTheBrushEdges) {
 
 TEST_F(View3DDraw, ALargeMapIsDrawnCoarserWhileTheCameraMoves) {
     Load(401, 401);
-    C3DViewWnd* window = nullptr;
-    C3DViewWidget* view = OpenDrawing(window);
+    hw::C3DViewWnd* window = nullptr;
+    hw::C3DViewWidget* view = OpenDrawing(window);
     ASSERT_NE(view, nullptr);
     view->grabFramebuffer();
     EXPECT_EQ(view->DrawnPrisms(), 2u * 400 * 400);
@@ -125,7 +125,7 @@ TEST_F(View3DDraw, ALargeMapIsDrawnCoarserWhileTheCameraMoves) {
     EXPECT_TRUE(view->Moving());
     EXPECT_NE(view->Camera().Yaw(), yaw);
     view->grabFramebuffer();
-    EXPECT_LE(view->DrawnPrisms(), C3DViewWidget::kCoarseBudget);
+    EXPECT_LE(view->DrawnPrisms(), hw::C3DViewWidget::kCoarseBudget);
     EXPECT_GT(view->DrawnPrisms(), 0u);
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(360, 230));
 
@@ -138,11 +138,11 @@ TEST_F(View3DDraw, ALargeMapIsDrawnCoarserWhileTheCameraMoves) {
 
 TEST_F(View3DDraw, KeysAndWheelMoveTheCameraAndHomeBringsItBack) {
     Load(20, 20);
-    C3DViewWnd* window = nullptr;
-    C3DViewWidget* view = OpenDrawing(window);
+    hw::C3DViewWnd* window = nullptr;
+    hw::C3DViewWidget* view = OpenDrawing(window);
     ASSERT_NE(view, nullptr);
     view->setFocus();
-    const CViewCamera home = view->Camera();
+    const hw::CViewCamera home = view->Camera();
     QTest::keyClick(view, Qt::Key_Left);
     EXPECT_NE(view->Camera().Yaw(), home.Yaw());
     QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
             grid = std::atol(argv[n]);
     }
     hw::AppSettings settings = hw::DefaultSettings();
-    CHillwrightDlg dlg(settings);
+    hw::CHillwrightDlg dlg(settings);
     dlg.show();
     hw::FileByteSource file(argv[2]);
     hw::LoadOutcome outcome = hw::CheckLoadedImage(hw::ReadBmpFile(file));
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     if (simplify)
         hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, true);
     dlg.On3DView();
-    C3DViewWnd* view = dlg.View3D();
+    hw::C3DViewWnd* view = dlg.View3D();
     view->resize(800, 600);
     view->Refresh();
     if (!view->View()) {

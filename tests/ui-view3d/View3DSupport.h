@@ -35,12 +35,12 @@ class View3DFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         settings = hw::DefaultSettings();
-        dlg = std::make_unique<CHillwrightDlg>(settings);
+        dlg = std::make_unique<hw::CHillwrightDlg>(settings);
         dlg->show();
     }
     void TearDown() override {
         dlg.reset();
-        SetProbe3DViewForTesting({});
+        hw::SetProbe3DViewForTesting({});
     }
 
     // Loads a width x height map named name through the "..." button.
@@ -56,9 +56,9 @@ class View3DFixture : public ::testing::Test {
         ASSERT_TRUE(dlg->Image());
     }
 
-    C3DViewWnd* Open() {
+    hw::C3DViewWnd* Open() {
         dlg->On3DView();
-        C3DViewWnd* view = dlg->View3D();
+        hw::C3DViewWnd* view = dlg->View3D();
         EXPECT_NE(view, nullptr);
         return view;
     }
@@ -70,7 +70,7 @@ class View3DFixture : public ::testing::Test {
     ui_tests::CMessageRecorder messages;
     ui_tests::CFileDialogRecorder files;
     hw::AppSettings settings;
-    std::unique_ptr<CHillwrightDlg> dlg;
+    std::unique_ptr<hw::CHillwrightDlg> dlg;
 };
 
 } // namespace view3d_tests

@@ -29,7 +29,7 @@ TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog) {
     gridBox->setFocus();
     QTest::keyClick(gridBox, Qt::Key_3, Qt::ControlModifier);
     ASSERT_NE(dlg->View3D(), nullptr);
-    C3DViewWnd* first = dlg->View3D();
+    hw::C3DViewWnd* first = dlg->View3D();
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->isWindow());
     EXPECT_FALSE(first->isModal());
@@ -73,7 +73,7 @@ TEST_F(View3DFixture, ContextMenuEntryStandsBesideAboutAndOpensTheView) {
 }
 
 TEST_F(View3DFixture, WithoutAnImageTheWindowSaysSoAndLaterFollowsALoad) {
-    C3DViewWnd* view = Open();
+    hw::C3DViewWnd* view = Open();
     EXPECT_EQ(view->windowTitle(), QStringLiteral("3D view"));
     EXPECT_TRUE(view->Message().startsWith(QStringLiteral("No height map loaded.")));
     EXPECT_FALSE(view->Source().has_value());
@@ -87,12 +87,12 @@ TEST_F(View3DFixture, WithoutAnImageTheWindowSaysSoAndLaterFollowsALoad) {
 }
 
 TEST_F(View3DFixture, WithoutOpenGLTheWindowExplainsAndNothingElseBreaks) {
-    SetProbe3DViewForTesting([](QString* reason) {
+    hw::SetProbe3DViewForTesting([](QString* reason) {
         *reason = QStringLiteral("No OpenGL context could be created.");
         return false;
     });
     Load(9, 7);
-    C3DViewWnd* view = Open();
+    hw::C3DViewWnd* view = Open();
     EXPECT_EQ(view->View(), nullptr);
     EXPECT_TRUE(view->Message().contains(QStringLiteral("needs OpenGL 3.3")));
     EXPECT_TRUE(view->Message().contains(QStringLiteral("No OpenGL context could be created.")));
@@ -112,15 +112,15 @@ TEST_F(View3DFixture, WithoutOpenGLTheWindowExplainsAndNothingElseBreaks) {
 TEST_F(View3DFixture, TooSmallForOneCellSaysThereIsNothingToShow) {
     // One pixel wide: no cell at any grid size.
     Load(1, 5);
-    C3DViewWnd* view = Open();
+    hw::C3DViewWnd* view = Open();
     EXPECT_TRUE(view->Message().contains(QStringLiteral("no brushes")));
 }
 
 TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid) {
     Load(17, 13);
-    C3DViewWnd* view = Open();
+    hw::C3DViewWnd* view = Open();
     ASSERT_TRUE(view->Source().has_value());
-    const auto source = [&]() -> const ViewSource& { return *view->Source(); };
+    const auto source = [&]() -> const hw::ViewSource& { return *view->Source(); };
     EXPECT_EQ(source().style, hw::SplitStyle::Cross);
 
     struct Step {
@@ -128,8 +128,8 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid) {
         std::function<void()> change;
         std::function<bool()> seen;
     };
-    CStylePage* style = dlg->StylePage();
-    CTexturesPage* textures = dlg->TexturesPage();
+    hw::CStylePage* style = dlg->StylePage();
+    hw::CTexturesPage* textures = dlg->TexturesPage();
     auto* hBox = Item<QLineEdit>(style, hw::IDC_H_FACTOR);
     auto* xBox = Item<QLineEdit>(style, hw::IDC_X_SIZE);
     const Step steps[] = {
@@ -203,7 +203,7 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid) {
 
 TEST_F(View3DFixture, TheViewGoesWithTheDialog) {
     Load(9, 7);
-    QPointer<C3DViewWnd> view = Open();
+    QPointer<hw::C3DViewWnd> view = Open();
     dlg->reject();
     EXPECT_TRUE(view.isNull());
 }
@@ -215,28 +215,28 @@ TEST(ViewCamera, KeepsTheTerrainInViewAfterExtremeInputs) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* name;
-        std::function<void(CViewCamera&)> input;
+        std::function<void(hw::CViewCamera&)> input;
     };
     const Case cases[] = {
-        {"zoom far out", [](CViewCamera& c) { c.Zoom(-1e9f); }},
-        {"zoom far in", [](CViewCamera& c) { c.Zoom(1e9f); }},
+        {"zoom far out", [](hw::CViewCamera& c) { c.Zoom(-1e9f); }},
+        {"zoom far in", [](hw::CViewCamera& c) { c.Zoom(1e9f); }},
         {"many small zooms out",
-         [](CViewCamera& c) {
+         [](hw::CViewCamera& c) {
              for (int n = 0; n < 10000; ++n)
                  c.Zoom(-1);
          }},
-        {"orbit round and round", [](CViewCamera& c) { c.Orbit(1e30f, 1e30f); }},
-        {"orbit below the floor", [](CViewCamera& c) { c.Orbit(0, -1e9f); }},
-        {"pan off the edge", [&](CViewCamera& c) { c.Pan(1e12f, -1e12f, 600); }},
-        {"pan with no viewport", [](CViewCamera& c) { c.Pan(50, 50, 0); }},
+        {"orbit round and round", [](hw::CViewCamera& c) { c.Orbit(1e30f, 1e30f); }},
+        {"orbit below the floor", [](hw::CViewCamera& c) { c.Orbit(0, -1e9f); }},
+        {"pan off the edge", [&](hw::CViewCamera& c) { c.Pan(1e12f, -1e12f, 600); }},
+        {"pan with no viewport", [](hw::CViewCamera& c) { c.Pan(50, 50, 0); }},
         {"not a number",
-         [&](CViewCamera& c) {
+         [&](hw::CViewCamera& c) {
              c.Zoom(nan);
              c.Orbit(nan, inf);
              c.Pan(inf, nan, nan);
          }},
         {"everything at once",
-         [&](CViewCamera& c) {
+         [&](hw::CViewCamera& c) {
              for (int n = 0; n < 1000; ++n) {
                  c.Pan(1e6f, 1e6f, 1);
                  c.Orbit(-1e7f, 3e7f);
@@ -247,7 +247,7 @@ TEST(ViewCamera, KeepsTheTerrainInViewAfterExtremeInputs) {
     const QVector3D lo(-4096, 0, 0), hi(0, 8192, 800);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CViewCamera camera;
+        hw::CViewCamera camera;
         camera.SetBounds(lo, hi);
         camera.Home();
         c.input(camera);
@@ -256,8 +256,8 @@ TEST(ViewCamera, KeepsTheTerrainInViewAfterExtremeInputs) {
         EXPECT_TRUE(t.x() >= lo.x() && t.x() <= hi.x());
         EXPECT_TRUE(t.y() >= lo.y() && t.y() <= hi.y());
         EXPECT_TRUE(t.z() >= lo.z() && t.z() <= hi.z());
-        EXPECT_GE(camera.Pitch(), CViewCamera::kMinPitch);
-        EXPECT_LE(camera.Pitch(), CViewCamera::kMaxPitch);
+        EXPECT_GE(camera.Pitch(), hw::CViewCamera::kMinPitch);
+        EXPECT_LE(camera.Pitch(), hw::CViewCamera::kMaxPitch);
         EXPECT_GE(camera.Distance(), camera.MinDistance());
         EXPECT_LE(camera.Distance(), camera.MaxDistance());
         EXPECT_GT(camera.Eye().z(), t.z());
@@ -272,17 +272,17 @@ TEST(ViewCamera, KeepsTheTerrainInViewAfterExtremeInputs) {
         EXPECT_TRUE(std::abs(target.z() / target.w()) < 1);
         // The bounding sphere still spans a sixth of the field of view or more.
         EXPECT_GE(camera.Radius() / camera.Distance(),
-                  std::sin(CViewCamera::kFieldOfView / 2 * 3.14159265f / 180) / 6.01f);
+                  std::sin(hw::CViewCamera::kFieldOfView / 2 * 3.14159265f / 180) / 6.01f);
     }
 }
 
 TEST(ViewCamera, AnotherBoxForTheSameTerrainKeepsTheView) {
-    CViewCamera camera;
+    hw::CViewCamera camera;
     camera.SetBounds(QVector3D(-1000, 0, 0), QVector3D(0, 1000, 100));
     camera.Home();
     camera.Orbit(120, 40);
     camera.Pan(80, 30, 600);
-    const CViewCamera before = camera;
+    const hw::CViewCamera before = camera;
     // Twice the cell size: the same place on a box twice as large.
     camera.Refit(QVector3D(-2000, 0, 0), QVector3D(0, 2000, 200));
     EXPECT_FLOAT_EQ(camera.Yaw(), before.Yaw());
@@ -293,7 +293,7 @@ TEST(ViewCamera, AnotherBoxForTheSameTerrainKeepsTheView) {
 }
 
 TEST(ViewCamera, HomeShowsTheWholeTerrainWhateverCameBefore) {
-    CViewCamera camera;
+    hw::CViewCamera camera;
     const QVector3D lo(-1000, 0, 0), hi(0, 3000, 500);
     camera.SetBounds(lo, hi);
     camera.Orbit(333, 77);

@@ -18,7 +18,7 @@ using widget_tests::MakePalette;
 
 namespace {
 
-QImage Grab(CHeightMapView& view) {
+QImage Grab(hw::CHeightMapView& view) {
     return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -43,7 +43,7 @@ class HeightMapViewTest : public ::testing::Test {
         return wrong;
     }
 
-    CHeightMapView m_view;
+    hw::CHeightMapView m_view;
 };
 
 TEST_F(HeightMapViewTest, FaceColourWithoutImageEvenWithGridOn) {
@@ -196,7 +196,7 @@ TEST_P(GridLinesTest, LinesFallOnTheStretchedPixelCentres) {
         MakeDib(static_cast<std::uint32_t>(c.imageWidth), static_cast<std::uint32_t>(c.imageHeight),
                 colours, [](auto, auto) { return std::uint8_t{0}; });
     const hw::Palette palette = MakePalette(colours);
-    CHeightMapView view;
+    hw::CHeightMapView view;
     view.resize(c.viewSize, c.viewSize);
     view.SetImage(&dib, &palette);
     view.SetGrid(c.gridSize, true);
@@ -204,7 +204,7 @@ TEST_P(GridLinesTest, LinesFallOnTheStretchedPixelCentres) {
 
     const QRgb yellow = qRgb(255, 255, 0);
     // Yellow at the layer's opacity over the black picture.
-    const int tint = static_cast<int>(255 * CHeightMapView::kDenseGridOpacity + 0.5);
+    const int tint = static_cast<int>(255 * hw::CHeightMapView::kDenseGridOpacity + 0.5);
     auto isTint = [&](QRgb p) {
         return qBlue(p) == 0 && qRed(p) == qGreen(p) && std::abs(qRed(p) - tint) <= 2;
     };

@@ -21,12 +21,12 @@
 namespace {
 
 // Opens up the control's state for the hover checks.
-class TabCtrlProbe : public CPageTabCtrl {
+class TabCtrlProbe : public hw::CPageTabCtrl {
   public:
-    using CPageTabCtrl::m_bTracking;
-    using CPageTabCtrl::m_hoverTimer;
-    using CPageTabCtrl::m_nHotTab;
-    using CPageTabCtrl::m_nPrevSel;
+    using hw::CPageTabCtrl::m_bTracking;
+    using hw::CPageTabCtrl::m_hoverTimer;
+    using hw::CPageTabCtrl::m_nHotTab;
+    using hw::CPageTabCtrl::m_nPrevSel;
 };
 
 // A page that logs being shown and explicitly hidden, and runs a handler when hidden.
@@ -306,7 +306,7 @@ TEST_F(TabColoursTest, LeavingTheControlUnlightsOnTheTimer) {
 TEST_F(TabColoursTest, WithoutHoverColourNoTimerRuns) {
     QTest::mouseMove(m_tabs.tabBar(), Tab(1).center());
     QTest::mouseMove(m_tabs.tabBar(), Tab(2).center());
-    QTest::qWait(3 * CPageTabCtrl::kHoverPeriodMs);
+    QTest::qWait(3 * hw::CPageTabCtrl::kHoverPeriodMs);
     EXPECT_FALSE(m_tabs.m_hoverTimer.isActive());
     EXPECT_FALSE(m_tabs.m_bTracking);
 }
@@ -348,7 +348,7 @@ TEST_P(ReadableTitlesTest, LitAndSelectedTitlesContrastWithTheFace) {
     const QColor selected = m_tabs.TitleColour(0);
     const QColor unlit = m_tabs.TitleColour(2);
     for (const QColor& title : {lit, selected, unlit}) {
-        EXPECT_GE(CPageTabCtrl::ContrastRatio(title, face), CPageTabCtrl::kMinTitleContrast)
+        EXPECT_GE(hw::CPageTabCtrl::ContrastRatio(title, face), hw::CPageTabCtrl::kMinTitleContrast)
             << title.name().toStdString() << " on " << face.name().toStdString();
     }
     EXPECT_NE(lit, unlit);
@@ -366,23 +366,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
 
 TEST(TitleContrast, RatioAndAdjustment) {
-    EXPECT_NEAR(CPageTabCtrl::ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
-    EXPECT_NEAR(CPageTabCtrl::ContrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
-    EXPECT_NEAR(CPageTabCtrl::ContrastRatio(QColor(120, 30, 200), QColor(120, 30, 200)), 1.0, 1e-9);
+    EXPECT_NEAR(hw::CPageTabCtrl::ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(hw::CPageTabCtrl::ContrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_NEAR(hw::CPageTabCtrl::ContrastRatio(QColor(120, 30, 200), QColor(120, 30, 200)), 1.0,
+                1e-9);
     // A colour that contrasts enough is kept as it is.
-    EXPECT_EQ(CPageTabCtrl::ReadableOn(QColor(0, 0, 255), QColor(240, 240, 240), 4.5),
+    EXPECT_EQ(hw::CPageTabCtrl::ReadableOn(QColor(0, 0, 255), QColor(240, 240, 240), 4.5),
               QColor(0, 0, 255));
     // One that does not moves towards whichever end of the scale is farther.
-    const QColor onLight = CPageTabCtrl::ReadableOn(Qt::white, QColor(240, 240, 240), 4.5);
-    EXPECT_GE(CPageTabCtrl::ContrastRatio(onLight, QColor(240, 240, 240)), 4.5);
-    const QColor onDark = CPageTabCtrl::ReadableOn(QColor(0, 0, 255), QColor(53, 53, 53), 4.5);
-    EXPECT_GE(CPageTabCtrl::ContrastRatio(onDark, QColor(53, 53, 53)), 4.5);
+    const QColor onLight = hw::CPageTabCtrl::ReadableOn(Qt::white, QColor(240, 240, 240), 4.5);
+    EXPECT_GE(hw::CPageTabCtrl::ContrastRatio(onLight, QColor(240, 240, 240)), 4.5);
+    const QColor onDark = hw::CPageTabCtrl::ReadableOn(QColor(0, 0, 255), QColor(53, 53, 53), 4.5);
+    EXPECT_GE(hw::CPageTabCtrl::ContrastRatio(onDark, QColor(53, 53, 53)), 4.5);
     EXPECT_GT(onDark.blue(), onDark.red()); // still a blue
 }
 
 // The dialog lays the control out before it adds the pages.
 TEST(PageTabStrip, TabsAddedToAShownControlGetTheirHeight) {
-    CPageTabCtrl tabs;
+    hw::CPageTabCtrl tabs;
     tabs.resize(300, 200);
     tabs.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
@@ -402,7 +403,7 @@ TEST(PageTabTitles, DrawnCutTo62Characters) {
                           {"WWWW" + QString(62, QLatin1Char(' ')), true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.toStdString());
-        CPageTabCtrl tabs;
+        hw::CPageTabCtrl tabs;
         tabs.resize(900, 200);
         auto* page = new QWidget;
         page->resize(100, 100);

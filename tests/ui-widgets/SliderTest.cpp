@@ -29,7 +29,7 @@ class SliderRangeTest : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(SliderRangeTest, MaxIsKeptValueStaysWithinOneToMax) {
     const RangeCase& c = GetParam();
-    CSlider slider;
+    hw::CSlider slider;
     slider.SetMax(c.max);
     slider.SetValue(c.setValue);
     EXPECT_EQ(slider.GetMax(), c.max);
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Slider, SliderRangeTest,
                                            RangeCase{255, -7, 1}, RangeCase{255, 300, 255}));
 
 TEST(Slider, StartsAtOneAndLoweringTheMaxPullsTheValueDown) {
-    CSlider slider;
+    hw::CSlider slider;
     EXPECT_EQ(slider.GetValue(), 1);
     slider.SetMax(100);
     slider.SetValue(60);
@@ -88,9 +88,9 @@ class SliderEventsTest : public ::testing::Test {
             .center();
     }
 
-    CSlider m_slider;
-    QSignalSpy m_mouseUps{&m_slider, &CSlider::MouseUp};
-    QSignalSpy m_keyUps{&m_slider, &CSlider::KeyUp};
+    hw::CSlider m_slider;
+    QSignalSpy m_mouseUps{&m_slider, &hw::CSlider::MouseUp};
+    QSignalSpy m_keyUps{&m_slider, &hw::CSlider::KeyUp};
 };
 
 TEST_F(SliderEventsTest, SettingMaxOrValueRaisesNothing) {

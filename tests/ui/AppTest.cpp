@@ -27,11 +27,11 @@ class AppTest : public ::testing::Test {
 
     // Runs start-up on the test's store; `inside` acts on the open dialog,
     // then the dialog is ended by `close` (it must end it).
-    void Run(const std::function<void(CHillwrightDlg&)>& inside,
-             const std::function<void(CHillwrightDlg&)>& close) {
+    void Run(const std::function<void(hw::CHillwrightDlg&)>& inside,
+             const std::function<void(hw::CHillwrightDlg&)>& close) {
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<CHillwrightDlg*>(QApplication::activeModalWidget());
+            auto* dlg = qobject_cast<hw::CHillwrightDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(dlg, nullptr);
             EXPECT_EQ(app.m_pMainWnd, dlg);
             ran = true;
@@ -49,7 +49,7 @@ class AppTest : public ::testing::Test {
         EXPECT_EQ(app.m_pMainWnd, nullptr);
     }
 
-    static void ClickClose(CHillwrightDlg& dlg) {
+    static void ClickClose(hw::CHillwrightDlg& dlg) {
         QTest::mouseClick(hw::GetDlgItemAs<QPushButton>(&dlg, hw::IDCANCEL), Qt::LeftButton);
     }
 
@@ -65,12 +65,12 @@ class AppTest : public ::testing::Test {
 
     QTemporaryDir dir;
     CMessageRecorder messages;
-    CHillwrightApp app;
+    hw::CHillwrightApp app;
 };
 
 TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue) {
     Run(
-        [](CHillwrightDlg& dlg) {
+        [](hw::CHillwrightDlg& dlg) {
             EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.TexturesPage(), hw::IDC_CRAYSCALE));
             for (int id : {hw::IDC_BRIGHT, hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE,
                            hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
@@ -97,7 +97,7 @@ TEST_F(AppTest, StoredTwoAndFiveAreShownAsCrayscaleAndCheckedAndSavedAsZeroAndOn
     Store("DetailRed", 5);
     Store("TextureFace", QString());
     Run(
-        [](CHillwrightDlg& dlg) {
+        [](hw::CHillwrightDlg& dlg) {
             EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.TexturesPage(), hw::IDC_CRAYSCALE));
             EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.TexturesPage(), hw::IDC_DETAIL_RED));
             // An empty name could not stand in the map: the default takes its place.
@@ -111,16 +111,16 @@ TEST_F(AppTest, StoredTwoAndFiveAreShownAsCrayscaleAndCheckedAndSavedAsZeroAndOn
 }
 
 TEST_F(AppTest, EveryWayOfClosingSavesWhatThePageShows) {
-    const std::pair<const char*, std::function<void(CHillwrightDlg&)>> ways[] = {
+    const std::pair<const char*, std::function<void(hw::CHillwrightDlg&)>> ways[] = {
         {"Close", ClickClose},
-        {"Escape", [](CHillwrightDlg& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }},
-        {"close box", [](CHillwrightDlg& dlg) { dlg.close(); }},
+        {"Escape", [](hw::CHillwrightDlg& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }},
+        {"close box", [](hw::CHillwrightDlg& dlg) { dlg.close(); }},
     };
     int method = 1;
     for (const auto& [name, close] : ways) {
         SCOPED_TRACE(name);
         Run(
-            [method](CHillwrightDlg& dlg) {
+            [method](hw::CHillwrightDlg& dlg) {
                 // Chosen and left in front: nothing hid the page before the end.
                 Tabs(dlg)->SelectPage(2);
                 QTest::mouseClick(hw::GetDlgItem(dlg.TexturesPage(),
@@ -141,7 +141,7 @@ TEST_F(AppTest, EveryWayOfClosingSavesWhatThePageShows) {
 
 TEST_F(AppTest, WhatOneRunSavesTheNextRunShows) {
     Run(
-        [](CHillwrightDlg& dlg) {
+        [](hw::CHillwrightDlg& dlg) {
             Tabs(dlg)->SelectPage(2);
             for (int id : {hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_GREEN})
                 QTest::mouseClick(hw::GetDlgItem(dlg.TexturesPage(), id), Qt::LeftButton);
@@ -154,7 +154,7 @@ TEST_F(AppTest, WhatOneRunSavesTheNextRunShows) {
         ClickClose);
     app.m_settings = hw::AppSettings{};
     Run(
-        [](CHillwrightDlg& dlg) {
+        [](hw::CHillwrightDlg& dlg) {
             for (int id : {hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_GREEN})
                 EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.TexturesPage(), id)) << id;
             EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.TexturesPage(), hw::IDC_DETAIL_RED));
@@ -167,9 +167,9 @@ TEST(App, TheProgramsOwnStartUpUsesThePellmoorStore) {
     // main() has moved the per-user store into a temporary folder.
     QSettings(QStringLiteral("Pellmoor"), QStringLiteral("Hillwright")).clear();
     CMessageRecorder messages;
-    CHillwrightApp app;
+    hw::CHillwrightApp app;
     QTimer::singleShot(0, [] {
-        if (auto* dlg = qobject_cast<CHillwrightDlg*>(QApplication::activeModalWidget())) {
+        if (auto* dlg = qobject_cast<hw::CHillwrightDlg*>(QApplication::activeModalWidget())) {
             hw::CheckDlgButton(dlg->TexturesPage(), hw::IDC_DETAIL_BLUE, true);
             dlg->reject();
         }
@@ -195,7 +195,7 @@ TEST(App, SettingsThatCannotBeSavedAreReportedOnce) {
     }
     const QString path = blocker + QStringLiteral("/settings.ini");
     CMessageRecorder messages;
-    CHillwrightApp app;
+    hw::CHillwrightApp app;
     QTimer::singleShot(0, [] {
         if (auto* dlg = QApplication::activeModalWidget())
             dlg->close();

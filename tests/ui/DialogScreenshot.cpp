@@ -66,12 +66,12 @@ bool Save(QWidget& widget, const QDir& folder, const char* name) {
 }
 
 // The "Quake 2 limits" line counted to its end.
-void WaitForLimits(CHillwrightDlg& dlg) {
+void WaitForLimits(hw::CHillwrightDlg& dlg) {
     if (!QTest::qWaitFor([&] { return !dlg.LimitsLine()->Busy(); }, 120000))
         std::fprintf(stderr, "the limits are still being counted\n");
 }
 
-void ShowGridAt(CHillwrightDlg& dlg, long size) {
+void ShowGridAt(hw::CHillwrightDlg& dlg, long size) {
     Slider(dlg)->SetValue(size);
     emit Slider(dlg)->MouseUp();
     if (!dlg.GridShown())
@@ -79,7 +79,7 @@ void ShowGridAt(CHillwrightDlg& dlg, long size) {
 }
 
 // The mouse over a tab until the control has lit it.
-void HoverTab(CHillwrightDlg& dlg, int index) {
+void HoverTab(hw::CHillwrightDlg& dlg, int index) {
     QTabBar* bar = Tabs(dlg)->tabBar();
     const QPoint at = bar->tabRect(index).center();
     QCursor::setPos(bar->mapToGlobal(at));
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     hw::AppSettings settings = hw::DefaultSettings();
     {
-        CHillwrightDlg dlg(settings);
+        hw::CHillwrightDlg dlg(settings);
         dlg.show();
         if (argc > 2) {
             std::optional<hw::LoadedImage> image = ReadImage(argv[2]);
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     }
     // The same dialog on a dark palette, a tab lit.
     QApplication::setPalette(DarkPalette());
-    CHillwrightDlg dark(settings);
+    hw::CHillwrightDlg dark(settings);
     dark.show();
     HoverTab(dark, 1);
     if (!Save(dark, folder, "dialog-hover-dark.png"))

@@ -20,7 +20,7 @@ hw::Palette Quadrants() {
     return {{200, 0, 0, 0}, {0, 200, 0, 0}, {0, 0, 200, 0}, {90, 90, 90, 0}};
 }
 
-QImage PreviewPixels(CHillwrightDlg& dlg) {
+QImage PreviewPixels(hw::CHillwrightDlg& dlg) {
     Settle();
     return PreviewOf(dlg)->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -132,7 +132,7 @@ TEST_F(MainDialogTest, AnImageNoGridFitsTurnsTheGridControlsOffAndDoneSaysWhy) {
         EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
         // Done says why there is no map, in the words of the load.
         QTest::mouseClick(Item<QPushButton>(dlg.get(), hw::IDOK), Qt::LeftButton);
-        EXPECT_EQ(messages.Texts(), QStringList{QString::fromLatin1(kMsgNoGridFits)});
+        EXPECT_EQ(messages.Texts(), QStringList{QString::fromLatin1(hw::kMsgNoGridFits)});
     }
     // An image that a grid fits turns them on again.
     Load(MakeImage(2, 2));
@@ -356,7 +356,7 @@ TEST_P(FiguresTest, GeneralPageShowsTheFiguresOfImageGridAndStyle) {
     // the arithmetic is asked about sizes beyond that too.
     Slider(*dlg)->SetMax(200);
     Slider(*dlg)->SetValue(c.grid);
-    CStylePage::StyleOptions style = dlg->StylePage()->Options();
+    hw::CStylePage::StyleOptions style = dlg->StylePage()->Options();
     style.hFactor = c.hf;
     style.xSize = c.xs;
     style.ySize = c.ys;

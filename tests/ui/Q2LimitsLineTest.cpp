@@ -151,7 +151,7 @@ TEST_F(Q2LimitsLineTest, CountsOffTheUserInterfaceThreadAndShowsOnlyTheNewest) {
     EXPECT_EQ(Line()->text(), "");
 
     // Two more requests before any result is in: only the last one shows.
-    QSignalSpy counted(dlg->LimitsLine(), &CQ2LimitsLine::Counted);
+    QSignalSpy counted(dlg->LimitsLine(), &hw::CQ2LimitsLine::Counted);
     Slider(*dlg)->SetValue(2);
     emit Slider(*dlg)->MouseUp();
     Slider(*dlg)->SetValue(4);
@@ -171,7 +171,7 @@ TEST(CountedTerrain, ReadsTheImagesOwnRowsAndKeepsTheImage) {
     hw::LoadedImage& loaded = *outcome.image;
     auto image = std::make_shared<hw::PackedDib>(std::move(loaded.dib));
     const hw::DibView view = image->View();
-    const auto terrain = CCountedTerrain::Of(image, loaded.palette);
+    const auto terrain = hw::CCountedTerrain::Of(image, loaded.palette);
     // No copy of the pixels: the count's rows are the image's own...
     const auto* first = terrain->in.pixels.data();
     EXPECT_GE(first, view.data());
@@ -322,17 +322,17 @@ TEST_F(SimplifiedFiguresTest, SayCountingWhileASlowCountRuns) {
     hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_ERROR, QStringLiteral("0"));
     hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_BRUSHES, QStringLiteral("1000000"));
     Tabs(*dlg)->SelectPage(0);
-    QSignalSpy slow(dlg->LimitsLine(), &CQ2LimitsLine::SlowCount);
-    QSignalSpy counted(dlg->LimitsLine(), &CQ2LimitsLine::Counted);
+    QSignalSpy slow(dlg->LimitsLine(), &hw::CQ2LimitsLine::SlowCount);
+    QSignalSpy counted(dlg->LimitsLine(), &hw::CQ2LimitsLine::Counted);
     // Whichever comes first: a count that is not slow never says so.
     ASSERT_TRUE(QTest::qWaitFor([&] { return slow.count() + counted.count() > 0; }, 60000));
     if (counted.count() == 0) {
-        EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), CHillwrightDlg::CountingText());
-        EXPECT_EQ(Figure(hw::IDC_FACES)->text(), CHillwrightDlg::CountingText());
-        EXPECT_NE(Figure(hw::IDC_MAX_MAP_SIZE)->text(), CHillwrightDlg::CountingText());
+        EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), hw::CHillwrightDlg::CountingText());
+        EXPECT_EQ(Figure(hw::IDC_FACES)->text(), hw::CHillwrightDlg::CountingText());
+        EXPECT_NE(Figure(hw::IDC_MAX_MAP_SIZE)->text(), hw::CHillwrightDlg::CountingText());
     }
     Counted();
-    EXPECT_NE(Figure(hw::IDC_POLYHEDRONS)->text(), CHillwrightDlg::CountingText());
+    EXPECT_NE(Figure(hw::IDC_POLYHEDRONS)->text(), hw::CHillwrightDlg::CountingText());
     EXPECT_FALSE(Figure(hw::IDC_POLYHEDRONS)->text().isEmpty());
 }
 
