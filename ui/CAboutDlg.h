@@ -16,12 +16,16 @@ class CAboutDlg : public QDialog, public CDialogData {
     explicit CAboutDlg(QWidget* parent = nullptr);
     ~CAboutDlg() override;
 
-    // Made with the dialog, so every opening starts with unvisited links.
-    CLinkStatic m_linkWebSite;
-    CLinkStatic m_linkAuthor;
+    const CLinkStatic& WebSiteLink() const { return m_linkWebSite; }
+    const CLinkStatic& AuthorLink() const { return m_linkAuthor; }
 
   protected:
     void DoDataExchange(CDataExchange& dx) override;
+
+  private:
+    // Made with the dialog, so every opening starts with unvisited links.
+    CLinkStatic m_linkWebSite;
+    CLinkStatic m_linkAuthor;
 };
 
 // Runs a fresh About box modally over parent. The main dialog's

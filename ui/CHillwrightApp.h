@@ -24,8 +24,13 @@ class CHillwrightApp {
     // The same on a given store.
     bool InitInstance(ISettingsStore& store);
 
+    // The settings of the run, loaded by InitInstance and saved after the dialog.
+    AppSettings& Settings() { return m_settings; }
+    // The main dialog while it runs; null otherwise.
+    QWidget* MainWnd() const { return m_pMainWnd; }
+
+  private:
     AppSettings m_settings;
-    // The main dialog while it runs.
     QWidget* m_pMainWnd = nullptr;
 };
 

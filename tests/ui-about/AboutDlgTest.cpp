@@ -50,8 +50,8 @@ TEST_F(AboutDlgTest, ShowsItsTextsPictureAndLinks) {
     QLabel* web = Label(dialog, IDC_WEBSITE);
     QLabel* author = Label(dialog, IDC_AUTHOR);
     ASSERT_TRUE(web && author);
-    EXPECT_EQ(dialog.m_linkWebSite.GetLabel(), web);
-    EXPECT_EQ(dialog.m_linkAuthor.GetLabel(), author);
+    EXPECT_EQ(dialog.WebSiteLink().GetLabel(), web);
+    EXPECT_EQ(dialog.AuthorLink().GetLabel(), author);
 
     // The web site link opens what it shows; the author link writes an e-mail.
     EXPECT_EQ(web->text(), QString::fromUtf8(about::kWebSite));
@@ -59,7 +59,7 @@ TEST_F(AboutDlgTest, ShowsItsTextsPictureAndLinks) {
     EXPECT_EQ(author->text(), QString::fromUtf8(about::kAuthorLine));
     const QString mailto = QStringLiteral("mailto:") + QString::fromUtf8(about::kAuthorEmail);
     EXPECT_EQ(author->toolTip(), mailto);
-    EXPECT_EQ(dialog.m_linkAuthor.GetTarget(), mailto);
+    EXPECT_EQ(dialog.AuthorLink().GetTarget(), mailto);
 
     for (QLabel* link : {web, author}) {
         SCOPED_TRACE(link->text().toStdString());
@@ -108,8 +108,8 @@ TEST_F(AboutDlgTest, EveryOpeningStartsWithUnvisitedLinks) {
     }
     CAboutDlg second;
     second.show();
-    EXPECT_FALSE(second.m_linkWebSite.IsFollowed());
-    EXPECT_FALSE(second.m_linkAuthor.IsFollowed());
+    EXPECT_FALSE(second.WebSiteLink().IsFollowed());
+    EXPECT_FALSE(second.AuthorLink().IsFollowed());
     EXPECT_EQ(Drawn(Label(second, IDC_WEBSITE)), kUnvisited);
     EXPECT_EQ(Drawn(Label(second, IDC_AUTHOR)), kUnvisited);
 }

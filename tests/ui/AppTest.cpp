@@ -33,7 +33,7 @@ class AppTest : public ::testing::Test {
         QTimer::singleShot(0, [&] {
             auto* dlg = qobject_cast<hw::CHillwrightDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(dlg, nullptr);
-            EXPECT_EQ(app.m_pMainWnd, dlg);
+            EXPECT_EQ(app.MainWnd(), dlg);
             ran = true;
             if (inside)
                 inside(*dlg);
@@ -46,7 +46,7 @@ class AppTest : public ::testing::Test {
         hw::CSettingsStore store(StorePath());
         EXPECT_FALSE(app.InitInstance(store));
         EXPECT_TRUE(ran);
-        EXPECT_EQ(app.m_pMainWnd, nullptr);
+        EXPECT_EQ(app.MainWnd(), nullptr);
     }
 
     static void ClickClose(hw::CHillwrightDlg& dlg) {
@@ -81,7 +81,7 @@ TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue) {
                       "e1u1/grass1_4");
         },
         ClickClose);
-    EXPECT_EQ(app.m_settings, hw::DefaultSettings());
+    EXPECT_EQ(app.Settings(), hw::DefaultSettings());
     QSettings raw(StorePath(), QSettings::IniFormat);
     raw.beginGroup(QStringLiteral("Settings"));
     EXPECT_EQ(raw.childKeys().size(), 17);
@@ -152,7 +152,7 @@ TEST_F(AppTest, WhatOneRunSavesTheNextRunShows) {
             Tabs(dlg)->SelectPage(0);
         },
         ClickClose);
-    app.m_settings = hw::AppSettings{};
+    app.Settings() = hw::AppSettings{};
     Run(
         [](hw::CHillwrightDlg& dlg) {
             for (int id : {hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE, hw::IDC_DETAIL_GREEN})
