@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace ui_tests;
@@ -110,6 +111,35 @@ TEST_F(PagesTest, TheHeightFactorIsTakenInWhenThePageIsLeft) {
               "2016x2016x256"); // the H factor box asks for nothing
     ClickTab(2);
     EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), "2016x2016x511");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(PagesTest, APagePutAwayOnItsOwnAsksForFreshFiguresOnce) {
+    const struct {
+        const char* name;
+        int index;
+        QWidget* page;
+        QSignalSpy asked;
+    } pages[] = {
+        {"General",
+         0,
+         dlg->GeneralPage(),
+         {dlg->GeneralPage(), &hw::CGeneralPage::FiguresOutOfDate}},
+        {"Style", 1, dlg->StylePage(), {dlg->StylePage(), &hw::CStylePage::FiguresOutOfDate}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.name);
+        ClickTab(p.index);
+        const auto before = p.asked.count();
+        ClickTab(2);
+        EXPECT_EQ(p.asked.count(), before + 1);
+        EXPECT_TRUE(p.page->isHidden());
+    }
+    // A page hidden with the whole dialog does not ask.
+    ClickTab(1);
+    const auto before = pages[1].asked.count();
+    dlg->hide();
+    EXPECT_EQ(pages[1].asked.count(), before);
     EXPECT_TRUE(messages.shown.empty());
 }
 
