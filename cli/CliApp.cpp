@@ -307,7 +307,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 const TerrainInput in = TerrainInputOverBlock(image->dib, image->palette, options);
                 std::optional<SealedMap> sealed;
                 if (o.seal)
-                    sealed = MakeSealedMap(in, settings.ColourMethod);
+                    sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
                 simplified = ForEachMapPrism(
                     in, settings, options.style, options.simplify, [&](const TerrainPrism& prism) {
                         simplifiedLimits.Add(sealed ? Centred(prism, *sealed) : prism);

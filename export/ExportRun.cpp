@@ -151,7 +151,7 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
     }
 
     if (ExceedsMapLimit(ImageWidth(dib), ImageHeight(dib), options.gridSize, options.hFactor,
-                        options.xSize, options.ySize, settings.SealInSkyBox != 0)) {
+                        options.xSize, options.ySize, IsOn(settings.SealInSkyBox))) {
         const UserMessage question{kMsgMapLimit, MessageIcon::Question};
         if (!callbacks.confirmLimit || !callbacks.confirmLimit(question)) {
             ExportResult result;

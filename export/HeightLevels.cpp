@@ -4,9 +4,8 @@
 
 namespace hw {
 
-int ColourLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                std::int32_t colourMethod) {
-    if (colourMethod == 1) {
+int ColourLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, ColourMethod method) {
+    if (method == ColourMethod::Bright) {
         return std::max({int{red}, int{green}, int{blue}});
     }
     return (int{red} + int{green} + int{blue}) / 3;

@@ -252,7 +252,7 @@ namespace {
 // The cells [first, end) of row j of cells, keeping the left corners of each
 // cell from the right corners of the one before: every point is formatted once
 // per row of cells, and the row's X and each column's Y once.
-void WriteRowOfCells(MapTextWriter& out, const TerrainInput& in, std::int32_t method,
+void WriteRowOfCells(MapTextWriter& out, const TerrainInput& in, ColourMethod method,
                      SplitStyle style, const FaceLineEnds& ends, std::uint64_t j,
                      std::uint64_t first, std::uint64_t end) {
     if (first >= end) {
@@ -281,7 +281,8 @@ void WriteRowOfCells(MapTextWriter& out, const TerrainInput& in, std::int32_t me
 class CellTextJob final : public IBlockTextJob {
   public:
     CellTextJob(const TerrainInput& in, const AppSettings& settings, SplitStyle style)
-        : m_in(in), m_method(settings.ColourMethod), m_style(style), m_ends(settings) {
+        : m_in(in), m_method(ColourMethodOf(settings.ColourMethod)), m_style(style),
+          m_ends(settings) {
         m_columns = CellsAcross(in);
         // No column means no cell at all: a row would read a corner of an
         // empty grid.
@@ -333,7 +334,7 @@ class CellTextJob final : public IBlockTextJob {
 
   private:
     const TerrainInput& m_in;
-    std::int32_t m_method;
+    ColourMethod m_method;
     SplitStyle m_style;
     FaceLineEnds m_ends;
     std::uint64_t m_columns = 0;
@@ -373,8 +374,8 @@ void WriteMapText(IMapSink& sink, const TerrainInput& terrain, const AppSettings
     MapTextWriter out(sink);
     // A sealed map moves the terrain into the middle of its sky box.
     std::optional<SealedMap> sealed;
-    if (settings.SealInSkyBox != 0) {
-        sealed = MakeSealedMap(terrain, settings.ColourMethod);
+    if (IsOn(settings.SealInSkyBox)) {
+        sealed = MakeSealedMap(terrain, ColourMethodOf(settings.ColourMethod));
     }
     const TerrainInput in = sealed ? CentredInput(terrain, *sealed) : terrain;
 

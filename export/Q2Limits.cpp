@@ -833,11 +833,11 @@ std::string Q2LimitsCounter::Line() const {
 Q2LimitsCounter CountExactQ2Limits(const TerrainInput& in, const AppSettings& settings,
                                    SplitStyle style) {
     Q2LimitsCounter counter(0);
-    if (settings.SealInSkyBox == 0) {
+    if (!IsOn(settings.SealInSkyBox)) {
         ForEachExactPrism(in, settings, style, [&](const TerrainPrism& p) { counter.Add(p); });
         return counter;
     }
-    const SealedMap sealed = MakeSealedMap(in, settings.ColourMethod);
+    const SealedMap sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
     ForEachExactPrism(CentredInput(in, sealed), settings, style,
                       [&](const TerrainPrism& p) { counter.Add(p); });
     AddSkyBrushes(counter, sealed);

@@ -28,7 +28,7 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
 // The highest corner top of the cells under a player standing at (x, y), in
 // the terrain's own coordinates: the corners of every cell its 32 x 32 box
 // touches, so no part of the surface under it stands above the highest.
-std::int64_t HighestTopNear(const TerrainInput& in, std::int32_t colourMethod, std::int64_t x,
+std::int64_t HighestTopNear(const TerrainInput& in, ColourMethod method, std::int64_t x,
                             std::int64_t y) {
     const std::uint64_t across = CellsAcross(in);
     const std::uint64_t down = CellsDown(in);
@@ -51,7 +51,7 @@ std::int64_t HighestTopNear(const TerrainInput& in, std::int32_t colourMethod, s
             const std::uint64_t ci = std::min(i, across - 1);
             const std::uint64_t cj = std::min(j, down - 1);
             const CellCorner c =
-                CornerOfCell(in, colourMethod, ci, cj, i > ci ? 1u : 0u, j > cj ? 1u : 0u);
+                CornerOfCell(in, method, ci, cj, i > ci ? 1u : 0u, j > cj ? 1u : 0u);
             highest = std::max(highest, c.top.z);
         }
     }
@@ -64,7 +64,7 @@ MapEntity Entity(std::vector<std::pair<std::string, std::string>> keys) {
 
 } // namespace
 
-SealedMap MakeSealedMap(const TerrainInput& in, std::int32_t colourMethod) {
+SealedMap MakeSealedMap(const TerrainInput& in, ColourMethod method) {
     SealedMap s;
     // Rows of cells run along negative x, columns along positive y.
     const std::int64_t lengthX = static_cast<std::int64_t>(CellsDown(in)) * in.xSize;
@@ -104,8 +104,7 @@ SealedMap MakeSealedMap(const TerrainInput& in, std::int32_t colourMethod) {
     // 24 units above its feet, which start 16 units above the terrain.
     const std::int64_t standY = -std::min<std::int64_t>(Half(y1 - y0) / 2, 256);
     const std::int64_t standX = 0;
-    const std::int64_t ground =
-        HighestTopNear(in, colourMethod, standX - s.offsetX, standY - s.offsetY);
+    const std::int64_t ground = HighestTopNear(in, method, standX - s.offsetX, standY - s.offsetY);
     s.playerStart = {standX, standY, ground + 40};
     s.entities.push_back(Entity({{"classname", "info_player_start"},
                                  {"origin", Vec(standX, standY, ground + 40)},

@@ -58,7 +58,7 @@ struct SealedMap {
 
 // The sealed map for a terrain (its offsets still 0). The player start's
 // height comes from the terrain's corners near it.
-SealedMap MakeSealedMap(const TerrainInput& in, std::int32_t colourMethod);
+SealedMap MakeSealedMap(const TerrainInput& in, ColourMethod method);
 
 // The terrain moved as the sealed map moves it.
 TerrainInput CentredInput(const TerrainInput& in, const SealedMap& sealed);

@@ -104,8 +104,8 @@ void WritePrismMapText(IMapSink& sink, const TerrainInput& in, const AppSettings
     // simplified surface stands above the exact corners by at most the error
     // it reached, so the player starts that much higher.
     std::optional<SealedMap> sealed;
-    if (settings.SealInSkyBox != 0) {
-        sealed = MakeSealedMap(in, settings.ColourMethod);
+    if (IsOn(settings.SealInSkyBox)) {
+        sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
         RaisePlayerStart(*sealed, terrain.errorReached);
     }
 

@@ -87,7 +87,7 @@ class Lattice {
         ny = static_cast<std::int64_t>(down + 1);
         xSize = in.xSize;
         ySize = in.ySize;
-        const std::int32_t method = settings.ColourMethod;
+        const ColourMethod method = ColourMethodOf(settings.ColourMethod);
 
         z.resize(static_cast<std::size_t>(nx * ny));
         if (across == 0 || down == 0) {

@@ -77,7 +77,7 @@ CellKind KindOfCell(SplitStyle style, std::uint64_t i, std::uint64_t j) {
     return (i + j) % 2 == 0 ? CellKind::Backslash : CellKind::Slash;
 }
 
-CellCorner CornerOfCell(const TerrainInput& in, std::int32_t colourMethod, std::uint64_t i,
+CellCorner CornerOfCell(const TerrainInput& in, ColourMethod method, std::uint64_t i,
                         std::uint64_t j, unsigned a, unsigned b) {
     const std::uint64_t g = in.gridSize == 0 ? 1 : in.gridSize;
     const std::uint64_t column = (i + a) * g;
@@ -97,7 +97,7 @@ CellCorner CornerOfCell(const TerrainInput& in, std::int32_t colourMethod, std::
     corner.top.x = in.offsetX - static_cast<std::int64_t>(j + b) * std::int64_t{in.xSize};
     corner.top.y = in.offsetY + static_cast<std::int64_t>(i + a) * std::int64_t{in.ySize};
     if (in.heights16.empty()) {
-        const int level = ColourLevel(colour.red, colour.green, colour.blue, colourMethod);
+        const int level = ColourLevel(colour.red, colour.green, colour.blue, method);
         corner.top.z = std::int64_t{level} * std::int64_t{in.hFactor} + 1;
     } else {
         corner.top.z = Top16(in.heights16[at], in.hFactor);
@@ -107,10 +107,11 @@ CellCorner CornerOfCell(const TerrainInput& in, std::int32_t colourMethod, std::
 
 std::array<Brush, 2> CellBrushes(const TerrainInput& in, const AppSettings& settings,
                                  std::uint64_t i, std::uint64_t j, CellKind kind) {
+    const ColourMethod method = ColourMethodOf(settings.ColourMethod);
     std::array<CellCorner, 4> corners;
     for (unsigned b = 0; b < 2; ++b) {
         for (unsigned a = 0; a < 2; ++a) {
-            corners[a + 2 * b] = CornerOfCell(in, settings.ColourMethod, i, j, a, b);
+            corners[a + 2 * b] = CornerOfCell(in, method, i, j, a, b);
         }
     }
 

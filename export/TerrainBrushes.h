@@ -118,7 +118,7 @@ constexpr std::int64_t Top16(std::uint16_t v, std::uint32_t hFactor) {
     return (2 * scaled + 65535) / (2 * 65535) + 1;
 }
 
-CellCorner CornerOfCell(const TerrainInput& in, std::int32_t colourMethod, std::uint64_t i,
+CellCorner CornerOfCell(const TerrainInput& in, ColourMethod method, std::uint64_t i,
                         std::uint64_t j, unsigned a, unsigned b);
 
 // The two brushes of cell (i, j), which must exist.

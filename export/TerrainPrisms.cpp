@@ -22,12 +22,13 @@ void ForEachExactPrism(const TerrainInput& in, const AppSettings& settings, Spli
                        const PrismVisitor& visit) {
     const std::uint64_t across = CellsAcross(in);
     const std::uint64_t down = CellsDown(in);
+    const ColourMethod method = ColourMethodOf(settings.ColourMethod);
     for (std::uint64_t j = 0; j < down; ++j) {
         for (std::uint64_t i = 0; i < across; ++i) {
             std::array<CellCorner, 4> corners;
             for (unsigned b = 0; b < 2; ++b) {
                 for (unsigned a = 0; a < 2; ++a) {
-                    corners[a + 2 * b] = CornerOfCell(in, settings.ColourMethod, i, j, a, b);
+                    corners[a + 2 * b] = CornerOfCell(in, method, i, j, a, b);
                 }
             }
             for (const BrushRecipe& r : CellRecipe(KindOfCell(style, i, j))) {

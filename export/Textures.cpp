@@ -28,7 +28,7 @@ const std::string& FaceTexture(const AppSettings& settings, BrushFace face, Colo
         return settings.TextureSide;
     }
     HW_ASSERT(face == BrushFace::Top);
-    if (settings.TextureByColour != 0) {
+    if (IsOn(settings.TextureByColour)) {
         switch (cls) {
         case ColourClass::Red:
             return settings.TextureRed;
@@ -44,7 +44,7 @@ const std::string& FaceTexture(const AppSettings& settings, BrushFace face, Colo
 }
 
 std::string_view FaceSuffix(const AppSettings& settings, ColourClass cls) {
-    if (settings.TextureByColour == 0) {
+    if (!IsOn(settings.TextureByColour)) {
         return kSuffixPlain;
     }
     std::int32_t flag = settings.DetailFace;
@@ -61,7 +61,7 @@ std::string_view FaceSuffix(const AppSettings& settings, ColourClass cls) {
     default:
         break;
     }
-    return flag != 0 ? kSuffixDetail : kSuffixPlain;
+    return IsOn(flag) ? kSuffixDetail : kSuffixPlain;
 }
 
 } // namespace hw

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t down = hw::CellsDown(in);
     for (std::uint64_t j = 0; j < down; ++j)
         for (std::uint64_t i = 0; i < across; ++i) {
-            const hw::CellCorner c = hw::CornerOfCell(in, 0, i, j, 1, 1);
+            const hw::CellCorner c = hw::CornerOfCell(in, hw::ColourMethod::Crayscale, i, j, 1, 1);
             hw::fuzz::Require(c.top.z >= 1 && c.top.z <= 255 * 60 + 1, "tops within the range");
         }
     return 0;

@@ -11,11 +11,22 @@ namespace hw {
 // The stored integers keep whatever value the store held, so that saving
 // writes back exactly what was read (a colour method of 2 stays 2). These name
 // the values the program itself writes; readers take 0 as off and any other
-// value as on, and a colour method other than Bright as Crayscale.
+// value as on (IsOn), and a colour method other than Bright as Crayscale
+// (ColourMethodOf).
 inline constexpr std::int32_t kColourMethodCrayscale = 0;
 inline constexpr std::int32_t kColourMethodBright = 1;
 constexpr std::int32_t StoredFlag(bool on) {
     return on ? 1 : 0;
+}
+constexpr bool IsOn(std::int32_t stored) {
+    return stored != 0;
+}
+
+// How a colour becomes a height level: the mean of its components
+// ("Crayscale") or the largest ("Bright").
+enum class ColourMethod : std::uint8_t { Crayscale, Bright };
+constexpr ColourMethod ColourMethodOf(std::int32_t stored) {
+    return stored == kColourMethodBright ? ColourMethod::Bright : ColourMethod::Crayscale;
 }
 
 struct AppSettings {

@@ -110,7 +110,7 @@ void CQ2LimitsLine::Run(const Request& request) {
         // A sealed map stands centred in its sky box, whose six brushes count too.
         std::optional<SealedMap> sealed;
         if (settings.SealInSkyBox != 0)
-            sealed = MakeSealedMap(in, settings.ColourMethod);
+            sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
         summary = ForEachMapPrism(
             in, settings, request.style, request.simplify,
             [&](const TerrainPrism& prism) {

@@ -44,7 +44,8 @@ std::string ReferenceMapText(const TerrainInput& in, const AppSettings& settings
     for (std::uint64_t j = 0; j < rows; ++j) {
         for (std::uint64_t i = 0; i < columns; ++i) {
             const auto corner = [&](unsigned a, unsigned b) {
-                return FormatCorner(CornerOfCell(in, settings.ColourMethod, i, j, a, b));
+                return FormatCorner(
+                    CornerOfCell(in, ColourMethodOf(settings.ColourMethod), i, j, a, b));
             };
             const CornerText c00 = corner(0, 0), c10 = corner(1, 0), c01 = corner(0, 1),
                              c11 = corner(1, 1);

@@ -22,19 +22,20 @@ TEST(ColourLevel, BothMethodsOverTheTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int{c.r} << "," << int{c.g} << "," << int{c.b});
-        EXPECT_EQ(ColourLevel(c.r, c.g, c.b, 0), c.grey);
-        EXPECT_EQ(ColourLevel(c.r, c.g, c.b, 1), c.bright);
+        EXPECT_EQ(ColourLevel(c.r, c.g, c.b, ColourMethod::Crayscale), c.grey);
+        EXPECT_EQ(ColourLevel(c.r, c.g, c.b, ColourMethod::Bright), c.bright);
         // The order of the components does not matter to either method.
-        EXPECT_EQ(ColourLevel(c.b, c.r, c.g, 0), c.grey);
-        EXPECT_EQ(ColourLevel(c.g, c.b, c.r, 1), c.bright);
-        // A method the page does not know behaves as the mean.
-        EXPECT_EQ(ColourLevel(c.r, c.g, c.b, 2), c.grey);
-        EXPECT_EQ(ColourLevel(c.r, c.g, c.b, -1), c.grey);
+        EXPECT_EQ(ColourLevel(c.b, c.r, c.g, ColourMethod::Crayscale), c.grey);
+        EXPECT_EQ(ColourLevel(c.g, c.b, c.r, ColourMethod::Bright), c.bright);
+        // A stored method the page does not know behaves as the mean.
+        EXPECT_EQ(ColourLevel(c.r, c.g, c.b, ColourMethodOf(2)), c.grey);
+        EXPECT_EQ(ColourLevel(c.r, c.g, c.b, ColourMethodOf(-1)), c.grey);
+        EXPECT_EQ(ColourLevel(c.r, c.g, c.b, ColourMethodOf(kColourMethodBright)), c.bright);
     }
     for (int v = 0; v < 256; ++v) {
         const auto u = static_cast<std::uint8_t>(v);
-        ASSERT_EQ(ColourLevel(u, u, u, 0), v);
-        ASSERT_EQ(ColourLevel(u, u, u, 1), v);
+        ASSERT_EQ(ColourLevel(u, u, u, ColourMethod::Crayscale), v);
+        ASSERT_EQ(ColourLevel(u, u, u, ColourMethod::Bright), v);
     }
 }
 

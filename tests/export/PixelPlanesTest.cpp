@@ -97,10 +97,11 @@ TEST(PixelPlanes, SixteenBitHeightsSetTheTopsBetweenLevels) {
     TerrainInput in = t.In();
     in.hFactor = 2;
     // Pixel (column, row): (0, 0) 0, (1, 0) 65535, (0, 1) 32768, (1, 1) 300.
-    EXPECT_EQ(CornerOfCell(in, 0, 0, 0, 0, 0).top.z, 1);
-    EXPECT_EQ(CornerOfCell(in, 0, 0, 0, 1, 0).top.z, 511);
-    EXPECT_EQ(CornerOfCell(in, 0, 0, 0, 0, 1).top.z, 256); // 255.0039 rounds to 255
-    EXPECT_EQ(CornerOfCell(in, 0, 0, 0, 1, 1).top.z, 3);   // 2.33 rounds to 2
+    EXPECT_EQ(CornerOfCell(in, ColourMethod::Crayscale, 0, 0, 0, 0).top.z, 1);
+    EXPECT_EQ(CornerOfCell(in, ColourMethod::Crayscale, 0, 0, 1, 0).top.z, 511);
+    EXPECT_EQ(CornerOfCell(in, ColourMethod::Crayscale, 0, 0, 0, 1).top.z,
+              256); // 255.0039 rounds to 255
+    EXPECT_EQ(CornerOfCell(in, ColourMethod::Crayscale, 0, 0, 1, 1).top.z, 3); // 2.33 rounds to 2
     const std::string text = MapTextOf(in, DefaultSettings(), SplitStyle::Cross);
     EXPECT_NE(text.find("( 0 0 1 ) ( -32 0 256 )"), std::string::npos) << text;
     EXPECT_NE(text.find("( -32 32 3 )"), std::string::npos) << text;
@@ -153,7 +154,7 @@ TEST(PixelPlanes, TheExportTakesThePlanesOfTheLoadedImage) {
     std::vector<std::uint8_t> grid;
     const TerrainInput in = MakeTerrainInput(image, ExportOptions{}, grid);
     EXPECT_EQ(in.heights16.size(), 9u);
-    EXPECT_EQ(CornerOfCell(in, 0, 1, 1, 1, 1).top.z, 256);
+    EXPECT_EQ(CornerOfCell(in, ColourMethod::Crayscale, 1, 1, 1, 1).top.z, 256);
 
     // Planes that do not cover every pixel were never made by a reader; they
     // are refused rather than read past.

@@ -186,7 +186,7 @@ TEST(SealedMap, SkyBoxesInTheTerrainWithoutAGap) {
         t.input.xSize = c.xs;
         t.input.ySize = c.ys;
         t.input.hFactor = c.hf;
-        const SealedMap s = MakeSealedMap(t.In(), 0);
+        const SealedMap s = MakeSealedMap(t.In(), ColourMethod::Crayscale);
         const MapBox& room = s.inside;
         const auto within = [](const MapPoint& p, const MapBox& b) {
             return b.lowest.x <= p.x && p.x <= b.highest.x && b.lowest.y <= p.y &&
@@ -281,7 +281,7 @@ TEST(SealedMap, PlayerStartIsAboveTheSurfaceNearTheMiddle) {
         t.input.xSize = c.xs;
         t.input.ySize = c.ys;
         t.input.hFactor = c.hf;
-        const SealedMap s = MakeSealedMap(t.In(), 0);
+        const SealedMap s = MakeSealedMap(t.In(), ColourMethod::Crayscale);
         const MapPoint start = ParsePoint(s.entities[0].keys[1].second);
         if (c.spike) {
             // Raise the corner nearest the start to the top: the start must rise with it.
@@ -297,7 +297,7 @@ TEST(SealedMap, PlayerStartIsAboveTheSurfaceNearTheMiddle) {
         EXPECT_EQ(parsed[1].Key("angle"), "90"); // along +y
         EXPECT_EQ(origin.x, 0);
         EXPECT_LE(origin.y, 0); // so +y looks at the middle
-        const SealedMap again = MakeSealedMap(t.In(), 0);
+        const SealedMap again = MakeSealedMap(t.In(), ColourMethod::Crayscale);
         EXPECT_GE(origin.y, again.inside.lowest.y + 16);
 
         // Feet 24 below the origin, the head 32 above it.
@@ -338,7 +338,7 @@ TEST(SealedMap, SimplifiedTerrainIsSealedToo) {
     test::StringSink sink;
     WritePrismMapText(sink, t.In(), settings, SplitStyle::Cross, terrain);
     const auto parsed = Parse(sink.text);
-    const SealedMap s = MakeSealedMap(t.In(), 0);
+    const SealedMap s = MakeSealedMap(t.In(), ColourMethod::Crayscale);
     ASSERT_EQ(parsed.size(), 9u);
     ASSERT_EQ(parsed[0].brushes.size(), terrain.prisms.size() + 6);
     EXPECT_EQ(parsed[0].Key("_sun"), "sun_target");
@@ -421,7 +421,7 @@ TEST(SealedMap, FiguresAndLimitsCountTheBox) {
     const Q2LimitsCounter a = CountExactQ2Limits(t.In(), DefaultSettings(), SplitStyle::Cross);
     const Q2LimitsCounter b = CountExactQ2Limits(t.In(), Sealed(), SplitStyle::Cross);
     EXPECT_EQ(b.Brushes(), a.Brushes() + 6);
-    const SealedMap s = MakeSealedMap(t.In(), 0);
+    const SealedMap s = MakeSealedMap(t.In(), ColourMethod::Crayscale);
     // The terrain moves to the middle, where the stock compiler's rounding
     // gives its brushes other side counts; the sky adds six boxes of six.
     Q2LimitsCounter centred;

@@ -86,10 +86,10 @@ class WorkedCell : public testing::Test {
 
 TEST_F(WorkedCell, Corners) {
     const TerrainInput in = terrain.In();
-    EXPECT_EQ(CornerOfCell(in, 0, 1, 2, 0, 0).top, (P{-64, 32, 21}));
-    EXPECT_EQ(CornerOfCell(in, 0, 1, 2, 1, 0).top, (P{-64, 64, 41}));
-    EXPECT_EQ(CornerOfCell(in, 0, 1, 2, 0, 1).top, (P{-96, 32, 61}));
-    EXPECT_EQ(CornerOfCell(in, 0, 1, 2, 1, 1).top, (P{-96, 64, 81}));
+    EXPECT_EQ(CornerOfCell(in, ColourMethod::Crayscale, 1, 2, 0, 0).top, (P{-64, 32, 21}));
+    EXPECT_EQ(CornerOfCell(in, ColourMethod::Crayscale, 1, 2, 1, 0).top, (P{-64, 64, 41}));
+    EXPECT_EQ(CornerOfCell(in, ColourMethod::Crayscale, 1, 2, 0, 1).top, (P{-96, 32, 61}));
+    EXPECT_EQ(CornerOfCell(in, ColourMethod::Crayscale, 1, 2, 1, 1).top, (P{-96, 64, 81}));
 }
 
 TEST_F(WorkedCell, BackslashCell) {
@@ -147,14 +147,15 @@ TEST_F(WorkedCell, TexturesFollowTheTopCornersOfEachBrush) {
 
 TEST(CornerOfCell, LevelZeroStandsOneAboveTheFloor) {
     const auto t = MakeTerrain(2, 2, [](std::uint32_t, std::uint32_t) { return std::uint8_t{0}; });
-    EXPECT_EQ(CornerOfCell(t.In(), 0, 0, 0, 1, 1).top, (MapPoint{-32, 32, 1}));
+    EXPECT_EQ(CornerOfCell(t.In(), ColourMethod::Crayscale, 0, 0, 1, 1).top,
+              (MapPoint{-32, 32, 1}));
 }
 
 TEST(CornerOfCell, PaletteIndexPastTheColoursIsBlack) {
     Palette palette = test::GreyPalette(4); // indices 4 and up have no colour
     auto t = MakeTerrain(
         2, 2, [](std::uint32_t, std::uint32_t) { return std::uint8_t{200}; }, palette);
-    const CellCorner c = CornerOfCell(t.In(), 1, 0, 0, 0, 0);
+    const CellCorner c = CornerOfCell(t.In(), ColourMethod::Bright, 0, 0, 0, 0);
     EXPECT_EQ(c.colour, (PaletteEntry{0, 0, 0, 0}));
     EXPECT_EQ(c.top.z, 1);
 }
@@ -166,7 +167,7 @@ TEST(CornerOfCell, CoordinatesPastThirtyTwoBits) {
     t.input.xSize = 8000;
     t.input.ySize = 8000;
     t.input.hFactor = 60;
-    const CellCorner c = CornerOfCell(t.In(), 0, 299999, 1, 1, 1);
+    const CellCorner c = CornerOfCell(t.In(), ColourMethod::Crayscale, 299999, 1, 1, 1);
     EXPECT_EQ(c.top, (MapPoint{-16000, 2400000000, 15301}));
 }
 
