@@ -79,6 +79,7 @@ CellKind KindOfCell(SplitStyle style, std::uint64_t i, std::uint64_t j) {
 
 CellCorner CornerOfCell(const TerrainInput& in, ColourMethod method, std::uint64_t i,
                         std::uint64_t j, unsigned a, unsigned b) {
+    HW_ASSERT(a <= 1 && b <= 1 && i < CellsAcross(in) && j < CellsDown(in));
     const std::uint64_t g = in.gridSize == 0 ? 1 : in.gridSize;
     const std::uint64_t column = (i + a) * g;
     const std::uint64_t row = (j + b) * g;

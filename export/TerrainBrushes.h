@@ -108,9 +108,6 @@ std::uint64_t CellsDown(const TerrainInput& in);
 // Cross is a checkerboard counted from the bottom left: cell (0, 0) is a Backslash cell.
 CellKind KindOfCell(SplitStyle style, std::uint64_t i, std::uint64_t j);
 
-// The corner of cell (i, j) at column offset a and row offset b (0 or 1); the
-// cell must exist. Its height is ColourLevel of its colour times H factor, plus 1,
-// or with 16-bit heights v, round(v * 255 * H factor / 65535) + 1.
 // The top of a corner whose 16-bit height is v: round(v * 255 * hFactor / 65535) + 1,
 // halves rounded up. For v = 257 * level it is level * hFactor + 1, as for 8 bits.
 constexpr std::int64_t Top16(std::uint16_t v, std::uint32_t hFactor) {
@@ -118,6 +115,10 @@ constexpr std::int64_t Top16(std::uint16_t v, std::uint32_t hFactor) {
     return (2 * scaled + 65535) / (2 * 65535) + 1;
 }
 
+// The corner of cell (i, j) at column offset a and row offset b (0 or 1); the
+// cell must exist (i below CellsAcross, j below CellsDown). Its height is
+// ColourLevel of its colour times H factor, plus 1, or with 16-bit heights v,
+// Top16(v, H factor).
 CellCorner CornerOfCell(const TerrainInput& in, ColourMethod method, std::uint64_t i,
                         std::uint64_t j, unsigned a, unsigned b);
 

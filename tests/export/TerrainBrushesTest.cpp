@@ -171,5 +171,23 @@ TEST(CornerOfCell, CoordinatesPastThirtyTwoBits) {
     EXPECT_EQ(c.top, (MapPoint{-16000, 2400000000, 15301}));
 }
 
+// A corner of a cell that is not there would read past the pixels.
+TEST(CornerOfCellDeathTest, ACellOutsideTheGridStopsTheProgram) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "preconditions are checked in builds without NDEBUG";
+#else
+    // 3 x 3 pixels at grid size 1: cells (0, 0) to (1, 1).
+    const auto t = MakeTerrain(3, 3, [](std::uint32_t, std::uint32_t) { return std::uint8_t{0}; });
+    const auto corner = [&](std::uint64_t i, std::uint64_t j, unsigned a, unsigned b) {
+        return CornerOfCell(t.In(), ColourMethod::Crayscale, i, j, a, b);
+    };
+    EXPECT_EQ(corner(1, 1, 1, 1).top, (MapPoint{-64, 64, 1}));
+    EXPECT_DEATH(corner(2, 0, 0, 0), "precondition failed");
+    EXPECT_DEATH(corner(0, 2, 0, 0), "precondition failed");
+    EXPECT_DEATH(corner(0, 0, 2, 0), "precondition failed");
+    EXPECT_DEATH(corner(0, 0, 0, 2), "precondition failed");
+#endif
+}
+
 } // namespace
 } // namespace hw
