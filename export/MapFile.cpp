@@ -31,6 +31,11 @@ namespace {
     Fail(FileErrorCauseFromErrno(err), name, err);
 }
 
+// What the C library hands out with malloc, freed when it goes.
+struct FreeDeleter {
+    void operator()(char* text) const { std::free(text); }
+};
+
 // A full disk and an exhausted quota read as "Disk full"; every other failure
 // keeps the cause the system gives.
 FileErrorCause WriteFailureCause(int err) {
@@ -237,12 +242,11 @@ AtomicMapFile::AtomicMapFile(const fs::path& target) : m_impl(std::make_unique<I
     fs::path real = target;
     struct stat link {};
     if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char* resolved = ::realpath(target.c_str(), nullptr);
-        if (resolved == nullptr) {
+        const std::unique_ptr<char, FreeDeleter> resolved(::realpath(target.c_str(), nullptr));
+        if (!resolved) {
             FailErrno(d.name, errno);
         }
-        real = resolved;
-        std::free(resolved);
+        real = resolved.get();
     }
     d.OpenFolder(real.parent_path());
     d.leaf = real.filename().string();
