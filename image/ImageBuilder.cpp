@@ -1,5 +1,7 @@
 #include "image/ImageBuilder.h"
 
+#include "base/Assert.h"
+
 #include <cstring>
 
 namespace hw {
@@ -19,8 +21,9 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
 
 ImageBuilder::ImageBuilder(std::uint32_t width, std::uint32_t height, PixelKind kind,
                            std::uint32_t paletteSize)
-    : m_width(width), m_height(height),
+    : m_width(width), m_height(height), m_kind(kind),
       m_paletteSize(kind == PixelKind::Indexed ? paletteSize : 256u), m_stride(RowStride8(width)) {
+    HW_ASSERT(m_paletteSize >= 1 && m_paletteSize <= 256);
     m_bitsOffset = kInfoHeaderSize + std::uint64_t{4} * m_paletteSize;
     m_dib = PackedDib(static_cast<std::size_t>(m_bitsOffset + m_stride * height));
     std::uint8_t* h = m_dib.Bytes().data();
@@ -48,9 +51,7 @@ ImageBuilder::ImageBuilder(std::uint32_t width, std::uint32_t height, PixelKind 
 
 void ImageBuilder::SetPaletteEntry(std::uint32_t index, std::uint8_t red, std::uint8_t green,
                                    std::uint8_t blue) {
-    if (index >= m_paletteSize) {
-        return;
-    }
+    HW_ASSERT(index < m_paletteSize);
     std::uint8_t* entry = m_dib.Bytes().data() + kInfoHeaderSize + 4 * std::size_t{index};
     entry[0] = blue;
     entry[1] = green;
@@ -59,6 +60,7 @@ void ImageBuilder::SetPaletteEntry(std::uint32_t index, std::uint8_t red, std::u
 }
 
 std::uint8_t* ImageBuilder::Row(std::uint32_t y) {
+    HW_ASSERT(y < m_height);
     // The block keeps its rows bottom-up: the picture's top row comes last.
     const std::uint64_t row = std::uint64_t{m_height} - 1u - y;
     return m_dib.Bytes().data() + m_bitsOffset + row * m_stride;
@@ -69,6 +71,7 @@ void ImageBuilder::SetIndexRow(std::uint32_t y, const std::uint8_t* indices) {
 }
 
 void ImageBuilder::SetHeightRow(std::uint32_t y, const std::uint16_t* heights) {
+    HW_ASSERT(m_kind == PixelKind::Grey16);
     std::uint8_t* row = Row(y);
     const std::size_t at = std::size_t{m_height - 1u - y} * m_width;
     std::uint16_t* plane = m_dib.Planes().heights16.data() + at;
@@ -79,6 +82,7 @@ void ImageBuilder::SetHeightRow(std::uint32_t y, const std::uint16_t* heights) {
 }
 
 void ImageBuilder::SetRgbRow(std::uint32_t y, const std::uint8_t* rgb, std::size_t step) {
+    HW_ASSERT(m_kind == PixelKind::Rgb8);
     std::uint8_t* row = Row(y);
     const std::size_t at = 3 * std::size_t{m_height - 1u - y} * m_width;
     std::uint8_t* plane = m_dib.Planes().rgb.data() + at;

@@ -26,16 +26,19 @@ enum class PixelKind {
 class ImageBuilder {
   public:
     // Throws std::bad_alloc when memory runs out. paletteSize is used for
-    // Indexed only (1..256).
+    // Indexed only, and is then 1 to 256.
     ImageBuilder(std::uint32_t width, std::uint32_t height, PixelKind kind,
                  std::uint32_t paletteSize = 256);
 
     std::uint32_t Width() const { return m_width; }
     std::uint32_t Height() const { return m_height; }
 
+    // index below the palette size.
     void SetPaletteEntry(std::uint32_t index, std::uint8_t red, std::uint8_t green,
                          std::uint8_t blue);
-    // Row y counts from the top of the picture; each takes Width() pixels.
+    // Row y counts from the top of the picture and is below Height(); each
+    // takes Width() pixels. Heights are for a Grey16 image only, colours for an
+    // Rgb8 one.
     void SetIndexRow(std::uint32_t y, const std::uint8_t* indices);
     void SetHeightRow(std::uint32_t y, const std::uint16_t* heights);
     // red, green, blue per pixel, step bytes from one pixel to the next.
@@ -48,6 +51,7 @@ class ImageBuilder {
 
     std::uint32_t m_width;
     std::uint32_t m_height;
+    PixelKind m_kind;
     std::uint32_t m_paletteSize;
     std::uint64_t m_stride;
     std::uint64_t m_bitsOffset;
