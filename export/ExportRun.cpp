@@ -105,8 +105,7 @@ TerrainInput MakeTerrainInput(const PackedDib& block, const Palette& palette,
                               const ExportOptions& options, std::vector<std::uint8_t>& grid) {
     TerrainInput in = InputWithoutPixels(block, palette, options);
     const DibView bits = ImageBits(block.View());
-    grid = CopyPixelRows(bits.data(), in.width, static_cast<std::size_t>(RowStride8(in.width)),
-                         in.height);
+    grid = CopyPixelRows(bits, in.width, static_cast<std::size_t>(RowStride8(in.width)), in.height);
     in.pixels = grid;
     return in;
 }

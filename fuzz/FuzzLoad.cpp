@@ -10,9 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const hw::DibView view = outcome.image->dib.View();
         const std::uint32_t width = hw::ImageWidth(view);
         const std::uint32_t height = hw::ImageHeight(view);
-        const auto grid =
-            hw::CopyPixelRows(hw::ImageBits(view).data(), width,
-                              static_cast<std::size_t>(hw::RowStride8(width)), height);
+        const auto grid = hw::CopyPixelRows(
+            hw::ImageBits(view), width, static_cast<std::size_t>(hw::RowStride8(width)), height);
         hw::fuzz::Require(grid.size() == std::uint64_t{width} * height, "one byte per pixel");
         const auto table = hw::ColourTable(outcome.image->palette);
         hw::fuzz::Require(table.size() == 256, "256 colours to look up");

@@ -207,7 +207,7 @@ TEST(CorpusPixels, RowsAfterAGapAreTheSameRows) {
         if (!outcome.image)
             return std::vector<std::uint8_t>{};
         const DibView view = outcome.image->dib.View();
-        return CopyPixelRows(ImageBits(view).data(), 127, 128, 64);
+        return CopyPixelRows(ImageBits(view), 127, 128, 64);
     };
     const std::vector<std::uint8_t> plain = rows("bmpsuite/g/pal8.bmp");
     ASSERT_EQ(plain.size(), 127u * 64u);

@@ -188,7 +188,7 @@ Loaded Adopt(const std::vector<std::uint8_t>& file) {
     const std::uint32_t w = ImageWidth(view);
     const std::uint32_t h = ImageHeight(view);
     EXPECT_GE(bits.size(), RowStride8(w) * h);
-    return {w, h, CopyPixelRows(bits.data(), w, static_cast<std::size_t>(RowStride8(w)), h),
+    return {w, h, CopyPixelRows(bits, w, static_cast<std::size_t>(RowStride8(w)), h),
             outcome.image->palette};
 }
 
@@ -250,7 +250,7 @@ TEST(LoadChecks, OddCoreHeaderSizesStayInsideTheBlock) {
         if (size <= 12) {
             ASSERT_TRUE(outcome.image);
             const DibView view = outcome.image->dib.View();
-            EXPECT_EQ(CopyPixelRows(ImageBits(view).data(), 5, 8, 3), BottomUp(bmp));
+            EXPECT_EQ(CopyPixelRows(ImageBits(view), 5, 8, 3), BottomUp(bmp));
         } else {
             EXPECT_EQ(Texts(outcome.messages), kRefused);
         }
@@ -276,7 +276,7 @@ TEST(LoadChecks, EveryTruncationIsRefusedOrLoadsWhole) {
         } else {
             ASSERT_TRUE(outcome.image);
             const DibView view = outcome.image->dib.View();
-            EXPECT_EQ(CopyPixelRows(ImageBits(view).data(), 5, 8, 3), BottomUp(bmp));
+            EXPECT_EQ(CopyPixelRows(ImageBits(view), 5, 8, 3), BottomUp(bmp));
         }
     }
 }
@@ -325,7 +325,7 @@ TEST(LoadChecks, PixelRowsStartWhereTheFileHeaderSays) {
         if (c.loads) {
             ASSERT_TRUE(outcome.image) << ::testing::PrintToString(Texts(outcome.messages));
             const DibView view = outcome.image->dib.View();
-            EXPECT_EQ(CopyPixelRows(ImageBits(view).data(), 5, 8, 3), BottomUp(bmp));
+            EXPECT_EQ(CopyPixelRows(ImageBits(view), 5, 8, 3), BottomUp(bmp));
         } else {
             EXPECT_EQ(Texts(outcome.messages), kRefused);
         }

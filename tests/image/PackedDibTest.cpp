@@ -15,7 +15,7 @@ namespace {
 std::vector<std::uint8_t> GridOf(const PackedDib& dib) {
     const DibView view = dib.View();
     const DibView bits = ImageBits(view);
-    return CopyPixelRows(bits.data(), ImageWidth(view),
+    return CopyPixelRows(bits, ImageWidth(view),
                          static_cast<std::size_t>(RowStride8(ImageWidth(view))), ImageHeight(view));
 }
 
@@ -212,13 +212,27 @@ TEST(Palette, ColourTableIsBlackBeyondThePalette) {
 }
 
 TEST(PixelGrid, CopiesRowsWithoutPadding) {
-    EXPECT_TRUE(CopyPixelRows(nullptr, 4, 4, 2).empty());
+    EXPECT_TRUE(CopyPixelRows({}, 4, 4, 2).empty());
 
     const std::uint8_t source[] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
     EXPECT_EQ(CopyPixelRows(source, 3, 4, 3),
               (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(CopyPixelRows(source, 1, 4, 3), (std::vector<std::uint8_t>{1, 4, 7}));
     EXPECT_TRUE(CopyPixelRows(source, 0, 0, 3).empty());
+    // The last row may end where the source does, without its padding.
+    EXPECT_EQ(CopyPixelRows(std::span(source, 11), 3, 4, 3),
+              (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST(PixelGridDeathTest, RowsPastTheSourceStopTheProgram) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "preconditions are checked in builds without NDEBUG";
+#else
+    const std::uint8_t source[] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
+    EXPECT_DEATH(CopyPixelRows(source, 3, 4, 4), "precondition failed");
+    EXPECT_DEATH(CopyPixelRows(std::span(source, 10), 3, 4, 3), "precondition failed");
+    EXPECT_DEATH(CopyPixelRows(source, 13, 13, 1), "precondition failed");
+#endif
 }
 
 } // namespace
