@@ -116,6 +116,18 @@ TEST(FaceTexturesAndSuffix, AllCases) {
     }
 }
 
+// A face that is none of the kinds has no texture to take.
+TEST(FaceTexturesAndSuffixDeathTest, AFaceOfNoKindStopsTheProgram) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "preconditions are checked in builds without NDEBUG";
+#else
+    const AppSettings s = NamedTextures();
+    EXPECT_DEATH(FaceTexture(s, static_cast<BrushFace>(kBrushFaceKinds), ColourClass::Grey),
+                 "precondition failed");
+    EXPECT_DEATH(FaceIndex(static_cast<BrushFace>(kBrushFaceKinds)), "precondition failed");
+#endif
+}
+
 TEST(FaceTexturesAndSuffix, NonzeroFlagsCountAsOn) {
     AppSettings s = NamedTextures();
     s.TextureByColour = 5;
