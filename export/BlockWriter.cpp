@@ -67,6 +67,12 @@ class OverflowSink : public IMapSink {
 // stops the workers (each finishes the block in its hands) and joins them,
 // so that however the writing ends, nothing runs on after it.
 class BlockPool {
+    // Two workers outrun a writer into the page cache on most machines;
+    // more only add to the traffic the writer's copy competes with. The
+    // others join in when the writer is seen waiting.
+    static constexpr std::size_t kFirstWorkers = 2;
+    static constexpr std::uint64_t kWaitsPerWorker = 4;
+
   public:
     BlockPool(const IBlockTextJob& job, unsigned workers, std::size_t slots, std::size_t slotBytes)
         : m_job(job), m_blocks(job.BlockCount()) {
@@ -77,9 +83,10 @@ class BlockPool {
             m_slots.push_back(std::make_unique<Slot>(slotBytes));
         }
         m_workers.reserve(workers);
+        m_active = std::min<std::size_t>(kFirstWorkers, workers);
         try {
             for (unsigned n = 0; n < workers; ++n) {
-                m_workers.emplace_back([this] { Work(); });
+                m_workers.emplace_back([this, n] { Work(n); });
             }
         } catch (...) {
             Stop();
@@ -95,6 +102,14 @@ class BlockPool {
     std::string_view Wait(std::uint64_t k) {
         Slot& slot = SlotOf(k);
         std::unique_lock lock(m_mutex);
+        // Past the first rounds of blocks (their buffers are new to the
+        // system), a writer that keeps waiting means the workers at work do
+        // not keep up: one more joins them every few waits.
+        if (!slot.ready && k >= 2 * m_slots.size() && m_active < m_workers.size() &&
+            ++m_waits % kWaitsPerWorker == 0) {
+            ++m_active;
+            m_joinCv.notify_all();
+        }
         m_readyCv.wait(lock, [&] { return slot.ready; });
         if (slot.error) {
             std::rethrow_exception(slot.error);
@@ -137,6 +152,7 @@ class BlockPool {
             m_stop = true;
         }
         m_workCv.notify_all();
+        m_joinCv.notify_all();
         for (std::thread& worker : m_workers) {
             if (worker.joinable()) {
                 worker.join();
@@ -144,11 +160,12 @@ class BlockPool {
         }
     }
 
-    void Work() {
+    void Work(unsigned n) {
         for (;;) {
             std::uint64_t k = 0;
             {
                 std::unique_lock lock(m_mutex);
+                m_joinCv.wait(lock, [&] { return m_stop || m_next == m_blocks || n < m_active; });
                 m_workCv.wait(lock, [&] {
                     return m_stop || m_next == m_blocks || m_next < m_written + m_slots.size();
                 });
@@ -190,9 +207,13 @@ class BlockPool {
 
     std::mutex m_mutex;
     std::condition_variable m_workCv;  // a slot came free, or stop
+    std::condition_variable m_joinCv;  // one more worker is wanted, or stop
     std::condition_variable m_readyCv; // a block is ready
     std::uint64_t m_next = 0;          // the next block to format
     std::uint64_t m_written = 0;       // blocks written so far
+    // Workers 0 to m_active - 1 take blocks, the others wait to be needed.
+    std::size_t m_active = 0;
+    std::uint64_t m_waits = 0; // of the writer, for a block not ready
     bool m_stop = false;
 };
 

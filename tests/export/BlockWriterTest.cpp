@@ -330,7 +330,10 @@ class NumberedJob : public IBlockTextJob {
     }
 
     void FormatBlock(std::uint64_t k, MapTextWriter& out) const override {
-        ++m_active;
+        const int active = ++m_active;
+        for (int most = m_mostActive;
+             active > most && !m_mostActive.compare_exchange_weak(most, active);) {
+        }
         struct Leave {
             std::atomic<int>& active;
             ~Leave() { --active; }
@@ -356,12 +359,15 @@ class NumberedJob : public IBlockTextJob {
     }
 
     int Active() const { return m_active; }
+    // The most blocks that were being made at one time.
+    int MostActive() const { return m_mostActive; }
 
     std::uint64_t failAt = kBlocks;
     bool slow = false;
 
   private:
     mutable std::atomic<int> m_active{0};
+    mutable std::atomic<int> m_mostActive{0};
 };
 
 TEST(WriteBlocks, BlocksInOrderAndUnitsInOrder) {
@@ -386,6 +392,19 @@ TEST(WriteBlocks, BlocksInOrderAndUnitsInOrder) {
         EXPECT_EQ(units, expected);
         EXPECT_EQ(job.Active(), 0);
     }
+}
+
+TEST(WriteBlocks, AWriterLeftWaitingGetsEveryWorker) {
+    // Blocks slow to make keep the writer waiting: the workers held back at
+    // first all join in, and no more than the blocks in flight are made at once.
+    NumberedJob job;
+    job.slow = true;
+    StringSink sink;
+    MapTextWriter out(sink);
+    WriteBlocks(out, job, 16, {});
+    out.Flush();
+    EXPECT_TRUE(sink.text == NumberedJob::Head(NumberedJob::kBlocks));
+    EXPECT_EQ(job.MostActive(), static_cast<int>(kBlocksInFlight));
 }
 
 TEST(WriteBlocks, AFailingBlockEndsTheTextBeforeIt) {
