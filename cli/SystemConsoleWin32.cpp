@@ -3,13 +3,7 @@
 #include "cli/CliApp.h"
 #include "image/SystemPath.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/WindowsApi.h"
 
 #include <shellapi.h>
 

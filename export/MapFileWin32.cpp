@@ -11,13 +11,7 @@
 #include "image/FileError.h"
 #include "image/SystemPath.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/WindowsApi.h"
 
 #include <algorithm>
 #include <atomic>

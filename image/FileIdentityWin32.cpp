@@ -1,13 +1,8 @@
 #include "image/FileIdentity.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+#include "base/WindowsApi.h"
+
 #include <io.h>
-#include <windows.h>
 
 namespace hw {
 

@@ -5,13 +5,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/WindowsApi.h"
 
 #include <climits>
 #include <stdexcept>
