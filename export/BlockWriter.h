@@ -46,8 +46,10 @@ unsigned DefaultExportThreads();
 
 // Writes every block of job through out, in order. threads counts the threads
 // at work, the calling one included: with 1 the calling thread formats each
-// block straight into out; with more, threads - 1 workers format and the
-// calling thread writes. 0 means DefaultExportThreads(). After each block the
+// block straight into out; with more, up to threads - 1 workers format (no
+// more than the blocks in flight; two at first, the others joining while the
+// writer waits for them) and the calling thread writes. 0 means
+// DefaultExportThreads(). After each block the
 // steps of units it completed are reported one by one, in order, on the
 // calling thread; progress answering false throws ExportCancelled. Errors of the sink, of
 // progress or of formatting pass out of the call once every worker has
