@@ -367,12 +367,7 @@ bool FIsAxial(const FVec& v) {
     return std::any_of(v.begin(), v.end(), [](float c) { return c == 1 || c == -1; });
 }
 
-// No default values: the sides of a brush are held in an array that is
-// never cleared, only filled.
-struct FPlane {
-    FVec normal;
-    float dist;
-};
+using FPlane = Q2Plane;
 
 FPlane FSnapped(FPlane p) {
     FSnapToAxis(p.normal);
@@ -516,7 +511,12 @@ constexpr std::size_t kMaxSides = kPrismFaces * (1 + 6 * FPolygon::kCapacity) + 
 
 } // namespace
 
-BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
+namespace {
+
+// The sides of the brush, and when planes is given the planes the compiler
+// looks up for them, appended in its order.
+BrushSideCount CountSidesInSinglePrecision(const TerrainPrism& prism,
+                                           std::vector<Q2Plane>* planes) {
     BrushSideCount count;
     // A side's polygon, when it has one (the faces do, the bevels not), is
     // one of the faces' polygons, by index.
@@ -560,6 +560,9 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
         }
         plane.dist = FDot(p[0], plane.normal);
         plane = FSnapped(plane);
+        if (planes) {
+            planes->push_back(plane);
+        }
         const FVec flipped = {-plane.normal[0], -plane.normal[1], -plane.normal[2]};
         const bool known = std::any_of(sides.begin(), sides.end(), [&](const Side& q) {
             return FSamePlane(q.plane, plane.normal, plane.dist) ||
@@ -611,6 +614,9 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
                 bevel.dist = dir > 0 ? highest[axis] : -lowest[axis];
                 sides.push_back({FSnapped(bevel), -1});
                 ++count.axialBevels;
+                if (planes) {
+                    planes->push_back(sides[sides.size() - 1].plane);
+                }
             }
             if (i != order) {
                 std::swap(sides[order], sides[i]);
@@ -668,11 +674,125 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
                     }
                     sides.push_back({FSnapped(FPlane{normal, dist}), -1});
                     ++count.edgeBevels;
+                    if (planes) {
+                        planes->push_back(sides[sides.size() - 1].plane);
+                    }
                 }
             }
         }
     }
     return count;
+}
+
+} // namespace
+
+BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
+    return CountSidesInSinglePrecision(prism, nullptr);
+}
+
+std::vector<Q2Plane> BrushPlanesInSinglePrecision(const TerrainPrism& prism) {
+    std::vector<Q2Plane> planes;
+    CountSidesInSinglePrecision(prism, &planes);
+    return planes;
+}
+
+// The compiler's table of planes (worked out from its map loader, checked
+// against the plane counts it prints on exported maps):
+//
+// 1. Every brush side's plane is looked up in one table for the whole map, in
+//    the order the brushes come in the map text and, in a brush, the order
+//    of the sides: the plane of each face line (a face dropped as a copy of
+//    another is looked up all the same), then each axial bevel, then each
+//    edge bevel as it is added (the steps of the side count above).
+// 2. The plane is first snapped: a normal within 0.00001 of an axis on some
+//    component is set to that axis, a distance within 0.01 of a whole number
+//    rounded to it.
+// 3. It is found when an entry has every normal component within 0.00001 of
+//    it and its distance within 0.01. The compiler searches only the buckets
+//    of distances next to the plane's own, which holds every entry that close,
+//    so its search finds one exactly when any entry is equal.
+// 4. A plane not found is stored with its opposite (normal and distance
+//    negated), two entries. The compiler stops with an error when storing
+//    would take the table past 65,536 entries.
+//
+// Equality within tolerances is not transitive, so the order matters for
+// near-copies; the count follows the compiler's. What it does not follow:
+// the compiler works a brush's later steps from the table's entries, which
+// may be an earlier brush's near-copy of the plane, where the count keeps the
+// brush's own planes; and after loading, the compiler adds a few axial planes
+// of its own (the bounds of the world, its blocks of 1024), most of them
+// already in a terrain map's table.
+
+namespace {
+
+constexpr std::uint32_t kNone = 0xffffffffu;
+constexpr std::size_t kBucketBits = 15;
+// A bucket holds distances in a band 1/32 wide, wider than the tolerance:
+// an equal entry is in the plane's band or one of its two neighbours.
+constexpr double kBandsPerUnit = 32;
+
+std::int64_t BandOf(float dist) {
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(dist) * kBandsPerUnit));
+}
+
+std::size_t BucketOf(std::int64_t band) {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(band) * 0x9E3779B97F4A7C15ull) >>
+                                    (64 - kBucketBits));
+}
+
+} // namespace
+
+Q2Plane SnappedQ2Plane(Q2Plane p) {
+    return FSnapped(p);
+}
+
+bool SameQ2Plane(const Q2Plane& a, const Q2Plane& b) {
+    return FSamePlane(a, b.normal, b.dist);
+}
+
+bool Q2PlaneTable::HoldsSnapped(const Q2Plane& snapped) const {
+    if (m_heads.empty()) {
+        return false;
+    }
+    const std::int64_t band = BandOf(snapped.dist);
+    for (std::int64_t b = band - 1; b <= band + 1; ++b) {
+        for (std::uint32_t e = m_heads[BucketOf(b)]; e != kNone; e = m_next[e]) {
+            if (FSamePlane(m_entries[e], snapped.normal, snapped.dist)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Q2PlaneTable::Holds(const Q2Plane& plane) const {
+    return HoldsSnapped(FSnapped(plane));
+}
+
+void Q2PlaneTable::Link(std::uint32_t entry) {
+    const std::size_t bucket = BucketOf(BandOf(m_entries[entry].dist));
+    m_next.push_back(m_heads[bucket]);
+    m_heads[bucket] = entry;
+}
+
+bool Q2PlaneTable::Add(const Q2Plane& plane) {
+    if (Over()) {
+        return false;
+    }
+    const Q2Plane snapped = FSnapped(plane);
+    if (HoldsSnapped(snapped)) {
+        return false;
+    }
+    if (m_heads.empty()) {
+        m_heads.assign(std::size_t{1} << kBucketBits, kNone);
+    }
+    const auto entry = static_cast<std::uint32_t>(m_entries.size());
+    m_entries.push_back(snapped);
+    m_entries.push_back(
+        {{-snapped.normal[0], -snapped.normal[1], -snapped.normal[2]}, -snapped.dist});
+    Link(entry);
+    Link(entry + 1);
+    return true;
 }
 
 namespace {
@@ -683,10 +803,26 @@ constexpr std::size_t kBatch = std::size_t{1} << 15;
 // Below this a batch is counted on the calling thread: threads cost more.
 constexpr std::size_t kThreadedFrom = 2048;
 
-std::uint64_t CountSides(const TerrainPrism* from, const TerrainPrism* to) {
+// Counts the sides of the prisms; with planes given, also appends their
+// planes in order, leaving out those the table already holds (the table only
+// grows, so they would be found there when their turn comes). The table is
+// only read here: the threads of a batch share it.
+std::uint64_t CountSides(const TerrainPrism* from, const TerrainPrism* to,
+                         const Q2PlaneTable& table, std::vector<Q2Plane>* planes) {
     std::uint64_t sides = 0;
+    std::vector<Q2Plane> own;
     for (const TerrainPrism* p = from; p != to; ++p) {
-        sides += CountBrushSidesInSinglePrecision(*p).Total();
+        if (!planes) {
+            sides += CountBrushSidesInSinglePrecision(*p).Total();
+            continue;
+        }
+        own.clear();
+        sides += CountSidesInSinglePrecision(*p, &own).Total();
+        for (const Q2Plane& plane : own) {
+            if (!table.Holds(plane)) {
+                planes->push_back(plane);
+            }
+        }
     }
     return sides;
 }
@@ -702,8 +838,22 @@ void Q2LimitsCounter::CountPending() const {
     const std::size_t wanted = m_threads != 0 ? m_threads : std::thread::hardware_concurrency();
     const std::size_t threads =
         n < kThreadedFrom ? 1 : std::clamp<std::size_t>(wanted, 1, n / (kThreadedFrom / 2));
+    // The planes are only wanted until the table is past its limit.
+    const bool planes = !m_planes.Over();
+    std::vector<std::vector<Q2Plane>> found(threads);
+    const auto addFound = [&] {
+        for (const std::vector<Q2Plane>& slice : found) {
+            for (const Q2Plane& plane : slice) {
+                if (m_planes.Over()) {
+                    return;
+                }
+                m_planes.Add(plane);
+            }
+        }
+    };
     if (threads <= 1) {
-        m_brushSides += CountSides(prisms, prisms + n);
+        m_brushSides += CountSides(prisms, prisms + n, m_planes, planes ? &found[0] : nullptr);
+        addFound();
         m_pending.clear();
         return;
     }
@@ -713,7 +863,8 @@ void Q2LimitsCounter::CountPending() const {
     workers.reserve(threads - 1);
     const auto slice = [&](std::size_t t) {
         try {
-            sums[t] = CountSides(prisms + n * t / threads, prisms + n * (t + 1) / threads);
+            sums[t] = CountSides(prisms + n * t / threads, prisms + n * (t + 1) / threads, m_planes,
+                                 planes ? &found[t] : nullptr);
         } catch (...) {
             failures[t] = std::current_exception();
         }
@@ -740,14 +891,21 @@ void Q2LimitsCounter::CountPending() const {
     for (const std::uint64_t sum : sums) {
         m_brushSides += sum;
     }
+    addFound();
     m_pending.clear();
 }
 
 void Q2LimitsCounter::Add(const TerrainPrism& prism) {
     const bool first = m_brushes == 0;
     ++m_brushes;
-    if (m_threads == 1) {
+    if (m_threads == 1 && m_planes.Over()) {
         m_brushSides += CountBrushSidesInSinglePrecision(prism).Total();
+    } else if (m_threads == 1) {
+        m_brushPlanes.clear();
+        m_brushSides += CountSidesInSinglePrecision(prism, &m_brushPlanes).Total();
+        for (const Q2Plane& plane : m_brushPlanes) {
+            m_planes.Add(plane);
+        }
     } else {
         m_pending.push_back(prism);
         if (m_pending.size() == kBatch) {
@@ -776,6 +934,20 @@ void Q2LimitsCounter::AddBox(const MapPoint& lowest, const MapPoint& highest) {
     }
     ++m_brushes;
     m_brushSides += 6;
+    // The box's planes go in after the prisms gathered so far, which are
+    // counted first to keep the map's order.
+    CountPending();
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const std::array<std::int64_t, 3> low = {lowest.x, lowest.y, lowest.z};
+        const std::array<std::int64_t, 3> high = {highest.x, highest.y, highest.z};
+        Q2Plane plane{{0, 0, 0}, 0};
+        plane.normal[axis] = -1;
+        plane.dist = -static_cast<float>(low[axis]);
+        m_planes.Add(plane);
+        plane.normal[axis] = 1;
+        plane.dist = static_cast<float>(high[axis]);
+        m_planes.Add(plane);
+    }
     m_lowest = {std::min(m_lowest.x, lowest.x), std::min(m_lowest.y, lowest.y),
                 std::min(m_lowest.z, lowest.z)};
     m_highest = {std::max(m_highest.x, highest.x), std::max(m_highest.y, highest.y),
@@ -794,6 +966,10 @@ std::vector<std::string> Passed(const Q2LimitsCounter& c) {
     if (sides > kQ2MaxBrushSides) {
         passed.push_back(std::to_string(sides) + " brush sides > " +
                          std::to_string(kQ2MaxBrushSides));
+    }
+    if (c.Planes() > kQ2MaxPlanes) {
+        passed.push_back("at least " + std::to_string(c.Planes()) + " planes > " +
+                         std::to_string(kQ2MaxPlanes));
     }
     const std::array<std::int64_t, 3> lowest = {c.Lowest().x, c.Lowest().y, c.Lowest().z};
     const std::array<std::int64_t, 3> highest = {c.Highest().x, c.Highest().y, c.Highest().z};

@@ -13,9 +13,16 @@
 // point from its planes, so a corner on 4096 can come out a hair beyond it and
 // the brush is dropped as out of range; a brush that touches +-4096 is
 // therefore counted as outside.
+//
+// A fourth limit is the compiler's table of planes: 65,536 entries shared by
+// every brush of the map, each distinct plane taking two (itself and its
+// opposite). Planes equal within the compiler's tolerances are stored once,
+// so a map of cells shares most of them, but a simplified map, whose prisms
+// all lean their own ways, can fill the table before it has too many sides.
 
 #include "export/TerrainPrisms.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +32,47 @@ namespace hw {
 inline constexpr std::uint64_t kQ2MaxBrushes = 8192;
 inline constexpr std::uint64_t kQ2MaxBrushSides = 65536;
 inline constexpr std::int64_t kQ2WorldBound = 4096;
+inline constexpr std::uint64_t kQ2MaxPlanes = 65536;
+
+// A plane as the stock compiler works it, in single precision: the points p
+// with normal . p == dist. No default values: brushes hold arrays of them
+// that are filled, never cleared.
+struct Q2Plane {
+    std::array<float, 3> normal;
+    float dist;
+};
+
+// The plane as the compiler stores it: a normal within 0.00001 of an axis on
+// some component becomes that axis, and a distance within 0.01 of a whole
+// number becomes that number.
+Q2Plane SnappedQ2Plane(Q2Plane p);
+// The compiler's equality: every normal component within 0.00001 and the
+// distance within 0.01 (not transitive, so the order planes come in matters).
+bool SameQ2Plane(const Q2Plane& a, const Q2Plane& b);
+
+// The compiler's table of planes, filled in the order its brushes' sides are
+// looked up. Add snaps the plane, looks for an equal entry and, when there is
+// none, adds the plane and its opposite, two entries. Once the table is past
+// kQ2MaxPlanes (where the compiler stops with an error) nothing more is
+// stored or counted: memory stays at the limit's worth whatever the map.
+class Q2PlaneTable {
+  public:
+    // Whether the plane was new (and added).
+    bool Add(const Q2Plane& plane);
+    // Whether a plane equal to this one (snapped) is in the table already.
+    bool Holds(const Q2Plane& plane) const;
+    // The entries: twice the distinct planes added.
+    std::uint64_t Entries() const { return m_entries.size(); }
+    bool Over() const { return Entries() > kQ2MaxPlanes; }
+
+  private:
+    bool HoldsSnapped(const Q2Plane& snapped) const;
+    void Link(std::uint32_t entry);
+
+    std::vector<Q2Plane> m_entries;     // each plane, then its opposite
+    std::vector<std::uint32_t> m_next;  // the next entry in the same bucket
+    std::vector<std::uint32_t> m_heads; // by bucket of distance, made on the first Add
+};
 
 // The sides a vanilla Quake 2 compiler stores for one brush: the faces it keeps
 // from the map text, the axial bevels it adds so that every one of the six axis
@@ -46,13 +94,20 @@ BrushSideCount CountBrushSides(const TerrainPrism& prism);
 // is what the stock compiler's limit is checked against, and what the limits
 // below count.
 BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism);
+// The planes the stock compiler looks up in its table for the brush, in its
+// order: the plane of every face of the map text that has a normal (kept or
+// dropped as a copy), then the axial and edge bevels as they are added; the
+// figures of CountBrushSidesInSinglePrecision, not yet snapped.
+std::vector<Q2Plane> BrushPlanesInSinglePrecision(const TerrainPrism& prism);
 
 // Sums the figures of the limits over the prisms of a map, one Add per prism,
 // in any order; a caller that produces the prisms row by row never needs them
 // all at once. The sides of a brush take microseconds to count, so a counter
 // made with threads gathers the prisms into batches whose sides are counted
 // on that many threads (0: one per hardware thread); the figures are sums,
-// the same whatever the threads.
+// the same whatever the threads. The planes of a batch are worked out on the
+// threads too, but go into the table one after the other in the order the
+// prisms were added, so the table is the same whatever the threads.
 class Q2LimitsCounter {
   public:
     explicit Q2LimitsCounter(unsigned threads = 1) : m_threads(threads) {}
@@ -67,6 +122,12 @@ class Q2LimitsCounter {
         CountPending();
         return m_brushSides;
     }
+    // The entries of the compiler's plane table; once past kQ2MaxPlanes the
+    // count stops there (at kQ2MaxPlanes + 2).
+    std::uint64_t Planes() const {
+        CountPending();
+        return m_planes.Entries();
+    }
     // The lowest and highest corner coordinates on each axis (the floor, z 0,
     // included); both are zero while no prism was added.
     const MapPoint& Lowest() const { return m_lowest; }
@@ -75,7 +136,9 @@ class Q2LimitsCounter {
     bool Within() const;
     // "Quake 2 limits: within", or "Quake 2 limits: over (" with every limit
     // that is passed, each with its figure, joined by "; ", then ")":
-    // "N brushes > 8192", "N brush sides > 65536", "x reaches -4096".
+    // "N brushes > 8192", "N brush sides > 65536", "at least N planes > 65536"
+    // (the table's count where it was passed: the full map may need more),
+    // "x reaches -4096".
     std::string Line() const;
 
   private:
@@ -86,6 +149,8 @@ class Q2LimitsCounter {
     std::uint64_t m_brushes = 0;
     mutable std::uint64_t m_brushSides = 0;
     mutable std::vector<TerrainPrism> m_pending;
+    mutable Q2PlaneTable m_planes;
+    mutable std::vector<Q2Plane> m_brushPlanes; // one brush's, on one thread
     MapPoint m_lowest;
     MapPoint m_highest;
 };

@@ -436,7 +436,7 @@ TEST_F(CliTest, FiguresSayWhichQuake2LimitsTheMapPasses) {
     const Case cases[] = {
         {{},
          "Quake 2 limits: over (32768 brushes > 8192; 352160 brush sides > 65536; "
-         "x reaches -4096; y reaches 4096)"},
+         "at least 65538 planes > 65536; x reaches -4096; y reaches 4096)"},
         {{"-g", "2"}, "Quake 2 limits: over (88741 brush sides > 65536)"},
         {{"-g", "4"}, "Quake 2 limits: within"},
         // The header's 255 levels would reach 4846 and 5101; the highest pixel does not.
@@ -452,6 +452,32 @@ TEST_F(CliTest, FiguresSayWhichQuake2LimitsTheMapPasses) {
         const std::size_t last = run.out.rfind('\n', run.out.size() - 2);
         ASSERT_NE(last, std::string::npos);
         EXPECT_EQ(run.out.substr(last + 1), c.line + "\n");
+    }
+}
+
+// Simplified, the prisms lean their own ways and share few planes: the stock
+// compiler stops on its plane table of hills.bmp at 4,300 brushes before the
+// sides run out (64,281 sides; it would need 67,748 entries), and fits it at a
+// maximum error of 2, whose 2,879 brushes take 51,246 entries.
+TEST_F(CliTest, SimplifiedFiguresCountThePlaneTable) {
+    const std::string hills = (fs::path(HW_SAMPLES_DIR) / "hills.bmp").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--max-brushes", "4300"}, "Quake 2 limits: over (at least 65538 planes > 65536)"},
+        {{"--max-error", "2"}, "Quake 2 limits: within"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--xsize", "16", "--ysize", "16", "--figures", hills});
+        const CliRun run = RunTool(args);
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(run.code, 0);
+        const std::size_t start = run.out.find("Quake 2 limits: ");
+        ASSERT_NE(start, std::string::npos);
+        EXPECT_EQ(run.out.substr(start, run.out.find('\n', start) - start), c.line);
     }
 }
 

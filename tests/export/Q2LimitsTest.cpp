@@ -266,6 +266,197 @@ TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
     }
 }
 
+TEST(Q2Limits, PlanesSnapAsTheCompilerSnapsThem) {
+    struct Case {
+        const char* what;
+        Q2Plane plane;
+        Q2Plane snapped;
+    };
+    const Case cases[] = {
+        {"normal a hair off +x, distance a hair off 10",
+         {{0.999995f, 0.003f, 0}, 10.005f},
+         {{1, 0, 0}, 10}},
+        {"normal a hair off -z, distance a hair off -4",
+         {{0, 0.002f, -0.999992f}, -3.992f},
+         {{0, 0, -1}, -4}},
+        {"normal further off an axis, distance further off",
+         {{0.99998f, 0.0063f, 0}, 10.02f},
+         {{0.99998f, 0.0063f, 0}, 10.02f}},
+        {"halfway between whole numbers", {{0.6f, 0.8f, 0}, 2.5f}, {{0.6f, 0.8f, 0}, 2.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Q2Plane s = SnappedQ2Plane(c.plane);
+        EXPECT_EQ(s.normal, c.snapped.normal);
+        EXPECT_EQ(s.dist, c.snapped.dist);
+    }
+}
+
+TEST(Q2Limits, PlanesAreEqualWithinTheCompilersTolerances) {
+    const Q2Plane base{{0.6f, 0.8f, 0}, 100.25f};
+    struct Case {
+        const char* what;
+        Q2Plane other;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"the same", base, true},
+        {"distance 0.009 further", {base.normal, 100.259f}, true},
+        {"distance 0.011 nearer", {base.normal, 100.239f}, false},
+        {"a normal component 0.000009 off", {{0.600009f, 0.8f, 0}, 100.25f}, true},
+        {"a normal component 0.00002 off", {{0.6f, 0.79998f, 0}, 100.25f}, false},
+        {"the opposite", {{-0.6f, -0.8f, 0}, -100.25f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SameQ2Plane(base, c.other), c.equal);
+        EXPECT_EQ(SameQ2Plane(c.other, base), c.equal);
+    }
+}
+
+TEST(Q2Limits, PlaneTableHoldsEachPlaneWithItsOpposite) {
+    Q2PlaneTable table;
+    EXPECT_TRUE(table.Add({{0.6f, 0.8f, 0}, 100.25f}));
+    EXPECT_EQ(table.Entries(), 2u);
+    // Its opposite is already there, and so is a near-copy.
+    EXPECT_FALSE(table.Add({{-0.6f, -0.8f, 0}, -100.25f}));
+    EXPECT_FALSE(table.Add({{0.6f, 0.8f, 0}, 100.255f}));
+    EXPECT_EQ(table.Entries(), 2u);
+    // Equality is not transitive: 0.016 away is new although the near-copy
+    // that was looked up before it was only 0.011 away.
+    EXPECT_TRUE(table.Add({{0.6f, 0.8f, 0}, 100.266f}));
+    EXPECT_EQ(table.Entries(), 4u);
+    // Snapped first: a hair off the plane z = 7 is that plane.
+    EXPECT_TRUE(table.Add({{0, 0, 1}, 7}));
+    EXPECT_FALSE(table.Add({{0, 0.000004f, 0.999996f}, 7.004f}));
+    EXPECT_TRUE(table.Holds({{0, 0, -1}, -7}));
+    EXPECT_FALSE(table.Holds({{0, 0, -1}, 7}));
+    EXPECT_EQ(table.Entries(), 6u);
+    // Distances in the same band and across band borders.
+    for (const float d : {0.0f, 0.03125f, -0.03125f, 0.031f, 1000.0f, -1000.0f}) {
+        SCOPED_TRACE(d);
+        Q2PlaneTable t;
+        EXPECT_TRUE(t.Add({{1, 0, 0}, d}));
+        EXPECT_FALSE(t.Add({{1, 0, 0}, d + 0.009f}));
+        EXPECT_FALSE(t.Add({{1, 0, 0}, d - 0.009f}));
+        EXPECT_TRUE(t.Add({{1, 0, 0}, d + 0.5f}));
+        EXPECT_EQ(t.Entries(), 4u);
+    }
+}
+
+TEST(Q2Limits, PlaneTableStopsPastTheLimit) {
+    Q2PlaneTable table;
+    for (int i = 0; i < 32768; ++i) {
+        ASSERT_TRUE(table.Add({{0, 0, 1}, static_cast<float>(i)}));
+    }
+    EXPECT_EQ(table.Entries(), 65536u);
+    EXPECT_FALSE(table.Over());
+    EXPECT_TRUE(table.Add({{0, 0, 1}, 40000}));
+    EXPECT_EQ(table.Entries(), 65538u);
+    EXPECT_TRUE(table.Over());
+    // Past the limit nothing more is stored.
+    EXPECT_FALSE(table.Add({{0, 0, 1}, 50000}));
+    EXPECT_EQ(table.Entries(), 65538u);
+}
+
+TEST(Q2Limits, BrushesShareTheirPlanes) {
+    // The flat cell prism has seven planes: its five faces and the -x and +y
+    // bevels.
+    const TerrainPrism right = CellPrism(10, 10, 10);
+    ASSERT_EQ(BrushPlanesInSinglePrecision(right).size(), 7u);
+    // The cell's other half: its faces x = -32 and y = 32 are the first's
+    // bevels, its diagonal the first's turned round, its bevels the first's
+    // faces x = 0 and y = 0.
+    TerrainPrism left;
+    left.top = {MapPoint{-32, 0, 10}, MapPoint{-32, 32, 10}, MapPoint{0, 32, 10}};
+    // The next cell along y shares the top, the floor, both x planes and the
+    // plane y = 32; its diagonal and its bevel y = 64 are new.
+    const TerrainPrism next = Shifted(right, 0, 32);
+    struct Case {
+        const char* what;
+        std::vector<TerrainPrism> prisms;
+        std::uint64_t entries;
+    };
+    const Case cases[] = {
+        {"one prism", {right}, 14},
+        {"the same twice", {right, right}, 14},
+        {"both halves of a cell", {right, left}, 14},
+        {"the next cell", {right, next}, 18},
+        {"both cells", {right, left, next}, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Q2LimitsCounter counter;
+        for (const TerrainPrism& p : c.prisms) {
+            counter.Add(p);
+        }
+        EXPECT_EQ(counter.Planes(), c.entries);
+        EXPECT_EQ(counter.Line(), "Quake 2 limits: within");
+    }
+    // A box's six axial planes: the cell's floor and its x = 0 and y = 0
+    // sides are among them.
+    Q2LimitsCounter boxed;
+    boxed.Add(right);
+    boxed.AddBox(MapPoint{0, 0, 0}, MapPoint{8, 8, 8});
+    EXPECT_EQ(boxed.Planes(), 14u + 2 * 3);
+}
+
+// Prisms of a map whose every cell leans its own way, far past every limit.
+std::vector<TerrainPrism> RandomPrisms(std::size_t n, std::int64_t levels) {
+    std::vector<TerrainPrism> prisms;
+    std::uint32_t seed = 11;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::int64_t>((seed >> 16) % static_cast<std::uint32_t>(levels));
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto column = static_cast<std::int64_t>(i % 251),
+                   row = static_cast<std::int64_t>(i / 251);
+        prisms.push_back(
+            Shifted(CellPrism(8 * next(), 8 * next(), 8 * next()), -32 * row, 32 * column));
+    }
+    return prisms;
+}
+
+// The table is filled in the order the prisms were added, whatever the
+// threads and however the batches fall.
+TEST(Q2Limits, PlaneTableIsTheSameWhateverTheThreads) {
+    for (const std::int64_t levels : {2, 4}) {
+        const std::vector<TerrainPrism> prisms = RandomPrisms(40000, levels);
+        for (const std::size_t n :
+             {std::size_t{2047}, std::size_t{2048}, std::size_t{32769}, std::size_t{40000}}) {
+            SCOPED_TRACE(testing::Message() << levels << " levels, " << n << " prisms");
+            Q2PlaneTable expected;
+            for (std::size_t i = 0; i < n; ++i) {
+                for (const Q2Plane& plane : BrushPlanesInSinglePrecision(prisms[i])) {
+                    expected.Add(plane);
+                }
+            }
+            for (const unsigned threads : {1u, 2u, 5u, 0u}) {
+                SCOPED_TRACE(threads);
+                Q2LimitsCounter counter(threads);
+                for (std::size_t i = 0; i < n; ++i) {
+                    counter.Add(prisms[i]);
+                }
+                EXPECT_EQ(counter.Planes(), expected.Entries());
+            }
+        }
+    }
+}
+
+TEST(Q2Limits, LineNamesThePlaneTableAfterTheSides) {
+    // 70,000 leaning prisms over 8,000 x 9,000 units pass every limit.
+    Q2LimitsCounter counter(0);
+    for (const TerrainPrism& p : RandomPrisms(70000, 32)) {
+        counter.Add(p);
+    }
+    EXPECT_EQ(counter.Planes(), 65538u);
+    const std::string line = counter.Line();
+    const std::string sides = std::to_string(counter.BrushSides()) + " brush sides > 65536; ";
+    EXPECT_EQ(line, "Quake 2 limits: over (70000 brushes > 8192; " + sides +
+                        "at least 65538 planes > 65536; x reaches -8928; y reaches 8032)");
+}
+
 TEST(Q2Limits, BoundsComeFromTheBrushesNotTheHeader) {
     // hills.bmp at grid 1 spans x -4096..0 and y 0..4096 (its header says
     // 4128 x 4128); at xsize and ysize 16 it is half that and within bounds.
