@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -513,10 +514,11 @@ constexpr std::size_t kMaxSides = kPrismFaces * (1 + 6 * FPolygon::kCapacity) + 
 
 namespace {
 
-// The sides of the brush, and when planes is given the planes the compiler
-// looks up for them, appended in its order.
-BrushSideCount CountSidesInSinglePrecision(const TerrainPrism& prism,
-                                           std::vector<Q2Plane>* planes) {
+// The sides of the brush; each plane the compiler looks up for them goes to
+// found(plane), in its order (nothing is held on the heap: the count runs on
+// threads).
+template <typename Found>
+BrushSideCount CountSidesInSinglePrecision(const TerrainPrism& prism, Found&& found) {
     BrushSideCount count;
     // A side's polygon, when it has one (the faces do, the bevels not), is
     // one of the faces' polygons, by index.
@@ -560,9 +562,7 @@ BrushSideCount CountSidesInSinglePrecision(const TerrainPrism& prism,
         }
         plane.dist = FDot(p[0], plane.normal);
         plane = FSnapped(plane);
-        if (planes) {
-            planes->push_back(plane);
-        }
+        found(plane);
         const FVec flipped = {-plane.normal[0], -plane.normal[1], -plane.normal[2]};
         const bool known = std::any_of(sides.begin(), sides.end(), [&](const Side& q) {
             return FSamePlane(q.plane, plane.normal, plane.dist) ||
@@ -614,9 +614,7 @@ BrushSideCount CountSidesInSinglePrecision(const TerrainPrism& prism,
                 bevel.dist = dir > 0 ? highest[axis] : -lowest[axis];
                 sides.push_back({FSnapped(bevel), -1});
                 ++count.axialBevels;
-                if (planes) {
-                    planes->push_back(sides[sides.size() - 1].plane);
-                }
+                found(sides[sides.size() - 1].plane);
             }
             if (i != order) {
                 std::swap(sides[order], sides[i]);
@@ -674,9 +672,7 @@ BrushSideCount CountSidesInSinglePrecision(const TerrainPrism& prism,
                     }
                     sides.push_back({FSnapped(FPlane{normal, dist}), -1});
                     ++count.edgeBevels;
-                    if (planes) {
-                        planes->push_back(sides[sides.size() - 1].plane);
-                    }
+                    found(sides[sides.size() - 1].plane);
                 }
             }
         }
@@ -687,12 +683,12 @@ BrushSideCount CountSidesInSinglePrecision(const TerrainPrism& prism,
 } // namespace
 
 BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism) {
-    return CountSidesInSinglePrecision(prism, nullptr);
+    return CountSidesInSinglePrecision(prism, [](const Q2Plane&) {});
 }
 
 std::vector<Q2Plane> BrushPlanesInSinglePrecision(const TerrainPrism& prism) {
     std::vector<Q2Plane> planes;
-    CountSidesInSinglePrecision(prism, &planes);
+    CountSidesInSinglePrecision(prism, [&](const Q2Plane& p) { planes.push_back(p); });
     return planes;
 }
 
@@ -805,24 +801,45 @@ constexpr std::size_t kThreadedFrom = 2048;
 
 // Counts the sides of the prisms; with planes given, also appends their
 // planes in order, leaving out those the table already holds (the table only
-// grows, so they would be found there when their turn comes). The table is
-// only read here: the threads of a batch share it.
+// grows, so they would be found there when their turn comes) and those the
+// same to the bit as one met before in these prisms (by its turn the first is
+// in the table, or was found equal to an entry, which the copy equals too).
+// The table is only read here: the threads of a batch share it.
 std::uint64_t CountSides(const TerrainPrism* from, const TerrainPrism* to,
                          const Q2PlaneTable& table, std::vector<Q2Plane>* planes) {
     std::uint64_t sides = 0;
-    std::vector<Q2Plane> own;
-    for (const TerrainPrism* p = from; p != to; ++p) {
-        if (!planes) {
+    if (!planes) {
+        for (const TerrainPrism* p = from; p != to; ++p) {
             sides += CountBrushSidesInSinglePrecision(*p).Total();
-            continue;
         }
-        own.clear();
-        sides += CountSidesInSinglePrecision(*p, &own).Total();
-        for (const Q2Plane& plane : own) {
-            if (!table.Holds(plane)) {
-                planes->push_back(plane);
-            }
+        return sides;
+    }
+    // The planes met lately, one per slot by their bits: neighbouring
+    // prisms share most planes.
+    constexpr std::size_t kSlots = 4096;
+    std::array<std::array<std::uint32_t, 4>, kSlots> met{};
+    std::array<bool, kSlots> used{};
+    const auto look = [&](const Q2Plane& plane) {
+        const Q2Plane snapped = SnappedQ2Plane(plane);
+        std::array<std::uint32_t, 4> bits;
+        std::memcpy(bits.data(), snapped.normal.data(), 3 * sizeof(float));
+        std::memcpy(&bits[3], &snapped.dist, sizeof(float));
+        std::uint64_t hash = 0;
+        for (const std::uint32_t b : bits) {
+            hash = (hash ^ b) * 0x100000001B3ull;
         }
+        const std::size_t slot = static_cast<std::size_t>(hash >> 32) % kSlots;
+        if (used[slot] && met[slot] == bits) {
+            return;
+        }
+        used[slot] = true;
+        met[slot] = bits;
+        if (!table.Holds(snapped)) {
+            planes->push_back(snapped);
+        }
+    };
+    for (const TerrainPrism* p = from; p != to; ++p) {
+        sides += CountSidesInSinglePrecision(*p, look).Total();
     }
     return sides;
 }
@@ -901,11 +918,8 @@ void Q2LimitsCounter::Add(const TerrainPrism& prism) {
     if (m_threads == 1 && m_planes.Over()) {
         m_brushSides += CountBrushSidesInSinglePrecision(prism).Total();
     } else if (m_threads == 1) {
-        m_brushPlanes.clear();
-        m_brushSides += CountSidesInSinglePrecision(prism, &m_brushPlanes).Total();
-        for (const Q2Plane& plane : m_brushPlanes) {
-            m_planes.Add(plane);
-        }
+        m_brushSides +=
+            CountSidesInSinglePrecision(prism, [&](const Q2Plane& p) { m_planes.Add(p); }).Total();
     } else {
         m_pending.push_back(prism);
         if (m_pending.size() == kBatch) {

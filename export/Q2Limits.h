@@ -150,7 +150,6 @@ class Q2LimitsCounter {
     mutable std::uint64_t m_brushSides = 0;
     mutable std::vector<TerrainPrism> m_pending;
     mutable Q2PlaneTable m_planes;
-    mutable std::vector<Q2Plane> m_brushPlanes; // one brush's, on one thread
     MapPoint m_lowest;
     MapPoint m_highest;
 };

@@ -1,7 +1,8 @@
 // Counts the Quake 2 limits of the exact map of a 1025 x 1025 height map
 // (rolling hills with a grain of one level, 2 million brushes at grid size 1)
-// on every hardware thread and on one, and reports the time per brush and the figures, so that a
-// faster count can be seen to give the same ones.
+// on every hardware thread and on one, then that of a flat map of the same size (which stays
+// within the plane table, so that every plane is looked up), and reports the time per brush
+// and the figures, so that a faster count can be seen to give the same ones.
 //
 //   hw_limits_bench [ROUNDS] [SIZE]
 //
@@ -59,10 +60,11 @@ int main(int argc, char** argv) {
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::printf("%u x %u at grid size 1, one thread per hardware thread: %.3f s (best of %d), "
-                "%.0f ns per brush; %llu brushes, %llu brush sides\n",
+                "%.0f ns per brush; %llu brushes, %llu brush sides, %llu planes\n",
                 size, size, best, rounds, 1e9 * best / static_cast<double>(counter.Brushes()),
                 static_cast<unsigned long long>(counter.Brushes()),
-                static_cast<unsigned long long>(counter.BrushSides()));
+                static_cast<unsigned long long>(counter.BrushSides()),
+                static_cast<unsigned long long>(counter.Planes()));
     // One thread, as the dialog's limits line counts.
     best = 1e9;
     for (int round = 0; round < rounds; ++round) {
@@ -75,8 +77,26 @@ int main(int argc, char** argv) {
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::printf("%u x %u at grid size 1, one thread: %.3f s (best of %d), %.0f ns per brush; "
-                "%llu brush sides\n",
+                "%llu brush sides, %llu planes\n",
                 size, size, best, rounds, 1e9 * best / static_cast<double>(counter.Brushes()),
-                static_cast<unsigned long long>(counter.BrushSides()));
+                static_cast<unsigned long long>(counter.BrushSides()),
+                static_cast<unsigned long long>(counter.Planes()));
+    // The hills fill the plane table within a few thousand brushes, after
+    // which no plane is looked up; a flat map shares its planes and stays
+    // within the table, so every plane of every brush is looked up.
+    const std::vector<std::uint8_t> flat(pixels.size(), 128);
+    in.pixels = flat;
+    best = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        counter = hw::CountExactQ2Limits(in, hw::DefaultSettings(), hw::SplitStyle::Cross);
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf("%u x %u flat, one thread per hardware thread: %.3f s (best of %d), %.0f ns per "
+                "brush; %llu brush sides, %llu planes\n",
+                size, size, best, rounds, 1e9 * best / static_cast<double>(counter.Brushes()),
+                static_cast<unsigned long long>(counter.BrushSides()),
+                static_cast<unsigned long long>(counter.Planes()));
     return 0;
 }

@@ -423,16 +423,18 @@ std::vector<TerrainPrism> RandomPrisms(std::size_t n, std::int64_t levels) {
 TEST(Q2Limits, PlaneTableIsTheSameWhateverTheThreads) {
     for (const std::int64_t levels : {2, 4}) {
         const std::vector<TerrainPrism> prisms = RandomPrisms(40000, levels);
-        for (const std::size_t n :
-             {std::size_t{2047}, std::size_t{2048}, std::size_t{32769}, std::size_t{40000}}) {
+        // Below the size worth threads, just above it, and a whole batch and
+        // more (at 4 levels past the limit, at 2 not).
+        Q2PlaneTable expected;
+        std::size_t filled = 0;
+        for (const std::size_t n : {std::size_t{100}, std::size_t{2049}, std::size_t{40000}}) {
             SCOPED_TRACE(testing::Message() << levels << " levels, " << n << " prisms");
-            Q2PlaneTable expected;
-            for (std::size_t i = 0; i < n; ++i) {
-                for (const Q2Plane& plane : BrushPlanesInSinglePrecision(prisms[i])) {
+            for (; filled < n; ++filled) {
+                for (const Q2Plane& plane : BrushPlanesInSinglePrecision(prisms[filled])) {
                     expected.Add(plane);
                 }
             }
-            for (const unsigned threads : {1u, 2u, 5u, 0u}) {
+            for (const unsigned threads : {1u, 3u, 0u}) {
                 SCOPED_TRACE(threads);
                 Q2LimitsCounter counter(threads);
                 for (std::size_t i = 0; i < n; ++i) {
