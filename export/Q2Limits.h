@@ -97,7 +97,7 @@ BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism);
 // The planes the stock compiler looks up in its table for the brush, in its
 // order: the plane of every face of the map text that has a normal (kept or
 // dropped as a copy), then the axial and edge bevels as they are added; the
-// figures of CountBrushSidesInSinglePrecision, not yet snapped.
+// figures of CountBrushSidesInSinglePrecision, snapped as its sides are.
 std::vector<Q2Plane> BrushPlanesInSinglePrecision(const TerrainPrism& prism);
 
 // Sums the figures of the limits over the prisms of a map, one Add per prism,
