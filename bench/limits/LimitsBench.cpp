@@ -10,6 +10,8 @@
 
 #include "export/Q2Limits.h"
 
+#include "bench/RollingHills.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,32 +19,10 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-std::vector<std::uint8_t> MakePixels(std::uint32_t size) {
-    std::vector<std::uint8_t> pixels(std::size_t{size} * size);
-    std::uint32_t seed = 12345;
-    for (std::uint32_t r = 0; r < size; ++r) {
-        for (std::uint32_t x = 0; x < size; ++x) {
-            const double u = static_cast<double>(x) / size, v = static_cast<double>(r) / size;
-            double h = 120 + 60 * std::sin(6.1 * u) * std::cos(4.3 * v) +
-                       25 * std::sin(23.0 * u + 3.0 * v) * std::sin(19.0 * v) +
-                       8 * std::sin(71.0 * u) * std::cos(67.0 * v);
-            seed = seed * 1103515245u + 12345u;
-            h += static_cast<double>((seed >> 16) % 3);
-            pixels[x + std::size_t{r} * size] =
-                static_cast<std::uint8_t>(std::clamp(h, 0.0, 255.0));
-        }
-    }
-    return pixels;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const auto size = static_cast<std::uint32_t>(argc > 2 ? std::max(2, std::atoi(argv[2])) : 1025);
-    const std::vector<std::uint8_t> pixels = MakePixels(size);
+    const std::vector<std::uint8_t> pixels = hw::bench::RollingHills(size);
     hw::TerrainInput in;
     in.pixels = pixels;
     in.width = size;

@@ -9,10 +9,31 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace hw {
 namespace {
+
+// The streamed figures are those the whole image, loaded as the dialog loads
+// it, gives.
+void ExpectLimitsOfWholeImage(const StreamedLimits& streamed, const std::filesystem::path& path,
+                              const ExportOptions& options, const AppSettings& settings,
+                              SplitStyle style, std::uint32_t width, std::uint32_t height) {
+    FileByteSource whole(path);
+    const LoadOutcome loaded = LoadHeightMap(whole);
+    ASSERT_TRUE(loaded.image);
+    std::vector<std::uint8_t> grid;
+    const Q2LimitsCounter expected =
+        CountExactQ2Limits(MakeTerrainInput(*loaded.image, options, grid), settings, style);
+    EXPECT_EQ(streamed.limits.Brushes(), expected.Brushes());
+    EXPECT_EQ(streamed.limits.BrushSides(), expected.BrushSides());
+    EXPECT_EQ(streamed.limits.Lowest(), expected.Lowest());
+    EXPECT_EQ(streamed.limits.Highest(), expected.Highest());
+    EXPECT_EQ(streamed.limits.Line(), expected.Line());
+    EXPECT_EQ(streamed.width, width);
+    EXPECT_EQ(streamed.height, height);
+}
 
 TEST(StreamedLimits, AreTheWholeImagesLimits) {
     struct Case {
@@ -69,19 +90,8 @@ TEST(StreamedLimits, AreTheWholeImagesLimits) {
                 ASSERT_TRUE(streamed);
                 ASSERT_TRUE(streamed->checked.image);
 
-                FileByteSource whole(path);
-                const LoadOutcome loaded = LoadHeightMap(whole);
-                ASSERT_TRUE(loaded.image);
-                std::vector<std::uint8_t> grid;
-                const Q2LimitsCounter expected = CountExactQ2Limits(
-                    MakeTerrainInput(*loaded.image, options, grid), settings, style);
-                EXPECT_EQ(streamed->limits.Brushes(), expected.Brushes());
-                EXPECT_EQ(streamed->limits.BrushSides(), expected.BrushSides());
-                EXPECT_EQ(streamed->limits.Lowest(), expected.Lowest());
-                EXPECT_EQ(streamed->limits.Highest(), expected.Highest());
-                EXPECT_EQ(streamed->limits.Line(), expected.Line());
-                EXPECT_EQ(streamed->width, c.width);
-                EXPECT_EQ(streamed->height, c.height);
+                ExpectLimitsOfWholeImage(*streamed, path, options, settings, style, c.width,
+                                         c.height);
             }
         }
     }
@@ -138,19 +148,8 @@ TEST(StreamedLimits, OfAGreymapAreTheWholeImagesLimits) {
                 ASSERT_TRUE(streamed->checked.image);
                 EXPECT_TRUE(streamed->checked.messages.empty());
 
-                FileByteSource whole(path);
-                const LoadOutcome loaded = LoadHeightMap(whole);
-                ASSERT_TRUE(loaded.image);
-                std::vector<std::uint8_t> grid;
-                const Q2LimitsCounter expected = CountExactQ2Limits(
-                    MakeTerrainInput(*loaded.image, options, grid), settings, style);
-                EXPECT_EQ(streamed->limits.Brushes(), expected.Brushes());
-                EXPECT_EQ(streamed->limits.BrushSides(), expected.BrushSides());
-                EXPECT_EQ(streamed->limits.Lowest(), expected.Lowest());
-                EXPECT_EQ(streamed->limits.Highest(), expected.Highest());
-                EXPECT_EQ(streamed->limits.Line(), expected.Line());
-                EXPECT_EQ(streamed->width, c.width);
-                EXPECT_EQ(streamed->height, c.height);
+                ExpectLimitsOfWholeImage(*streamed, path, options, settings, style, c.width,
+                                         c.height);
             }
         }
     }
