@@ -26,6 +26,13 @@ namespace fs = std::filesystem;
 namespace hw {
 namespace {
 
+// The split style a --style value names.
+SplitStyle StyleNamed(const std::string& name) {
+    return name == "x"       ? SplitStyle::Cross
+           : name == "slash" ? SplitStyle::Slash
+                             : SplitStyle::Backslash;
+}
+
 using test::Names;
 using test::ReadText;
 using test::TempDir;
@@ -260,9 +267,7 @@ TEST_F(CliTest, FiguresFromRowsReadAsNeededAreTheWholeImagesFigures) {
                 ExportOptions options;
                 options.gridSize = static_cast<std::uint32_t>(std::stoul(grid));
                 options.hFactor = 20;
-                options.style = std::string(style) == "x"       ? SplitStyle::Cross
-                                : std::string(style) == "slash" ? SplitStyle::Slash
-                                                                : SplitStyle::Backslash;
+                options.style = StyleNamed(style);
                 AppSettings settings = DefaultSettings();
                 settings.ColourMethod = 1;
                 std::vector<std::uint8_t> grid8;
@@ -375,9 +380,7 @@ TEST_F(CliTest, GreymapFiguresFromRowsReadAsNeededAreTheWholeLoadsFigures) {
                 ExportOptions options;
                 options.gridSize = static_cast<std::uint32_t>(std::stoul(grid));
                 options.hFactor = 3;
-                options.style = std::string(style) == "x"       ? SplitStyle::Cross
-                                : std::string(style) == "slash" ? SplitStyle::Slash
-                                                                : SplitStyle::Backslash;
+                options.style = StyleNamed(style);
                 std::vector<std::uint8_t> grid8;
                 const std::string limits =
                     CountExactQ2Limits(MakeTerrainInput(*loaded.image, options, grid8),

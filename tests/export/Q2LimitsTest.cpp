@@ -117,27 +117,28 @@ std::filesystem::path Sample(const char* name) {
     return std::filesystem::path(HW_SAMPLES_DIR) / name;
 }
 
-Q2LimitsCounter SampleLimits(const char* name, std::uint32_t grid) {
+// A sample's terrain at a grid size, the other options at their defaults;
+// pixels holds its rows.
+TerrainInput SampleInput(const char* name, std::uint32_t grid, std::vector<std::uint8_t>& pixels) {
     FileByteSource source(Sample(name).string());
     LoadOutcome loaded = CheckLoadedImage(ReadBmpFile(source));
     EXPECT_TRUE(loaded.image.has_value());
     ExportOptions options;
     options.gridSize = grid;
+    return MakeTerrainInput(*loaded.image, options, pixels);
+}
+
+Q2LimitsCounter SampleLimits(const char* name, std::uint32_t grid) {
     std::vector<std::uint8_t> pixels;
-    const TerrainInput in = MakeTerrainInput(*loaded.image, options, pixels);
-    return CountExactQ2Limits(in, AppSettings{}, options.style);
+    return CountExactQ2Limits(SampleInput(name, grid, pixels), AppSettings{},
+                              ExportOptions{}.style);
 }
 
 std::uint64_t SampleExactSides(const char* name, std::uint32_t grid) {
-    FileByteSource source(Sample(name).string());
-    LoadOutcome loaded = CheckLoadedImage(ReadBmpFile(source));
-    EXPECT_TRUE(loaded.image.has_value());
-    ExportOptions options;
-    options.gridSize = grid;
     std::vector<std::uint8_t> pixels;
-    const TerrainInput in = MakeTerrainInput(*loaded.image, options, pixels);
+    const TerrainInput in = SampleInput(name, grid, pixels);
     std::uint64_t sides = 0;
-    ForEachExactPrism(in, AppSettings{}, options.style,
+    ForEachExactPrism(in, AppSettings{}, ExportOptions{}.style,
                       [&](const TerrainPrism& p) { sides += CountBrushSides(p).Total(); });
     return sides;
 }
