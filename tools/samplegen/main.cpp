@@ -1,18 +1,28 @@
 // Writes the sample height maps the project ships: 8-bit BMPs whose palette index is
-// the height level, made from a few smooth functions so they export to pleasant maps.
+// the height level, made from a few smooth functions so they export to pleasant maps,
+// and rough.pgm, survey-like ground for measuring the simplifier (RoughTerrain.h).
+//
+//   hillwright-samplegen [OUTPUT_DIR]                         the samples, default samples/
+//   hillwright-samplegen --rough WIDTHxHEIGHT [--seed N] FILE rough ground of any size
 
 #include "image/BmpReader.h"
 #include "image/FileError.h"
+#include "image/HeightMapFile.h"
 #include "image/LoadChecks.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/PgmBuilder.h"
+#include "tools/samplegen/RoughTerrain.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -75,6 +85,29 @@ Bmp8 Coloured() {
     return bmp;
 }
 
+// Rough ground (RoughTerrain.h) as a 16-bit binary greymap, checked by loading it back
+// the way the program does.
+bool WriteRough(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
+                std::uint32_t seed) {
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    const std::vector<std::uint16_t> heights = hw::samples::RoughTerrain(width, height, seed);
+    std::vector<std::uint32_t> samples(heights.begin(), heights.end());
+    const std::string header =
+        "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";
+    if (!hw::test::WriteFileBytes(path, hw::test::MakePgm(header, samples, true))) {
+        std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    if (!hw::LoadHeightMapFile(path, path.string()).image) {
+        std::fprintf(stderr, "%s does not load\n", path.string().c_str());
+        return false;
+    }
+    std::printf("%s: %ux%u\n", path.string().c_str(), width, height);
+    return true;
+}
+
 bool WriteAndCheck(const std::filesystem::path& path, const Bmp8& bmp) {
     if (!hw::test::WriteFileBytes(path, hw::test::MakeBmp(bmp))) {
         std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
@@ -97,7 +130,54 @@ bool WriteAndCheck(const std::filesystem::path& path, const Bmp8& bmp) {
 
 } // namespace
 
+bool ParseNumber(std::string_view text, std::uint32_t& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc{} && ptr == end;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: hillwright-samplegen [OUTPUT_DIR]\n"
+                         "       hillwright-samplegen --rough WIDTHxHEIGHT [--seed N] FILE\n");
+    return 2;
+}
+
+// --rough WIDTHxHEIGHT [--seed N] FILE
+int RoughCommand(int argc, char** argv) {
+    std::uint32_t width = 0, height = 0, seed = 1;
+    const char* file = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--seed" && i + 1 < argc) {
+            if (!ParseNumber(argv[++i], seed)) {
+                return Usage();
+            }
+        } else if (width == 0) {
+            const std::size_t cross = arg.find('x');
+            if (cross == std::string_view::npos || !ParseNumber(arg.substr(0, cross), width) ||
+                !ParseNumber(arg.substr(cross + 1), height) || width < 2 || height < 2 ||
+                width > 16384 || height > 16384) {
+                return Usage();
+            }
+        } else if (file == nullptr) {
+            file = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (file == nullptr) {
+        return Usage();
+    }
+    return WriteRough(file, width, height, seed) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--rough") == 0) {
+        return RoughCommand(argc, argv);
+    }
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        return Usage();
+    }
     const std::filesystem::path dir = argc > 1 ? argv[1] : "samples";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -105,5 +185,6 @@ int main(int argc, char** argv) {
     ok = WriteAndCheck(dir / "hills.bmp", Hills()) && ok;
     ok = WriteAndCheck(dir / "crater.bmp", Crater()) && ok;
     ok = WriteAndCheck(dir / "coloured.bmp", Coloured()) && ok;
+    ok = WriteRough(dir / "rough.pgm", 403, 344, 1) && ok;
     return ok ? 0 : 1;
 }
