@@ -27,13 +27,11 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_WERROR=ON -DHW_NATIVE_CLI="$PWD/build/cli/hillwright-cli"
   cmake --build build-win -j "$jobs"
   if [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null; then
-    # Wine sets up the build's prefix at its first start, and a program now and
-    # then fails to start at all while many start at once (it ends at once, with
-    # no output). So the prefix is made first, and a test that fails is run
-    # again, at most twice: a real failure fails every time.
+    # Wine sets up the build's prefix at its first start, so that comes first.
+    # A program that Wine fails to start (it ends at once, with no output) is
+    # run again by wine-run.sh itself; a test that fails with output fails.
     build-win/wine-run.sh wineboot -i >/dev/null 2>&1 || true
-    ctest --test-dir build-win --output-on-failure -j "$jobs" --repeat until-pass:3 |
-      tee "$logs/windows.txt"
+    ctest --test-dir build-win --output-on-failure -j "$jobs" | tee "$logs/windows.txt"
   else
     echo "Windows tests: SKIPPED, wine64 is not installed (the .exe was built, not run)"
   fi

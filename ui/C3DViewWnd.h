@@ -50,6 +50,8 @@ class C3DViewWnd : public QWidget {
     void StyleValuesTaken();
     // Looks at the dialog now.
     void Refresh();
+    // A change was noted and the view has yet to look again.
+    bool RefreshPending() const { return m_refreshTimer.isActive(); }
 
     // The text shown instead of the terrain; empty while the terrain is drawn.
     QString Message() const;

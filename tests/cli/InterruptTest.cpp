@@ -3,12 +3,11 @@
 
 #include "tests/export/ExportTestUtil.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #if defined(__unix__)
 #include <csignal>
@@ -73,11 +72,10 @@ TEST_P(CliInterrupt, StoppedExportKeepsTheOldMapAndLeavesNoTemporaryFile) {
     // Wait until the export is under way (it has its temporary file open),
     // then stop it.
     std::string temporary;
-    for (int i = 0; i < 20000 && temporary.empty(); ++i) {
+    hw::test::WaitUntil([&] {
         temporary = TemporaryBeingWritten(child, dir.Path());
-        if (temporary.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return !temporary.empty();
+    });
     kill(child, c.signal);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -5,12 +5,11 @@
 
 #include "tests/export/ExportTestUtil.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "base/WindowsApi.h"
 
@@ -55,9 +54,7 @@ TEST(CliInterruptWin32, CtrlCStopsTheExportAndKeepsTheOldMap) {
     ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
                                  CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &child));
 
-    for (int i = 0; i < 20000 && !HasTemporary(dir.Path()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const bool started = HasTemporary(dir.Path());
+    const bool started = hw::test::WaitUntil([&] { return HasTemporary(dir.Path()); });
     ::FreeConsole();
     BOOL sent = ::AttachConsole(child.dwProcessId);
     DWORD sendError = sent ? 0 : ::GetLastError();

@@ -4,6 +4,7 @@
 
 #include "settings/AppSettings.h"
 #include "tests/support/DialogControls.h"
+#include "tests/support/Waiting.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CPageTabCtrl.h"
 
@@ -25,7 +26,7 @@ class MainDialogFixture : public ::testing::Test {
         dlg = std::make_unique<CHillwrightDlg>(settings);
         dlg->show();
         dlg->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), hw::test::kWaitMs));
     }
 
     // Clicks the tab with that index, as the user does.

@@ -723,7 +723,7 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
     EXPECT_LE(count, 4000u);
     // The counts and the error reached follow the limits line, counted in
     // the background.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, hw::test::kWaitMs));
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS), QString::number(count));
     EXPECT_EQ(hw::GetDlgItemText(dlg->GeneralPage(), hw::IDC_Q2_LIMITS),
               QStringLiteral("Quake 2 limits: over (x reaches -4096; y reaches 4096)\n"

@@ -5,6 +5,7 @@
 #include "export/Figures.h"
 #include "image/HeightMapFile.h"
 #include "tests/support/PgmBuilder.h"
+#include "tests/support/Waiting.h"
 #if HW_WITH_PNG
 #include "tests/support/PngBuilder.h"
 #endif
@@ -365,10 +366,10 @@ TEST_F(LoadTest, ARefusedFileLeavesTheThreeDViewWithoutTerrain) {
     if (!view)
         view = qobject_cast<hw::C3DViewWnd*>(QApplication::activeWindow());
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->Source().has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->Source().has_value(); }, hw::test::kWaitMs));
     LoadFile(WriteBmp("refused.bmp", std::vector<std::uint8_t>(10, 'X')));
     ASSERT_EQ(dlg->Image(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->Source().has_value(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->Source().has_value(); }, hw::test::kWaitMs));
 }
 
 } // namespace

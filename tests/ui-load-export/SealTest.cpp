@@ -27,7 +27,7 @@ class SealTest : public DialogTest {
         dlg = std::make_unique<hw::CHillwrightDlg>(settings);
         dlg->show();
         dlg->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), hw::test::kWaitMs));
     }
     QCheckBox* SealBox() const { return hw::GetDlgItemAs<QCheckBox>(dlg->StylePage(), kSealBox); }
     QString SkyText() const { return hw::GetDlgItemText(dlg->StylePage(), kSkyBox); }

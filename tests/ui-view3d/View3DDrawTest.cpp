@@ -24,7 +24,7 @@ class View3DDraw : public View3DFixture {
     hw::C3DViewWidget* OpenDrawing(hw::C3DViewWnd*& window) {
         window = Open();
         window->resize(640, 480);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, hw::test::kWaitMs));
         EXPECT_NE(window->View(), nullptr);
         return window->View();
     }
@@ -130,8 +130,7 @@ TEST_F(View3DDraw, ALargeMapIsDrawnCoarserWhileTheCameraMoves) {
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(360, 230));
 
     // Still again: full detail.
-    QTest::qWait(400);
-    EXPECT_FALSE(view->Moving());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->Moving(); }, hw::test::kWaitMs));
     view->grabFramebuffer();
     EXPECT_EQ(view->DrawnPrisms(), 2u * 400 * 400);
 }

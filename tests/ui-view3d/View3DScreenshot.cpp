@@ -7,6 +7,7 @@
 #include "image/LoadChecks.h"
 #include "platform/DialogTemplate.h"
 #include "tests/support/DialogControls.h"
+#include "tests/support/Waiting.h"
 #include "ui/C3DViewWidget.h"
 #include "ui/C3DViewWnd.h"
 #include "ui/CHillwrightDlg.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cstdio>
@@ -74,8 +76,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no 3D view: %s\n", qPrintable(view->Message()));
         return 1;
     }
+    // On the screen, with a frame drawn and shown since the last change.
+    QSignalSpy shown(view->View(), &QOpenGLWidget::frameSwapped);
     view->View()->SetWireframe(wireframe);
-    QTest::qWait(800);
+    view->View()->update();
+    if (!QTest::qWaitForWindowExposed(view, hw::test::kWaitMs) ||
+        !QTest::qWaitFor([&] { return shown.count() > 0; }, hw::test::kWaitMs)) {
+        std::fprintf(stderr, "the 3D view was never shown\n");
+        return 1;
+    }
     const QString path = QString::fromLocal8Bit(argv[1]);
     // From the screen: a widget's own grab leaves out what is painted over
     // the OpenGL picture (the legend).

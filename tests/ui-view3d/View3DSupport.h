@@ -2,6 +2,7 @@
 // What the 3D view's tests share: a dialog with a height map loaded through
 // its own load command (so the window title has a file name), and the view
 // window opened from it.
+#include "tests/support/Waiting.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/C3DViewWidget.h"
 #include "ui/C3DViewWnd.h"
@@ -63,8 +64,14 @@ class View3DFixture : public ::testing::Test {
         return view;
     }
 
-    // Lets the view's short wait for more changes run out.
-    static void Follow() { QTest::qWait(150); }
+    // Lets the view's short wait for more changes run out and the view look
+    // again: after this it shows what the dialog holds, or has kept what it
+    // had because nothing it shows changed.
+    void Follow() {
+        const hw::C3DViewWnd* view = dlg->View3D();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->RefreshPending(); }, hw::test::kWaitMs));
+    }
 
     QTemporaryDir folder;
     ui_tests::CMessageRecorder messages;

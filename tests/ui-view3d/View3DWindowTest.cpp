@@ -25,7 +25,7 @@ TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog) {
     // From the grid size box, then from a box on a page: the same window.
     auto* gridBox = Item<QLineEdit>(dlg.get(), hw::IDC_GRID_SIZE);
     dlg->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), hw::test::kWaitMs));
     gridBox->setFocus();
     QTest::keyClick(gridBox, Qt::Key_3, Qt::ControlModifier);
     ASSERT_NE(dlg->View3D(), nullptr);
@@ -35,7 +35,7 @@ TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog) {
     EXPECT_FALSE(first->isModal());
     first->close();
     dlg->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), hw::test::kWaitMs));
 
     QWidget* hBox = hw::GetDlgItem(dlg->StylePage(), hw::IDC_H_FACTOR);
     ASSERT_NE(hBox, nullptr);
@@ -46,7 +46,7 @@ TEST_F(View3DFixture, CtrlThreeOpensOneWindowFromAnywhereInTheDialog) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // Escape puts the view away.
     first->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first, hw::test::kWaitMs));
     QTest::keyClick(first, Qt::Key_Escape);
     EXPECT_FALSE(first->isVisible());
 }

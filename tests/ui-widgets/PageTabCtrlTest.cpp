@@ -4,6 +4,8 @@
 
 #include "ui/CPageTabCtrl.h"
 
+#include "tests/support/Waiting.h"
+
 #include <QCursor>
 #include <QHideEvent>
 #include <QImage>
@@ -11,6 +13,7 @@
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTest>
+#include <QTimerEvent>
 
 #include <gtest/gtest.h>
 
@@ -20,13 +23,39 @@
 
 namespace {
 
-// Opens up the control's state for the hover checks.
+// Opens up the control's state for the hover checks. With manualTicks on,
+// the hover timer's own ticks are dropped and the test gives them with Tick(),
+// so that the order of moves, redraws and ticks is the test's.
 class TabCtrlProbe : public hw::CPageTabCtrl {
   public:
     using hw::CPageTabCtrl::m_bTracking;
     using hw::CPageTabCtrl::m_hoverTimer;
     using hw::CPageTabCtrl::m_nHotTab;
     using hw::CPageTabCtrl::m_nPrevSel;
+
+    bool manualTicks = false;
+    void Tick() { OnTimer(); }
+
+  protected:
+    void timerEvent(QTimerEvent* event) override {
+        if (manualTicks && event->timerId() == m_hoverTimer.timerId())
+            return;
+        hw::CPageTabCtrl::timerEvent(event);
+    }
+};
+
+// Counts the mouse moves a widget has been given: a sign that a move has
+// been handled.
+class MoveCounter : public QObject {
+  public:
+    explicit MoveCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int moves = 0;
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        moves += event->type() == QEvent::MouseMove;
+        return false;
+    }
 };
 
 // A page that logs being shown and explicitly hidden, and runs a handler when hidden.
@@ -80,7 +109,7 @@ class PageTabCtrlTest : public ::testing::Test {
             m_tabs.AddPage(m_pages[i], QString::fromLatin1(kTitles[i]), i);
         }
         m_tabs.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_tabs));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_tabs, hw::test::kWaitMs));
         // General and Style refresh the figures when hidden; the refresh takes the
         // Style page's values in and, when they do not hold, reports it and
         // brings the Style page to the front.
@@ -241,20 +270,35 @@ class TabColoursTest : public PageTabCtrlTest {
     void SetUp() override {
         PageTabCtrlTest::SetUp();
         m_tabs.SetSelectedColour(kBlue);
+        m_tabs.manualTicks = true;
+        // Away from the tabs, so that the first move onto one is a move.
+        QCursor::setPos(m_tabs.mapToGlobal(QPoint(m_tabs.width() + 300, m_tabs.height() + 300)));
+        QApplication::processEvents();
+    }
+
+    // A move of the mouse over the tab bar, handled.
+    void MoveTo(QPoint at) {
+        const int before = m_moves.moves;
+        QTest::mouseMove(m_tabs.tabBar(), at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_moves.moves > before; }, hw::test::kWaitMs));
     }
 
     // Lights a tab the way the user does: a move onto it, then the redraw. Coming
-    // from a lit tab, that one goes out first and the next move after a timer
-    // tick lights the new one.
+    // from a lit tab, that one goes out first, a timer tick ends the tracking,
+    // and the next move lights the new one.
     void HoverOver(int index) {
         const QPoint at = Tab(index).center();
-        QTest::mouseMove(m_tabs.tabBar(), at);
-        if (m_tabs.m_nHotTab != index) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !m_tabs.m_bTracking; }, 1000));
-            QTest::mouseMove(m_tabs.tabBar(), at + QPoint(1, 1));
+        const int lit = m_tabs.m_nHotTab;
+        MoveTo(at);
+        if (lit != -1 && lit != index) {
+            EXPECT_NE(m_tabs.m_nHotTab, lit);
+            m_tabs.Tick();
+            MoveTo(at + QPoint(1, 1));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_tabs.m_nHotTab == index; }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_tabs.m_nHotTab == index; }, hw::test::kWaitMs));
     }
+
+    MoveCounter m_moves{m_tabs.tabBar()};
 };
 
 TEST_F(TabColoursTest, SelectedTitleInSelectedColourOthersInButtonText) {
@@ -283,30 +327,38 @@ TEST_F(TabColoursTest, HoverLightsOtherTabsAndLeavesTheSelectedOne) {
 TEST_F(TabColoursTest, MovingToTheNextTabUnlightsAtOnceAndLightsAfterATick) {
     m_tabs.SetHoverColour(kRed);
     HoverOver(1);
-    QTest::mouseMove(m_tabs.tabBar(), Tab(2).center());
+    MoveTo(Tab(2).center());
     EXPECT_EQ(m_tabs.m_nHotTab, -1);
+    EXPECT_TRUE(m_tabs.m_bTracking);
     // The next tick ends the tracking; the next move starts it again and lights tab 2.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_tabs.m_bTracking; }, 1000));
+    m_tabs.Tick();
+    EXPECT_FALSE(m_tabs.m_bTracking);
     EXPECT_EQ(m_tabs.m_nHotTab, -1);
-    QTest::mouseMove(m_tabs.tabBar(), Tab(2).center() + QPoint(1, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_tabs.m_nHotTab == 2; }, 1000));
+    MoveTo(Tab(2).center() + QPoint(1, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_tabs.m_nHotTab == 2; }, hw::test::kWaitMs));
     EXPECT_GT(CountNear(GrabBar(), Tab(2), kRed), 0);
 }
 
 TEST_F(TabColoursTest, LeavingTheControlUnlightsOnTheTimer) {
     m_tabs.SetHoverColour(kRed);
     HoverOver(1);
+    // Over the lit tab a tick changes nothing.
+    m_tabs.Tick();
+    EXPECT_EQ(m_tabs.m_nHotTab, 1);
+    EXPECT_TRUE(m_tabs.m_hoverTimer.isActive());
+    // Out of the control no move comes: the timer's own next tick puts the tab out.
+    m_tabs.manualTicks = false;
     QCursor::setPos(m_tabs.mapToGlobal(QPoint(m_tabs.width() + 300, m_tabs.height() + 300)));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return m_tabs.m_nHotTab == -1 && !m_tabs.m_hoverTimer.isActive(); }, 1000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_tabs.m_nHotTab == -1 && !m_tabs.m_hoverTimer.isActive(); },
+                        hw::test::kWaitMs));
     EXPECT_FALSE(m_tabs.m_bTracking);
     EXPECT_EQ(CountNear(GrabBar(), Tab(1), kRed), 0);
 }
 
 TEST_F(TabColoursTest, WithoutHoverColourNoTimerRuns) {
-    QTest::mouseMove(m_tabs.tabBar(), Tab(1).center());
-    QTest::mouseMove(m_tabs.tabBar(), Tab(2).center());
-    QTest::qWait(3 * hw::CPageTabCtrl::kHoverPeriodMs);
+    MoveTo(Tab(1).center());
+    MoveTo(Tab(2).center());
     EXPECT_FALSE(m_tabs.m_hoverTimer.isActive());
     EXPECT_FALSE(m_tabs.m_bTracking);
 }
@@ -386,7 +438,7 @@ TEST(PageTabStrip, TabsAddedToAShownControlGetTheirHeight) {
     hw::CPageTabCtrl tabs;
     tabs.resize(300, 200);
     tabs.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs, hw::test::kWaitMs));
     auto* page = new QWidget;
     tabs.AddPage(page, "General", 0);
     EXPECT_GT(tabs.tabBar()->height(), 10);
@@ -410,7 +462,7 @@ TEST(PageTabTitles, DrawnCutTo62Characters) {
         tabs.AddPage(page, c.title, 0);
         tabs.SetSelectedColour(kBlue);
         tabs.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs, hw::test::kWaitMs));
         const QImage shot = tabs.tabBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(CountNear(shot, tabs.tabBar()->tabRect(0), kBlue) > 0, c.textShows);
     }

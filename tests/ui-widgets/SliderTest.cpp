@@ -1,6 +1,7 @@
 // The grid size slider: its value never drops below 1, also with a maximum of 0,
 // and it reports releases only, never the movement itself.
 
+#include "tests/support/Waiting.h"
 #include "ui/CSlider.h"
 
 #include <QKeyEvent>
@@ -67,7 +68,7 @@ class SliderEventsTest : public ::testing::Test {
         m_slider.SetMax(100);
         m_slider.SetValue(1);
         m_slider.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_slider));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_slider, hw::test::kWaitMs));
         m_slider.slider()->setFocus();
     }
 

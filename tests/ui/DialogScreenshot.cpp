@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/DialogControls.h"
+#include "tests/support/Waiting.h"
 #include "ui/CGeneralPage.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CPageTabCtrl.h"
@@ -56,7 +57,9 @@ std::optional<hw::LoadedImage> ReadImage(const char* path) {
 }
 
 bool Save(QWidget& widget, const QDir& folder, const char* name) {
-    QTest::qWait(50);
+    // What the last steps asked for (layouts, repaints) done first.
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
     const QString path = folder.filePath(QString::fromLatin1(name));
     if (!widget.grab().save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -80,13 +83,19 @@ void ShowGridAt(hw::CHillwrightDlg& dlg, long size) {
 
 // The mouse over a tab until the control has lit it.
 void HoverTab(hw::CHillwrightDlg& dlg, int index) {
-    QTabBar* bar = Tabs(dlg)->tabBar();
+    hw::CPageTabCtrl* tabs = Tabs(dlg);
+    QTabBar* bar = tabs->tabBar();
+    const QColor unlit = tabs->TitleColour(index);
     const QPoint at = bar->tabRect(index).center();
-    QCursor::setPos(bar->mapToGlobal(at));
-    for (int i = 0; i < 20; ++i) {
-        QTest::mouseMove(bar, at + QPoint(i % 2, 0));
-        QTest::qWait(15);
-    }
+    int moves = 0;
+    const bool lit = QTest::qWaitFor(
+        [&] {
+            QTest::mouseMove(bar, at + QPoint(++moves % 2, 0));
+            return tabs->TitleColour(index) != unlit;
+        },
+        hw::test::kWaitMs);
+    if (!lit)
+        std::fprintf(stderr, "the tab under the mouse was not lit\n");
 }
 
 hw::LoadedImage MadeUpHills() {

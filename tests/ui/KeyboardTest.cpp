@@ -64,7 +64,7 @@ class KeyboardTest : public DialogFixture {
         QApplication::processEvents();
         // The test platform gives no window the activation back by itself.
         dlg->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.get(), hw::test::kWaitMs));
         if (focus)
             focus->setFocus(Qt::OtherFocusReason);
         return entries;

@@ -6,6 +6,7 @@
 #include "platform/DataExchange.h"
 #include "platform/DialogTemplate.h"
 #include "platform/StringTable.h"
+#include "tests/support/Waiting.h"
 #include "ui/Resource.h"
 
 #include <QAbstractButton>
@@ -141,7 +142,7 @@ class DataExchangeTest : public ::testing::Test {
     void SetUp() override {
         page.show();
         page.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page, hw::test::kWaitMs));
         ASSERT_TRUE(page.UpdateData(false));
     }
     QLineEdit* Box(int id) { return Item<QLineEdit>(&page, id); }
@@ -282,7 +283,7 @@ TEST(ChildDialog, EnterStaysInsideThePageAndEscapeReachesTheWindow) {
     page->move(0, 40);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, hw::test::kWaitMs));
     QSignalSpy clicked(done, &QPushButton::clicked);
     QLineEdit* box = Item<QLineEdit>(page, hw::IDC_MAP_FILE);
     box->setFocus();

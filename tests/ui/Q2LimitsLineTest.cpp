@@ -15,7 +15,9 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,7 +39,7 @@ class Q2LimitsLineTest : public DialogFixture {
 
     // Lets the newest count finish and its result reach the label.
     QString Counted() const {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, hw::test::kWaitMs));
         return Line()->text();
     }
 
@@ -156,9 +158,11 @@ TEST_F(Q2LimitsLineTest, CountsOffTheUserInterfaceThreadAndShowsOnlyTheNewest) {
     emit Slider(*dlg)->MouseUp();
     Slider(*dlg)->SetValue(4);
     emit Slider(*dlg)->MouseUp();
-    ASSERT_TRUE(counted.wait(60000));
+    ASSERT_TRUE(counted.wait(hw::test::kWaitMs));
     EXPECT_EQ(Line()->text(), "Quake 2 limits: within");
-    EXPECT_FALSE(counted.wait(300));
+    EXPECT_FALSE(dlg->LimitsLine()->Busy());
+    // The one worker sends its results in the order it counts, so whatever an
+    // older request left has come in before this one: it was not shown.
     EXPECT_EQ(counted.count(), 1);
 }
 
@@ -220,6 +224,27 @@ std::vector<std::thread::id> SimplifyThreads() {
     return g_simplifiedOn;
 }
 
+// A gate the counting thread waits at when a simplification starts, while a
+// test holds it shut: a count exactly as slow as the test wants.
+std::mutex g_gateMutex;
+std::condition_variable g_gateOpened;
+bool g_gateOpen = true;
+
+void SetGate(bool open) {
+    {
+        const std::lock_guard lock(g_gateMutex);
+        g_gateOpen = open;
+    }
+    g_gateOpened.notify_all();
+}
+
+void NoteThreadAndWaitAtTheGate() {
+    NoteSimplifyThread();
+    std::unique_lock lock(g_gateMutex);
+    g_gateOpened.wait_for(lock, std::chrono::milliseconds(hw::test::kWaitMs),
+                          [] { return g_gateOpen; });
+}
+
 // The brushes --figures gives for the simplified map of this picture.
 std::uint64_t SimplifiedBrushes(const hw::LoadedImage& image, const hw::AppSettings& settings,
                                 hw::SplitStyle style, const hw::SimplifyOptions& simplify) {
@@ -244,6 +269,7 @@ class SimplifiedFiguresTest : public Q2LimitsLineTest {
     }
     void TearDown() override {
         hw::SetSimplifyWatcher(nullptr);
+        SetGate(true);
         Q2LimitsLineTest::TearDown();
     }
 
@@ -313,24 +339,24 @@ TEST_F(SimplifiedFiguresTest, ArriveFromTheWorkerAndMatchTheCommandLine) {
 }
 
 TEST_F(SimplifiedFiguresTest, SayCountingWhileASlowCountRuns) {
-    Load(MakeImage(257, 257, [](std::uint32_t x, std::uint32_t y) {
-        return static_cast<int>((x * 5 + y * 11) % 256);
-    }));
+    Load(Hills());
     Counted();
-    Tabs(*dlg)->SelectPage(1);
-    Item<QCheckBox>(dlg->StylePage(), hw::IDC_SIMPLIFY)->click();
-    hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_ERROR, QStringLiteral("0"));
-    hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_BRUSHES, QStringLiteral("1000000"));
-    Tabs(*dlg)->SelectPage(0);
+    const QString extent = Figure(hw::IDC_MAX_MAP_SIZE)->text();
+    // The simplified count is held back until the figures say it is coming.
+    SetGate(false);
+    hw::SetSimplifyWatcher(&NoteThreadAndWaitAtTheGate);
     QSignalSpy slow(dlg->LimitsLine(), &hw::CQ2LimitsLine::SlowCount);
     QSignalSpy counted(dlg->LimitsLine(), &hw::CQ2LimitsLine::Counted);
-    // Whichever comes first: a count that is not slow never says so.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.count() + counted.count() > 0; }, 60000));
-    if (counted.count() == 0) {
-        EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), hw::CHillwrightDlg::CountingText());
-        EXPECT_EQ(Figure(hw::IDC_FACES)->text(), hw::CHillwrightDlg::CountingText());
-        EXPECT_NE(Figure(hw::IDC_MAX_MAP_SIZE)->text(), hw::CHillwrightDlg::CountingText());
-    }
+    Tabs(*dlg)->SelectPage(1);
+    Item<QCheckBox>(dlg->StylePage(), hw::IDC_SIMPLIFY)->click();
+    Tabs(*dlg)->SelectPage(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.count() > 0; }, hw::test::kWaitMs));
+    EXPECT_EQ(counted.count(), 0);
+    EXPECT_EQ(Line()->text(), hw::CQ2LimitsLine::CountingText());
+    EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), hw::CHillwrightDlg::CountingText());
+    EXPECT_EQ(Figure(hw::IDC_FACES)->text(), hw::CHillwrightDlg::CountingText());
+    EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), extent);
+    SetGate(true);
     Counted();
     EXPECT_NE(Figure(hw::IDC_POLYHEDRONS)->text(), hw::CHillwrightDlg::CountingText());
     EXPECT_FALSE(Figure(hw::IDC_POLYHEDRONS)->text().isEmpty());

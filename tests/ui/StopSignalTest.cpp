@@ -2,17 +2,17 @@
 // terminal stops it: it ends by itself with 128 + the signal, having saved
 // its settings.
 
+#include "tests/support/Waiting.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #if defined(__linux__)
 #include <sys/wait.h>
@@ -48,12 +48,7 @@ TEST_P(StopSignal, TheProgramSavesItsSettingsAndEnds) {
         ::execl(HW_PROGRAM_PATH, HW_PROGRAM_PATH, static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    bool listening = false;
-    for (int i = 0; i < 20000 && !listening; ++i) {
-        listening = Listening(child);
-        if (!listening)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const bool listening = hw::test::WaitUntil([&] { return Listening(child); });
     // The dialog comes up just after the handlers; a signal before it is
     // shown is heard as well, when its loop starts.
     ::kill(child, signal);
