@@ -42,7 +42,8 @@ inline LoadOutcome LoadChecked(const std::uint8_t* data, std::size_t size) {
     Require(ImageBits(view).size() >= RowStride8(width) * height, "the rows lie in the block");
 
     // The rows are the file's own bytes, from where bfOffBits says (right after the colour
-    // table when it is 0), never the zero tail and never the headers or the table.
+    // table when it is 0 or the table's start, 14 + the header's size), never the zero
+    // tail and never the headers or the table.
     const std::uint64_t stride = RowStride8(width);
     const std::uint64_t pixelBytes = stride * height;
     const auto le32 = [&](std::size_t at) {
@@ -53,7 +54,8 @@ inline LoadOutcome LoadChecked(const std::uint8_t* data, std::size_t size) {
     };
     const std::uint32_t offBits = le32(10);
     const std::uint64_t tableEnd = 14 + ImageBitsOffset(view);
-    const std::uint64_t start = offBits == 0 ? tableEnd : offBits;
+    const bool afterTable = offBits == 0 || offBits == 14 + std::uint64_t{le32(14)};
+    const std::uint64_t start = afterTable ? tableEnd : offBits;
     Require(start >= tableEnd, "the rows start at or after the colour table");
     Require(start <= size && pixelBytes <= size - start, "the rows lie within the file");
     const bool topDown = le32(14) >= 40 && (le32(22) & 0x80000000u) != 0;

@@ -60,7 +60,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> LoadSeeds() {
     std::vector<std::uint8_t> cut = MakeBmp(Ramp(5, 3));
     cut.resize(cut.size() - 10);
     seeds.emplace_back("cut10", cut);
-    // Rows after a gap, as bfOffBits places them, and an offset into the colour table.
+    // Rows after a gap, as bfOffBits places them, an offset into the colour table, and
+    // one at the table's start (read as 0).
     std::vector<std::uint8_t> gap = MakeBmp(Ramp(5, 3));
     gap.insert(gap.end() - 24, 20, 0xEE);
     hw::test::PutLE32(gap, 10, static_cast<std::uint32_t>(gap.size() - 24));
@@ -68,6 +69,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> LoadSeeds() {
     std::vector<std::uint8_t> intoTable = MakeBmp(Ramp(5, 3));
     hw::test::PutLE32(intoTable, 10, 14 + 40 + 100);
     seeds.emplace_back("offbits-table", intoTable);
+    std::vector<std::uint8_t> tableStart = MakeBmp(Ramp(5, 3));
+    hw::test::PutLE32(tableStart, 10, 14 + 40);
+    seeds.emplace_back("offbits-table-start", tableStart);
     return seeds;
 }
 

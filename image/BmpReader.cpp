@@ -70,10 +70,14 @@ std::optional<std::uint64_t> PixelRowsStart(DibView dib, std::uint32_t offBits,
     }
 
     const std::uint64_t pixelBytes = RowStride8(width) * rows;
+    // Some writers leave the colour table out of the offset: one that points
+    // at the table's start means, as 0 does, right after the table.
+    const bool afterTable =
+        offBits == 0 || offBits == std::uint64_t{kFileHeaderSize} + HeaderSize(dib);
     const bool intoHeaders =
-        offBits != 0 && (offBits < kFileHeaderSize || offBits - kFileHeaderSize < tableEnd);
+        !afterTable && (offBits < kFileHeaderSize || offBits - kFileHeaderSize < tableEnd);
     const std::uint64_t start =
-        offBits == 0 || intoHeaders ? tableEnd : offBits - std::uint64_t{kFileHeaderSize};
+        afterTable || intoHeaders ? tableEnd : offBits - std::uint64_t{kFileHeaderSize};
     if (intoHeaders || tableEnd > dataLength || start > dataLength ||
         pixelBytes > dataLength - start) {
         return std::nullopt;

@@ -60,10 +60,12 @@ std::uint32_t PixelRowCount(DibView dib);
 
 // Where the pixel rows start in the block's layout (offsets from the end of
 // the 14-byte file header), by the file header's bfOffBits: 0 puts them right
-// after the colour table, any other value where it says, which must be at or
-// after the colour table's end. nullopt when they are not there: an offset
-// into the headers or the colour table, or a colour table or rows that end
-// past dataLength, the bytes of the layout that the file holds. An image that
+// after the colour table, and so does 14 + the header's size (the table's
+// start, from a writer that left the table out of the offset); any other
+// value puts them where it says, which must be at or after the colour table's
+// end. nullopt when they are not there: another offset into the headers or
+// the colour table, or a colour table or rows that end past dataLength, the
+// bytes of the layout that the file holds. An image that
 // the load checks refuse for what it is (its depth, compression, size) gets
 // the end of its colour table, so that it keeps its own message.
 std::optional<std::uint64_t> PixelRowsStart(DibView dib, std::uint32_t offBits,

@@ -22,9 +22,9 @@ struct CorpusFile {
     std::uint32_t width = 0, height = 0, colours = 0;
 };
 
-// Pixel rows start where bfOffBits says (right after the colour table when it is 0); an
-// offset into the headers or the colour table, or rows that end past the file's end, are
-// refused.
+// Pixel rows start where bfOffBits says (right after the colour table when it is 0 or
+// the table's start); another offset into the headers or the colour table, or rows that
+// end past the file's end, are refused.
 const CorpusFile kFiles[] = {
     {"bmpsuite/b/badbitcount.bmp", Expect::Not8Bit},
     {"bmpsuite/b/badbitssize.bmp", Expect::Not8Bit},
@@ -134,8 +134,9 @@ const CorpusFile kFiles[] = {
     {"pillow/hopper_rle8_row_overflow.bmp", Expect::Refused},
     {"pillow/hopper_roundDown.bmp", Expect::Not8Bit},
     {"pillow/l2rgb_read.bmp", Expect::Not8Bit},
-    {"pillow/mmap_error.bmp", Expect::Refused},  // one byte short of its rows
-    {"pillow/pal8_offset.bmp", Expect::Refused}, // rows said to start in the colour table
+    {"pillow/mmap_error.bmp", Expect::Refused}, // one byte short of its rows
+    // bfOffBits at the colour table's start: the rows right after the table.
+    {"pillow/pal8_offset.bmp", Expect::Loads, 127, 64, 252},
     {"pillow/rgb32bf-abgr.bmp", Expect::Not8Bit},
     {"pillow/rgb32bf-rgba.bmp", Expect::Not8Bit},
 };
@@ -196,7 +197,8 @@ std::string CaseName(const ::testing::TestParamInfo<CorpusFile>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(kFiles), CaseName);
 
-// The same picture with a gap between colour table and rows gives the same pixels.
+// The same picture with a gap between colour table and rows, or with an offset that
+// leaves the colour table out, gives the same pixels.
 TEST(CorpusPixels, RowsAfterAGapAreTheSameRows) {
     if (!std::filesystem::is_directory(kBmpDir)) {
         GTEST_SKIP() << "no corpus at " << kBmpDir;
@@ -212,6 +214,7 @@ TEST(CorpusPixels, RowsAfterAGapAreTheSameRows) {
     const std::vector<std::uint8_t> plain = rows("bmpsuite/g/pal8.bmp");
     ASSERT_EQ(plain.size(), 127u * 64u);
     EXPECT_EQ(rows("bmpsuite/q/pal8offs.bmp"), plain);
+    EXPECT_EQ(rows("pillow/pal8_offset.bmp"), plain);
 }
 
 // A file added to the corpus without an expectation here would go untested.

@@ -282,8 +282,9 @@ TEST(LoadChecks, EveryTruncationIsRefusedOrLoadsWhole) {
 }
 
 // The file header's bfOffBits places the rows: at or after the colour table's end, with
-// whatever lies between; 0 keeps them right after the table. An offset into the headers
-// or the table, or one that leaves too few bytes for the rows, is refused.
+// whatever lies between; 0 keeps them right after the table, and so does the table's
+// start (14 + the header's size: a writer that left the table out). Another offset into
+// the headers or the table, or one that leaves too few bytes for the rows, is refused.
 TEST(LoadChecks, PixelRowsStartWhereTheFileHeaderSays) {
     struct Case {
         const char* what;
@@ -293,9 +294,17 @@ TEST(LoadChecks, PixelRowsStartWhereTheFileHeaderSays) {
         std::uint32_t headerSize;
         bool topDown;
         bool loads;
+        bool fromTableStart = false; // offset relative to the table's start instead
     };
     const Case cases[] = {
         {"right after the table", 0, 0, 0, 40, false, true},
+        {"the table's start", 0, 0, 0, 40, false, true, true},
+        {"the table's start, top-down", 0, 0, 0, 40, true, true, true},
+        {"the table's start, core header", 0, 0, 0, 12, false, true, true},
+        {"the table's start, 124-byte header", 0, 0, 0, 124, false, true, true},
+        {"the table's start, rows one byte short", 0, 0, 1, 40, false, false, true},
+        {"one byte into the colour table", 1, 0, 0, 40, false, false, true},
+        {"one byte before the colour table", -1, 0, 0, 40, false, false, true},
         {"after a gap", 100, 100, 0, 40, false, true},
         {"after a gap, top-down", 36, 36, 0, 40, true, true},
         {"after a gap, core header", 7, 7, 0, 12, false, true},
@@ -318,7 +327,9 @@ TEST(LoadChecks, PixelRowsStartWhereTheFileHeaderSays) {
         const std::size_t tableEnd = file.size() - 8 * 3; // three rows of stride 8
         file.insert(file.begin() + static_cast<std::ptrdiff_t>(tableEnd), c.gap, 0xEE);
         file.resize(file.size() - c.cut);
-        const std::int64_t offBits = static_cast<std::int64_t>(tableEnd) + c.offset;
+        const std::int64_t tableStart = 14 + static_cast<std::int64_t>(c.headerSize);
+        const std::int64_t offBits =
+            (c.fromTableStart ? tableStart : static_cast<std::int64_t>(tableEnd)) + c.offset;
         PutLE32(file, 10, static_cast<std::uint32_t>(std::max<std::int64_t>(offBits, 1)));
 
         const LoadOutcome outcome = LoadBytes(file);
