@@ -1,20 +1,21 @@
 #include "cli/CliApp.h"
 
-#include "export/ExportRun.h"
-#include "export/Figures.h"
-#include "export/Q2Limits.h"
-#include "export/SealedMap.h"
-#include "export/StreamedLimits.h"
 #include "image/BmpReader.h"
 #include "image/FileError.h"
 #include "image/HeightMapFile.h"
 #include "image/LoadChecks.h"
 #include "image/PackedDib.h"
 #include "image/SystemPath.h"
+#include "quake2/Figures.h"
+#include "quake2/Q2Limits.h"
+#include "quake2/SealedMap.h"
+#include "quake2/StreamedLimits.h"
+#include "save/ExportRun.h"
 #include "settings/AppSettings.h"
 #include "settings/OptionLimits.h"
 #include "settings/TextureName.h"
 #include "settings/WholeNumber.h"
+#include "terrain/ImageTerrain.h"
 
 #include <CLI/CLI.hpp>
 
@@ -300,7 +301,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         if (o.figures) {
             Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
                                        options.xSize, options.ySize, o.seal);
-            std::optional<MapPrismsSummary> simplified;
+            std::optional<TerrainPrismsSummary> simplified;
             Q2LimitsCounter simplifiedLimits;
             if (options.simplify.Enabled()) {
                 // The counts of the map that would be written: the simplified one.
@@ -308,7 +309,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 std::optional<SealedMap> sealed;
                 if (o.seal)
                     sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
-                simplified = ForEachMapPrism(
+                simplified = ForEachTerrainPrism(
                     in, settings, options.style, options.simplify, [&](const TerrainPrism& prism) {
                         simplifiedLimits.Add(sealed ? Centred(prism, *sealed) : prism);
                     });

@@ -3,9 +3,9 @@
 
 #include "FuzzCheck.h"
 
-#include "export/ExportRun.h"
-#include "export/Figures.h"
-#include "export/MapText.h"
+#include "quake2/Figures.h"
+#include "quake2/MapText.h"
+#include "terrain/ImageTerrain.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr std::size_t kOptionBytes = 4;
 constexpr std::uint64_t kMaxCells = 1024;
 
 // Throws the text away, checking on the way that every line ends in CR LF.
-class NullSink : public hw::IMapSink {
+class NullSink : public hw::ITextSink {
   public:
     void Write(const char* data, std::size_t size) override {
         for (std::size_t i = 0; i < size; ++i) {

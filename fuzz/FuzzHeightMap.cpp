@@ -5,8 +5,8 @@
 
 #include "FuzzCheck.h"
 
-#include "export/ExportRun.h"
 #include "image/HeightMapFile.h"
+#include "terrain/ImageTerrain.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A small cap, so that a header claiming a large picture is refused

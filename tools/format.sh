@@ -14,7 +14,7 @@ build=${HW_TIDY_BUILD:-build}
 mode=${1:-apply}
 
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
-core_pattern="^$root/(base|image|export|settings)/.*\.cpp$"
+core_pattern="^$root/(base|image|settings|terrain|quake2|save)/.*\.cpp$"
 
 if [ ! -f "$build/compile_commands.json" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

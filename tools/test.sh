@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, the Windows build of the
 # core and the command line under Wine, one with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the export tests (the part that runs
-# threads) with ThreadSanitizer, then a bounded fuzz run.
+# UndefinedBehaviorSanitizer, then the tests of the libraries that run
+# threads with ThreadSanitizer, then a bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -44,18 +44,25 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee "$logs/asan.txt"
 
-# Only the export tests and what they link: nothing else runs threads.
+# The tests of every library that runs threads (the threaded limits count and
+# the block writer of quake2/) and of the ones that call them (save/), with
+# what they link; nothing else runs threads.
+tsan_libraries=(quake2 save)
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHW_WERROR=ON -DHW_TSAN=ON -DHW_BUILD_UI=OFF -DHW_BUILD_BENCH=OFF
-cmake --build build-tsan -j "$jobs" --target hw_export_tests
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build-tsan/tests/export --output-on-failure -j "$jobs" | tee "$logs/tsan.txt"
+tsan_targets=()
+for lib in "${tsan_libraries[@]}"; do tsan_targets+=("hw_${lib}_tests"); done
+cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+for lib in "${tsan_libraries[@]}"; do
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir "build-tsan/tests/$lib" --output-on-failure -j "$jobs" | tee "$logs/tsan-$lib.txt"
+done
 
 if [ -x tools/fuzz.sh ]; then tools/fuzz.sh; fi
 
 # One closing line over the test runs (ctest's own lines are above).
 total=0; failed=0
-for f in "$logs"/plain.txt "$logs"/windows.txt "$logs"/asan.txt "$logs"/tsan.txt; do
+for f in "$logs"/plain.txt "$logs"/windows.txt "$logs"/asan.txt "$logs"/tsan-*.txt; do
   [ -f "$f" ] || continue
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$f" | tail -n 1)
   n=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")

@@ -1,7 +1,8 @@
 #include "ui/C3DViewWnd.h"
 
-#include "export/ExportRun.h"
 #include "platform/DialogTemplate.h"
+#include "save/ExportRun.h"
+#include "terrain/ImageTerrain.h"
 #include "ui/C3DViewWidget.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CSlider.h"

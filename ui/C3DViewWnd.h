@@ -3,9 +3,9 @@
 // brushes "Done" would write, and follows the dialog's options as they change.
 // Where OpenGL cannot be had it says so instead of drawing.
 
-#include "export/Simplify.h"
-#include "export/TerrainBrushes.h"
 #include "settings/AppSettings.h"
+#include "terrain/Simplify.h"
+#include "terrain/TerrainBrushes.h"
 
 #include <QString>
 #include <QTimer>

@@ -1,13 +1,13 @@
 #include "ui/CHillwrightDlg.h"
 
-#include "export/ExportRun.h"
-#include "export/Figures.h"
 #include "image/HeightMapFile.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
 #include "platform/Progress.h"
 #include "platform/StopSignals.h"
 #include "platform/StringTable.h"
+#include "quake2/Figures.h"
+#include "save/ExportRun.h"
 #include "settings/OptionLimits.h"
 #include "ui/C3DViewWnd.h"
 #include "ui/CAboutDlg.h"
@@ -663,7 +663,7 @@ void CHillwrightDlg::ShowFigureTexts(const std::array<QString, 4>& texts,
 void CHillwrightDlg::OnLimitsCounted() {
     if (!m_pGeneralPage)
         return;
-    const MapPrismsSummary& summary = m_pLimits->Summary();
+    const TerrainPrismsSummary& summary = m_pLimits->Summary();
     if (!summary.simplified)
         return;
     // What the map holds beside its terrain (a sky box) stays.

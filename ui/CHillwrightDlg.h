@@ -4,13 +4,13 @@
 // with the three option pages. "Done" exports and leaves the dialog open;
 // "Close", Escape and the window's close box end it.
 
-#include "export/ExportRun.h"
-#include "export/Figures.h"
 #include "image/FileIdentity.h"
 #include "image/LoadChecks.h"
 #include "image/PackedDib.h"
 #include "image/Palette.h"
 #include "platform/DataExchange.h"
+#include "quake2/Figures.h"
+#include "save/ExportRun.h"
 #include "settings/AppSettings.h"
 #include "ui/Resource.h"
 

@@ -1,8 +1,9 @@
 #include "ui/CQ2LimitsLine.h"
 
-#include "export/ExportRun.h"
-#include "export/Q2Limits.h"
-#include "export/SealedMap.h"
+#include "quake2/Q2Limits.h"
+#include "quake2/SealedMap.h"
+#include "save/ExportRun.h"
+#include "terrain/ImageTerrain.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -105,13 +106,13 @@ void CQ2LimitsLine::Run(const Request& request) {
     if (!wanted())
         return;
     Q2LimitsCounter counter;
-    MapPrismsSummary summary;
+    TerrainPrismsSummary summary;
     try {
         // A sealed map stands centred in its sky box, whose six brushes count too.
         std::optional<SealedMap> sealed;
         if (settings.SealInSkyBox != 0)
             sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
-        summary = ForEachMapPrism(
+        summary = ForEachTerrainPrism(
             in, settings, request.style, request.simplify,
             [&](const TerrainPrism& prism) {
                 if (!wanted())
@@ -142,7 +143,7 @@ void CQ2LimitsLine::Run(const Request& request) {
 }
 
 void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line,
-                         const MapPrismsSummary& summary) {
+                         const TerrainPrismsSummary& summary) {
     if (generation != *m_pGeneration)
         return;
     m_bBusy = false;

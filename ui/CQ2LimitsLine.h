@@ -5,11 +5,11 @@
 // request makes the running count give up, and only the newest result is
 // shown, on the user-interface thread.
 
-#include "export/Simplify.h"
-#include "export/TerrainBrushes.h"
 #include "image/PackedDib.h"
 #include "image/Palette.h"
 #include "settings/AppSettings.h"
+#include "terrain/Simplify.h"
+#include "terrain/TerrainBrushes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -62,7 +62,7 @@ class CQ2LimitsLine : public QObject {
     bool Busy() const { return m_bBusy; }
     // What the newest count found besides its line: a simplified map's
     // brushes, for the General page's figures.
-    const MapPrismsSummary& Summary() const { return m_summary; }
+    const TerrainPrismsSummary& Summary() const { return m_summary; }
 
     static QString CountingText() { return QStringLiteral("Quake 2 limits: counting..."); }
 
@@ -91,7 +91,7 @@ class CQ2LimitsLine : public QObject {
 
     // On the worker: counts one request and sends its line back.
     void Run(const Request& request);
-    void Show(std::uint64_t generation, const QString& line, const MapPrismsSummary& summary);
+    void Show(std::uint64_t generation, const QString& line, const TerrainPrismsSummary& summary);
 
     QPointer<QLabel> m_pLabel;
     QThreadPool m_pool;
@@ -100,7 +100,7 @@ class CQ2LimitsLine : public QObject {
         std::make_shared<std::atomic<std::uint64_t>>(0);
     std::shared_ptr<Queue> m_pQueue = std::make_shared<Queue>();
     bool m_bBusy = false;
-    MapPrismsSummary m_summary;
+    TerrainPrismsSummary m_summary;
 };
 
 } // namespace hw

@@ -2,10 +2,10 @@
 // The "Style" page: how a cell is split, the height multiplier and the size of
 // one cell in map units. None of it outlives the run.
 
-#include "export/Simplify.h"
-#include "export/TerrainBrushes.h"
 #include "platform/CChildDialog.h"
 #include "settings/AppSettings.h"
+#include "terrain/Simplify.h"
+#include "terrain/TerrainBrushes.h"
 #include "ui/Resource.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // 800 x 600, still, with the wireframe and while the camera moves, and what
 // the view adds to the program's memory.
 //   hw_bench_view3d [seconds per fps figure, default 3]
-#include "export/ExportRun.h"
+#include "save/ExportRun.h"
 #include "ui/C3DViewWidget.h"
 #include "ui/view3d/TerrainMesh.h"
 

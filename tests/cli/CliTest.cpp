@@ -2,13 +2,15 @@
 // and their exit codes, and maps byte-identical to a direct export.
 
 #include "cli/CliApp.h"
-#include "export/ExportRun.h"
-#include "export/Q2Limits.h"
 #include "image/BmpReader.h"
 #include "image/HeightMapFile.h"
-#include "tests/export/ExportTestUtil.h"
+#include "quake2/Q2Limits.h"
+#include "save/ExportRun.h"
+#include "terrain/ImageTerrain.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/PgmBuilder.h"
+#include "tests/support/ScratchFiles.h"
+#include "tests/terrain/TerrainTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // Interrupting the real command-line exporter in the middle of a big map:
 // the previous map stays as it was and no temporary file is left.
 
-#include "tests/export/ExportTestUtil.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/ScratchFiles.h"
 #include "tests/support/Waiting.h"
+#include "tests/terrain/TerrainTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,10 @@
 // left, and the status is that of an interrupt (130). Without the program's
 // own handler the system would end it on the spot, temporary file and all.
 
-#include "tests/export/ExportTestUtil.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/ScratchFiles.h"
 #include "tests/support/Waiting.h"
+#include "tests/terrain/TerrainTestUtil.h"
 
 #include <gtest/gtest.h>
 

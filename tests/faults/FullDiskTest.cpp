@@ -1,7 +1,7 @@
 // Exporting onto a real file system that runs out of space. Needs the right to
 // mount a small tmpfs (root on Linux); skipped elsewhere.
 
-#include "export/ExportRun.h"
+#include "save/ExportRun.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/MemoryByteSource.h"
 

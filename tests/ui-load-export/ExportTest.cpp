@@ -3,8 +3,8 @@
 #include "LoadExportSupport.h"
 
 #include "cli/CliApp.h"
-#include "export/Figures.h"
 #include "platform/StopSignals.h"
+#include "quake2/Figures.h"
 #include "ui/CGeneralPage.h"
 #include "ui/CQ2LimitsLine.h"
 #include "ui/CSlider.h"

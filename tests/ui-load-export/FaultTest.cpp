@@ -3,9 +3,9 @@
 // nonsense or cannot be written, and long use.
 #include "LoadExportSupport.h"
 
-#include "export/MapText.h"
 #include "platform/CSettingsStore.h"
-#include "tests/export/ExportTestUtil.h"
+#include "quake2/MapText.h"
+#include "tests/support/ScratchFiles.h"
 #include "ui/CHillwrightApp.h"
 #include "ui/CSlider.h"
 #include "ui/CTexturesPage.h"
@@ -80,7 +80,7 @@ TEST_F(FaultTest, AWriteThatFailsPartWayReportsDiskFullAndKeepsThePreviousMap) {
         dir / "maps" / "terrain.map",
         [&] {
             limit =
-                std::make_unique<hw::test::FileSizeLimit>(2 * hw::MapTextWriter::kBufferSize + 100);
+                std::make_unique<hw::test::FileSizeLimit>(2 * hw::TextWriter::kBufferSize + 100);
         },
         [&] { limit.reset(); });
 }

@@ -2,8 +2,8 @@
 // refused file in their order, what stays and what starts over.
 #include "LoadExportSupport.h"
 
-#include "export/Figures.h"
 #include "image/HeightMapFile.h"
+#include "quake2/Figures.h"
 #include "tests/support/PgmBuilder.h"
 #include "tests/support/Waiting.h"
 #if HW_WITH_PNG

@@ -4,7 +4,7 @@
 #include "LoadExportSupport.h"
 
 #include "cli/CliApp.h"
-#include "export/Figures.h"
+#include "quake2/Figures.h"
 #include "ui/Resource.h"
 
 #include <QCheckBox>

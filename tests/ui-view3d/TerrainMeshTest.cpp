@@ -4,7 +4,7 @@
 // terrain's outer border.
 #include "ui/view3d/TerrainMesh.h"
 
-#include "tests/export/ExportTestUtil.h"
+#include "tests/quake2/MapTextTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -85,8 +85,8 @@ TEST_F(View3DDraw, SimplifiedTerrainIsDrawnAsTheSimplifiedMap) {
     ASSERT_TRUE(window->Source().has_value());
     std::uint64_t expected = 0;
     const hw::ViewSource& s = *window->Source();
-    hw::ForEachMapPrism(s.input, s.settings, s.style, s.simplify,
-                        [&](const hw::TerrainPrism&) { ++expected; });
+    hw::ForEachTerrainPrism(s.input, s.settings, s.style, s.simplify,
+                            [&](const hw::TerrainPrism&) { ++expected; });
     EXPECT_EQ(view->DrawnPrisms(), expected);
     EXPECT_LT(expected, 2u * 32 * 24);
     EXPECT_TRUE(view->Legend().join('\n').contains(QStringLiteral("Simplified: within")));

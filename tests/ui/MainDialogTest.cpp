@@ -2,7 +2,7 @@
 // grid button, the preview it feeds, Enter and Escape, the figures.
 #include "DialogFixture.h"
 
-#include "export/Figures.h"
+#include "quake2/Figures.h"
 #include "ui/Resource.h"
 
 #include <QCoreApplication>

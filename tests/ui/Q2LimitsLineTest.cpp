@@ -3,10 +3,11 @@
 // thread with only the newest request shown.
 #include "DialogFixture.h"
 
-#include "export/ExportRun.h"
-#include "export/Q2Limits.h"
-#include "export/Simplify.h"
 #include "image/HeightMapFile.h"
+#include "quake2/Q2Limits.h"
+#include "save/ExportRun.h"
+#include "terrain/ImageTerrain.h"
+#include "terrain/Simplify.h"
 #include "tests/support/BmpBuilder.h"
 #include "ui/CQ2LimitsLine.h"
 #include "ui/Resource.h"
@@ -252,7 +253,8 @@ std::uint64_t SimplifiedBrushes(const hw::LoadedImage& image, const hw::AppSetti
     hw::SetSimplifyWatcher(nullptr);
     std::vector<std::uint8_t> pixels;
     const hw::TerrainInput in = hw::MakeTerrainInput(image, {}, pixels);
-    const std::uint64_t brushes = hw::ForEachMapPrism(in, settings, style, simplify, {}).brushes;
+    const std::uint64_t brushes =
+        hw::ForEachTerrainPrism(in, settings, style, simplify, {}).brushes;
     hw::SetSimplifyWatcher(&NoteSimplifyThread);
     return brushes;
 }

@@ -1,6 +1,6 @@
 #include "ui/view3d/TerrainMesh.h"
 
-#include "export/Textures.h"
+#include "terrain/Textures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,10 +93,10 @@ TintTable MakeTintTable(const AppSettings& settings) {
     return table;
 }
 
-MapPrismsSummary ForEachViewPrism(const TerrainInput& in, const AppSettings& settings,
-                                  SplitStyle style, const SimplifyOptions& simplify,
-                                  const PrismVisitor& visit) {
-    return ForEachMapPrism(in, settings, style, simplify, visit);
+TerrainPrismsSummary ForEachViewPrism(const TerrainInput& in, const AppSettings& settings,
+                                      SplitStyle style, const SimplifyOptions& simplify,
+                                      const PrismVisitor& visit) {
+    return ForEachTerrainPrism(in, settings, style, simplify, visit);
 }
 
 TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings, SplitStyle style,

@@ -3,9 +3,9 @@
 // triangles a graphics card draws. It reads the prisms from the core and knows
 // nothing of OpenGL or Qt, so it is tested against the exported map text.
 
-#include "export/Simplify.h"
-#include "export/TerrainPrisms.h"
 #include "settings/AppSettings.h"
+#include "terrain/Simplify.h"
+#include "terrain/TerrainPrisms.h"
 
 #include <array>
 #include <cstdint>
@@ -70,15 +70,15 @@ struct TerrainMesh {
     std::uint32_t gridSize = 1; // the grid size the prisms were built at
     MapBounds bounds;           // of all the vertices; all zero without any
     TintTable tints;
-    MapPrismsSummary summary; // simplified or exact, refused, the error reached
+    TerrainPrismsSummary summary; // simplified or exact, refused, the error reached
     bool Empty() const { return prismCount == 0; }
 };
 
 // The one place the view asks the core for brushes: the prisms of the map that
 // "Done" writes with these options, exact or simplified.
-MapPrismsSummary ForEachViewPrism(const TerrainInput& in, const AppSettings& settings,
-                                  SplitStyle style, const SimplifyOptions& simplify,
-                                  const PrismVisitor& visit);
+TerrainPrismsSummary ForEachViewPrism(const TerrainInput& in, const AppSettings& settings,
+                                      SplitStyle style, const SimplifyOptions& simplify,
+                                      const PrismVisitor& visit);
 
 TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings, SplitStyle style,
                              const SimplifyOptions& simplify = {});

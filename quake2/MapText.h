@@ -1,0 +1,118 @@
+#pragma once
+// The map source text: three comment lines, the world entity and its brushes,
+// with CR LF line ends on every platform, no byte-order mark and nothing after
+// the last line break. Streamed through a sink in large buffers, never held
+// whole. The brushes are formatted in blocks that the block writer
+// (BlockWriter.h) writes in order, on several threads where asked.
+
+#include "quake2/SealedMap.h"
+#include "quake2/TextWriter.h"
+#include "settings/AppSettings.h"
+#include "terrain/ExportProgress.h"
+#include "terrain/Simplify.h"
+#include "terrain/TerrainBrushes.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace hw {
+
+// A map point as the face lines write it, "( x y z )", formatted once and
+// copied into every face line that passes through it. The byte after the text
+// is always a space, so that a line copies point and separator in one go.
+struct PointText {
+    char text[72]{};
+    std::uint8_t length = 0;
+    std::string_view View() const { return {text, length}; }
+};
+PointText FormatPoint(const MapPoint& p);
+
+// The end of a face line: the texture name, a space, the suffix and the line
+// break, for every colour class and face of a brush (top, bottom, sides).
+// Made once per map from the settings, since they cannot change within one.
+class FaceLineEnds {
+  public:
+    explicit FaceLineEnds(const AppSettings& settings);
+    // cls one of the four classes, face one of the kinds.
+    std::string_view Get(ColourClass cls, BrushFace face) const;
+    // The length of the longest of them.
+    std::size_t MaxLength() const;
+
+  private:
+    std::array<std::array<std::string, kBrushFaceKinds>, 4> m_ends;
+};
+
+// One face line: "  ( x y z ) ( x y z ) ( x y z ) TEXTURE SUFFIX" and CR LF.
+void WriteFaceLine(TextWriter& out, const MapPoint& p1, const MapPoint& p2, const MapPoint& p3,
+                   std::string_view texture, std::string_view suffix);
+// The same from formatted points and a line end "TEXTURE SUFFIX\r\n".
+void WriteFaceLine(TextWriter& out, const PointText& p1, const PointText& p2, const PointText& p3,
+                   std::string_view lineEnd);
+
+// A cell corner ready to write: its two points formatted, and its colour.
+struct CornerText {
+    PointText top;
+    PointText bottom;
+    PaletteEntry colour;
+};
+CornerText FormatCorner(const CellCorner& corner);
+
+// The two brushes of one cell, each " {", five face lines and " }". corners
+// are indexed by Corner (c00, c10, c01, c11).
+void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& corners,
+                      CellKind kind, const FaceLineEnds& ends);
+
+// The most bytes one brush of the map can take, " {", five face lines and
+// " }": no point of it is longer than the map's farthest corner at its
+// highest top.
+std::size_t MaxBrushTextBytes(const TerrainInput& in, const FaceLineEnds& ends);
+
+// The two numbers of the "// Map size(w x h)" line: with Cross the cell counts
+// W div G and H div G times X size and Y size, with the other styles the pixel
+// counts themselves.
+std::array<std::int64_t, 2> MapSizeLine(const TerrainInput& in, SplitStyle style);
+
+// The three comment lines every map starts with: the program, the split style
+// and the "Map size" line of in.
+void WriteMapHeader(TextWriter& out, const TerrainInput& in, SplitStyle style);
+
+// The six sky brushes, each " {", six face lines with the sky texture and
+// flag, " }".
+void WriteSkyBrushes(TextWriter& out, const SealedMap& sealed, const AppSettings& settings);
+// "key" "value" lines, and whole entities after the world.
+void WriteKeys(TextWriter& out, const std::vector<std::pair<std::string, std::string>>& keys);
+void WriteEntities(TextWriter& out, const SealedMap& sealed);
+
+// What every map ends with once its terrain brushes are written: a sealed map's
+// sky brushes, the world's closing brace, a sealed map's entities; then the
+// writer is flushed. sealed is null for a map without its sky box.
+void WriteMapEnd(TextWriter& out, const SealedMap* sealed, const AppSettings& settings);
+
+// Writes the whole map text for one style, then flushes the writer's buffer
+// into the sink. Throws FileError from the sink and ExportCancelled. threads
+// is the number of threads at work (see WriteBlocks): 1 formats and writes on
+// the calling thread alone, 0 takes one per hardware thread; the text is the
+// same whatever the count. The sink and progress are called on the calling
+// thread only.
+void WriteMapText(ITextSink& sink, const TerrainInput& in, const AppSettings& settings,
+                  SplitStyle style, const ExportProgress& progress = {}, unsigned threads = 1);
+
+// The comment line a simplified map adds after the three header lines, without
+// its line break.
+std::string SimplifiedHeaderLine(std::int64_t errorReached, std::uint64_t brushes);
+
+// The whole map text of a simplified terrain: the exact map's three header
+// lines, the simplified line, the world entity with one brush per prism
+// (the faces of PrismFaces, textures and suffixes as the cell brushes take
+// them), the closing line. progress sees prisms written out of all. threads
+// as for WriteMapText: the text is the same whatever the count.
+void WritePrismMapText(ITextSink& sink, const TerrainInput& in, const AppSettings& settings,
+                       SplitStyle style, const SimplifiedTerrain& terrain,
+                       const ExportProgress& progress = {}, unsigned threads = 1);
+
+} // namespace hw

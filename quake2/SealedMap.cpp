@@ -1,0 +1,177 @@
+#include "quake2/SealedMap.h"
+
+#include <algorithm>
+#include <string>
+
+namespace hw {
+
+namespace {
+
+std::string Vec(std::int64_t x, std::int64_t y, std::int64_t z) {
+    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
+}
+
+// Half of an extent of n units, the larger half below zero: the extent then
+// runs from -(n - n / 2) to n / 2.
+std::int64_t Half(std::int64_t n) {
+    return n / 2;
+}
+
+// Division rounding down and up, for coordinates that may be negative.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - (a % b != 0 && a < 0 ? 1 : 0);
+}
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+    return a / b + (a % b != 0 && a > 0 ? 1 : 0);
+}
+
+// The highest corner top of the cells under a player standing at (x, y), in
+// the terrain's own coordinates: the corners of every cell its 32 x 32 box
+// touches, so no part of the surface under it stands above the highest.
+std::int64_t HighestTopNear(const TerrainInput& in, ColourMethod method, std::int64_t x,
+                            std::int64_t y) {
+    const std::uint64_t across = CellsAcross(in);
+    const std::uint64_t down = CellsDown(in);
+    if (across == 0 || down == 0) {
+        return 0;
+    }
+    constexpr std::int64_t kHalfWidth = 16;
+    // Corner (i, j) stands at x = -j * xSize, y = i * ySize.
+    const auto range = [](std::int64_t lo, std::int64_t hi, std::int64_t step, std::uint64_t n) {
+        const auto last = static_cast<std::int64_t>(n);
+        return std::pair{
+            static_cast<std::uint64_t>(std::clamp<std::int64_t>(FloorDiv(lo, step), 0, last)),
+            static_cast<std::uint64_t>(std::clamp<std::int64_t>(CeilDiv(hi, step), 0, last))};
+    };
+    const auto [i0, i1] = range(y - kHalfWidth, y + kHalfWidth, in.ySize, across);
+    const auto [j0, j1] = range(-x - kHalfWidth, -x + kHalfWidth, in.xSize, down);
+    std::int64_t highest = 0;
+    for (std::uint64_t j = j0; j <= j1; ++j) {
+        for (std::uint64_t i = i0; i <= i1; ++i) {
+            const std::uint64_t ci = std::min(i, across - 1);
+            const std::uint64_t cj = std::min(j, down - 1);
+            const CellCorner c =
+                CornerOfCell(in, method, ci, cj, i > ci ? 1u : 0u, j > cj ? 1u : 0u);
+            highest = std::max(highest, c.top.z);
+        }
+    }
+    return highest;
+}
+
+MapEntity Entity(std::vector<std::pair<std::string, std::string>> keys) {
+    return MapEntity{std::move(keys)};
+}
+
+} // namespace
+
+SealedMap MakeSealedMap(const TerrainInput& in, ColourMethod method) {
+    SealedMap s;
+    // Rows of cells run along negative x, columns along positive y.
+    const std::int64_t lengthX = static_cast<std::int64_t>(CellsDown(in)) * in.xSize;
+    const std::int64_t lengthY = static_cast<std::int64_t>(CellsAcross(in)) * in.ySize;
+    s.offsetX = Half(lengthX);
+    s.offsetY = -Half(lengthY);
+    const std::int64_t top = 255 * std::int64_t{in.hFactor} + 1;
+    const std::int64_t ceiling = top + kSkyHeadroom;
+
+    const auto widened = [](std::int64_t lo, std::int64_t hi) {
+        if (hi - lo >= kSkyMinInside) {
+            return std::pair{lo, hi};
+        }
+        return std::pair{-Half(kSkyMinInside), kSkyMinInside - Half(kSkyMinInside)};
+    };
+    const auto [x0, x1] = widened(s.offsetX - lengthX, s.offsetX);
+    const auto [y0, y1] = widened(s.offsetY, s.offsetY + lengthY);
+    s.inside = {{x0, y0, 0}, {x1, y1, ceiling}};
+
+    constexpr std::int64_t t = kSkyThickness;
+    s.sky = {{
+        {{x0 - t, y0 - t, -t}, {x1 + t, y1 + t, 0}},
+        {{x0 - t, y0 - t, ceiling}, {x1 + t, y1 + t, ceiling + t}},
+        {{x0 - t, y0 - t, 0}, {x0, y1 + t, ceiling}},
+        {{x1, y0 - t, 0}, {x1 + t, y1 + t, ceiling}},
+        {{x0, y0 - t, 0}, {x1, y0, ceiling}},
+        {{x0, y1, 0}, {x1, y1 + t, ceiling}},
+    }};
+
+    s.worldKeys = {
+        {"sky", "unit1_"},      {"_sun", "sun_target"},        {"_sun_light", "250"},
+        {"_sun_ambient", "20"}, {"_sun_color", "1 0.95 0.85"},
+    };
+
+    // The player stands a quarter of the way from the middle towards low y
+    // (at most 256 units off), looking along +y at the middle; its origin is
+    // 24 units above its feet, which start 16 units above the terrain.
+    const std::int64_t standY = -std::min<std::int64_t>(Half(y1 - y0) / 2, 256);
+    const std::int64_t standX = 0;
+    const std::int64_t ground = HighestTopNear(in, method, standX - s.offsetX, standY - s.offsetY);
+    s.playerStart = {standX, standY, ground + 40};
+    s.entities.push_back(Entity({{"classname", "info_player_start"},
+                                 {"origin", Vec(standX, standY, ground + 40)},
+                                 {"angle", "90"}}));
+
+    // Lamps under the ceiling: the middle and the middles of the four quarters.
+    const std::int64_t lampZ = ceiling - 32;
+    const std::string strength = std::to_string(ceiling + 100);
+    const std::int64_t qx = (x1 - x0) / 4;
+    const std::int64_t qy = (y1 - y0) / 4;
+    const std::int64_t mx = x0 + Half(x1 - x0);
+    const std::int64_t my = y0 + Half(y1 - y0);
+    for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{-1, -1}, std::pair{1, -1},
+                                 std::pair{-1, 1}, std::pair{1, 1}}) {
+        s.entities.push_back(Entity({{"classname", "light"},
+                                     {"origin", Vec(mx + dx * qx, my + dy * qy, lampZ)},
+                                     {"light", strength}}));
+    }
+
+    // The sun's direction: from its aim up to the pointer, high in the south
+    // west (x and y grow to the east and north), about 55 degrees up.
+    const std::int64_t aimZ = top + 32;
+    s.entities.push_back(Entity(
+        {{"classname", "info_null"}, {"targetname", "sun_target"}, {"origin", Vec(mx, my, aimZ)}}));
+    s.entities.push_back(Entity({{"classname", "light"},
+                                 {"target", "sun_target"},
+                                 {"origin", Vec(mx - 64, my - 64, aimZ + 128)}}));
+    return s;
+}
+
+TerrainInput CentredInput(const TerrainInput& in, const SealedMap& sealed) {
+    TerrainInput moved = in;
+    moved.offsetX = in.offsetX + sealed.offsetX;
+    moved.offsetY = in.offsetY + sealed.offsetY;
+    return moved;
+}
+
+TerrainPrism Centred(TerrainPrism prism, const SealedMap& sealed) {
+    for (MapPoint& p : prism.top) {
+        p.x += sealed.offsetX;
+        p.y += sealed.offsetY;
+    }
+    return prism;
+}
+
+void RaisePlayerStart(SealedMap& sealed, std::int64_t by) {
+    sealed.playerStart.z += by;
+    for (auto& [key, value] : sealed.entities.front().keys) {
+        if (key == "origin") {
+            value = Vec(sealed.playerStart.x, sealed.playerStart.y, sealed.playerStart.z);
+        }
+    }
+}
+
+std::array<std::array<MapPoint, 3>, 6> BoxFaces(const MapBox& box) {
+    const std::int64_t x0 = box.lowest.x, y0 = box.lowest.y, z0 = box.lowest.z;
+    const std::int64_t x1 = box.highest.x, y1 = box.highest.y, z1 = box.highest.z;
+    // For each face p2 is a corner and p1, p3 lie along two edges from it,
+    // ordered so that (p1 - p2) x (p3 - p2) points away from the box.
+    return {{
+        {{{x0, y1, z0}, {x0, y0, z0}, {x1, y0, z0}}}, // bottom, -z
+        {{{x1, y0, z1}, {x0, y0, z1}, {x0, y1, z1}}}, // top, +z
+        {{{x0, y0, z1}, {x0, y0, z0}, {x0, y1, z0}}}, // -x
+        {{{x1, y1, z1}, {x1, y1, z0}, {x1, y0, z0}}}, // +x
+        {{{x1, y0, z1}, {x1, y0, z0}, {x0, y0, z0}}}, // -y
+        {{{x0, y1, z1}, {x0, y1, z0}, {x1, y1, z0}}}, // +y
+    }};
+}
+
+} // namespace hw

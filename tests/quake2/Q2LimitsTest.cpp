@@ -1,0 +1,475 @@
+// The Quake 2 limits: brush sides with the compiler's bevels, worked by hand
+// and on whole maps whose counts a real compiler gave, and the figures line
+// on both sides of every limit.
+
+#include "quake2/Q2Limits.h"
+#include "image/BmpReader.h"
+#include "image/FileError.h"
+#include "image/LoadChecks.h"
+#include "terrain/ImageTerrain.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace hw {
+namespace {
+
+// A cell prism as the exact export builds it: corner (0, 32) on the map's
+// right, (0, 0) and (-32, 0), clockwise from above, with the given heights.
+TerrainPrism CellPrism(std::int64_t z0, std::int64_t z1, std::int64_t z2) {
+    TerrainPrism p;
+    p.top = {MapPoint{0, 32, z0}, MapPoint{0, 0, z1}, MapPoint{-32, 0, z2}};
+    return p;
+}
+
+TerrainPrism Shifted(TerrainPrism p, std::int64_t dx, std::int64_t dy) {
+    for (MapPoint& m : p.top) {
+        m.x += dx;
+        m.y += dy;
+    }
+    return p;
+}
+
+TEST(Q2Limits, BrushSidesOfHandWorkedPrisms) {
+    struct Case {
+        const char* what;
+        TerrainPrism prism;
+        BrushSideCount sides;
+    };
+    const Case cases[] = {
+        // Top and bottom, the x = 0 and y = 0 sides are axial: -x and +y are
+        // added. The diagonal side's edges give nothing new: the planes
+        // through them along the axes are the top, the floor or the side.
+        {"flat top", CellPrism(10, 10, 10), {5, 2, 0}},
+        // The top leans along x only: +z is missing too. Its slanted edges
+        // lie in the top plane or give planes that cut the prism.
+        {"top falling toward -x", CellPrism(20, 20, 10), {5, 3, 0}},
+        // Rising toward -x, the plane through the diagonal top edge along x,
+        // normal (0, 13, 32), has every corner behind it: one edge bevel,
+        // found from the top and from the diagonal side, counted once.
+        {"top rising toward -x", CellPrism(72, 72, 85), {5, 3, 1}},
+        // Leaning both ways, both planes through the diagonal top edge along
+        // x and along y hold the prism behind them.
+        {"top rising toward -x and +y", CellPrism(40, 10, 70), {5, 3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CountBrushSides(c.prism), c.sides);
+        // Far from the origin the same brush keeps its count: the planes'
+        // distances grow, the margins do not.
+        EXPECT_EQ(CountBrushSides(Shifted(c.prism, -100000, 70000)), c.sides);
+    }
+}
+
+TEST(Q2Limits, AFlatTopWithoutAxialSidesGetsFourAxialBevels) {
+    // A triangle whose edges all run diagonally: only the floor and the flat
+    // top are axial, and the diagonal sides' edges are all either vertical,
+    // in the top or in the floor.
+    TerrainPrism p;
+    p.top = {MapPoint{0, 0, 5}, MapPoint{-30, 10, 5}, MapPoint{-10, 40, 5}};
+    const BrushSideCount sides = CountBrushSides(p);
+    EXPECT_EQ(sides.faces, 5u);
+    EXPECT_EQ(sides.axialBevels, 4u);
+    EXPECT_EQ(sides.edgeBevels, 0u);
+}
+
+TEST(Q2Limits, SinglePrecisionCountIsTheStockCompilers) {
+    // Each prism alone in a map, compiled by the stock compiler (vanilla
+    // limits, single precision), which printed these totals. Its rounding
+    // re-finds planes the brush has and stores them again, depending on where
+    // the brush stands: the same shape far from the origin gets other counts.
+    struct Case {
+        const char* what;
+        TerrainPrism prism;
+        unsigned sides;
+    };
+    const TerrainPrism diagonal = [] {
+        TerrainPrism p;
+        p.top = {MapPoint{0, 0, 5}, MapPoint{-30, 10, 5}, MapPoint{-10, 40, 5}};
+        return p;
+    }();
+    const Case cases[] = {
+        {"flat top", CellPrism(10, 10, 10), 7},
+        {"top falling toward -x", CellPrism(20, 20, 10), 8},
+        {"top rising toward -x", CellPrism(72, 72, 85), 12},
+        {"top rising toward -x and +y", CellPrism(40, 10, 70), 13},
+        {"flat top, far", Shifted(CellPrism(10, 10, 10), -100000, 70000), 10},
+        {"top falling toward -x, far", Shifted(CellPrism(20, 20, 10), -100000, 70000), 8},
+        {"top rising toward -x, far", Shifted(CellPrism(72, 72, 85), -100000, 70000), 13},
+        {"top rising toward -x and +y, far", Shifted(CellPrism(40, 10, 70), -100000, 70000), 12},
+        {"flat top without axial sides", diagonal, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BrushSideCount single = CountBrushSidesInSinglePrecision(c.prism);
+        EXPECT_EQ(single.Total(), c.sides);
+        // The rounding adds edge bevels only: faces and axial bevels are the rule's.
+        const BrushSideCount exact = CountBrushSides(c.prism);
+        EXPECT_EQ(single.faces, exact.faces);
+        EXPECT_EQ(single.axialBevels, exact.axialBevels);
+    }
+}
+
+std::filesystem::path Sample(const char* name) {
+    return std::filesystem::path(HW_SAMPLES_DIR) / name;
+}
+
+// A sample's terrain at a grid size, the other options at their defaults;
+// pixels holds its rows.
+TerrainInput SampleInput(const char* name, std::uint32_t grid, std::vector<std::uint8_t>& pixels) {
+    FileByteSource source(Sample(name).string());
+    LoadOutcome loaded = CheckLoadedImage(ReadBmpFile(source));
+    EXPECT_TRUE(loaded.image.has_value());
+    ExportOptions options;
+    options.gridSize = grid;
+    return MakeTerrainInput(*loaded.image, options, pixels);
+}
+
+Q2LimitsCounter SampleLimits(const char* name, std::uint32_t grid) {
+    std::vector<std::uint8_t> pixels;
+    return CountExactQ2Limits(SampleInput(name, grid, pixels), AppSettings{},
+                              ExportOptions{}.style);
+}
+
+std::uint64_t SampleExactSides(const char* name, std::uint32_t grid) {
+    std::vector<std::uint8_t> pixels;
+    const TerrainInput in = SampleInput(name, grid, pixels);
+    std::uint64_t sides = 0;
+    ForEachExactPrism(in, AppSettings{}, ExportOptions{}.style,
+                      [&](const TerrainPrism& p) { sides += CountBrushSides(p).Total(); });
+    return sides;
+}
+
+TEST(Q2Limits, SampleMapsHaveTheSidesTheCompilersWrote) {
+    // Brush sides of these exports (default options) as two real compilers
+    // counted them: one working in double precision, to the side, and the
+    // stock one in single precision, which the limits follow; it also shares
+    // planes between brushes, so its totals are matched within half a percent.
+    struct Case {
+        const char* image;
+        std::uint32_t grid;
+        std::uint64_t brushes;
+        std::uint64_t doubleSides;
+        std::uint64_t stockSides;
+    };
+    const Case cases[] = {
+        {"crater.bmp", 4, 512, 4900, 5351},
+        {"hills.bmp", 4, 2048, 20337, 22324},
+        {"crater.bmp", 2, 2048, 19500, 21363},
+        {"crater.bmp", 1, 8192, 76752, 83865},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.image << " grid " << c.grid);
+        EXPECT_EQ(SampleExactSides(c.image, c.grid), c.doubleSides);
+        const Q2LimitsCounter limits = SampleLimits(c.image, c.grid);
+        EXPECT_EQ(limits.Brushes(), c.brushes);
+        EXPECT_NEAR(static_cast<double>(limits.BrushSides()), static_cast<double>(c.stockSides),
+                    0.005 * static_cast<double>(c.stockSides));
+    }
+}
+
+// A counter with threads gathers prisms into batches and counts each batch
+// on several threads: whatever the number of prisms, on either side of a batch or of
+// the size worth threads, its total is the sum of the prisms' own counts.
+TEST(Q2Limits, CounterTotalsAreThePrismsSumsAtEveryBatchSize) {
+    std::vector<TerrainPrism> prisms;
+    std::uint32_t seed = 7;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::int64_t>((seed >> 16) % 256);
+    };
+    for (std::size_t i = 0; i < 70001; ++i) {
+        const auto column = static_cast<std::int64_t>(i % 251),
+                   row = static_cast<std::int64_t>(i / 251);
+        prisms.push_back(Shifted(CellPrism(next(), next(), next()), -32 * row, 32 * column));
+    }
+    for (const std::size_t n :
+         {std::size_t{1}, std::size_t{2047}, std::size_t{2048}, std::size_t{32767},
+          std::size_t{32768}, std::size_t{32769}, std::size_t{70001}}) {
+        SCOPED_TRACE(n);
+        Q2LimitsCounter counter(0);
+        std::uint64_t expected = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            counter.Add(prisms[i]);
+            expected += CountBrushSidesInSinglePrecision(prisms[i]).Total();
+        }
+        EXPECT_EQ(counter.Brushes(), n);
+        EXPECT_EQ(counter.BrushSides(), expected);
+        // Asked again, or after more brushes, nothing is counted twice.
+        EXPECT_EQ(counter.BrushSides(), expected);
+        counter.AddBox(MapPoint{0, 0, 0}, MapPoint{8, 8, 8});
+        counter.Add(prisms[0]);
+        EXPECT_EQ(counter.BrushSides(),
+                  expected + 6 + CountBrushSidesInSinglePrecision(prisms[0]).Total());
+    }
+}
+
+TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
+    // Sides as the stock compiler counts them (see above).
+    const TerrainPrism seven = CellPrism(10, 10, 10);
+    const TerrainPrism eight = CellPrism(20, 20, 10);
+    const TerrainPrism twelve = CellPrism(72, 72, 85);
+    TerrainPrism nine;
+    nine.top = {MapPoint{0, 0, 5}, MapPoint{-30, 10, 5}, MapPoint{-10, 40, 5}};
+    ASSERT_EQ(CountBrushSidesInSinglePrecision(seven).Total(), 7u);
+    ASSERT_EQ(CountBrushSidesInSinglePrecision(eight).Total(), 8u);
+    ASSERT_EQ(CountBrushSidesInSinglePrecision(nine).Total(), 9u);
+    ASSERT_EQ(CountBrushSidesInSinglePrecision(twelve).Total(), 12u);
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<TerrainPrism, std::uint64_t>> prisms; // prism, copies
+        std::string line;
+    };
+    const auto at = [](std::int64_t x, std::int64_t y, std::int64_t z) {
+        TerrainPrism p = CellPrism(z, z, z);
+        return Shifted(p, x, y);
+    };
+    const std::vector<Case> cases = {
+        {"no brushes", {}, "Quake 2 limits: within"},
+        {"8192 brushes, 65536 sides", {{eight, 8192}}, "Quake 2 limits: within"},
+        {"8193 brushes", {{seven, 8193}}, "Quake 2 limits: over (8193 brushes > 8192)"},
+        {"65537 sides",
+         {{eight, 8191}, {nine, 1}},
+         "Quake 2 limits: over (65537 brush sides > 65536)"},
+        {"both counts",
+         {{twelve, 8200}},
+         "Quake 2 limits: over (8200 brushes > 8192; 98400 brush sides > 65536)"},
+        // The prism spans x -32..0 and y 0..32 before it is moved.
+        {"x up to 4095", {{at(4095, 0, 10), 1}}, "Quake 2 limits: within"},
+        {"x up to 4096", {{at(4096, 0, 10), 1}}, "Quake 2 limits: over (x reaches 4096)"},
+        {"x down to -4095", {{at(-4063, 0, 10), 1}}, "Quake 2 limits: within"},
+        {"x down to -4096", {{at(-4064, 0, 10), 1}}, "Quake 2 limits: over (x reaches -4096)"},
+        {"y up to 4095", {{at(0, 4063, 10), 1}}, "Quake 2 limits: within"},
+        {"y up to 4096", {{at(0, 4064, 10), 1}}, "Quake 2 limits: over (y reaches 4096)"},
+        {"y down to -4096", {{at(0, -4096, 10), 1}}, "Quake 2 limits: over (y reaches -4096)"},
+        {"z up to 4095", {{at(0, 0, 4095), 1}}, "Quake 2 limits: within"},
+        {"z up to 4096", {{at(0, 0, 4096), 1}}, "Quake 2 limits: over (z reaches 4096)"},
+        {"both ends of x, y far beyond",
+         {{at(-4064, 0, 10), 1}, {at(5000, 9000, 10), 1}},
+         "Quake 2 limits: over (x reaches -4096; x reaches 5000; y reaches 9032)"},
+        {"every limit",
+         {{twelve, 8199}, {at(4096, -4096, 4096), 1}},
+         "Quake 2 limits: over (8200 brushes > 8192; 98395 brush sides > 65536; x reaches "
+         "4096; y reaches -4096; z reaches 4096)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Q2LimitsCounter counter;
+        for (const auto& [prism, copies] : c.prisms)
+            for (std::uint64_t i = 0; i < copies; ++i)
+                counter.Add(prism);
+        EXPECT_EQ(counter.Line(), c.line);
+        EXPECT_EQ(counter.Within(), c.line == "Quake 2 limits: within");
+    }
+}
+
+TEST(Q2Limits, PlanesSnapAsTheCompilerSnapsThem) {
+    struct Case {
+        const char* what;
+        Q2Plane plane;
+        Q2Plane snapped;
+    };
+    const Case cases[] = {
+        {"normal a hair off +x, distance a hair off 10",
+         {{0.999995f, 0.003f, 0}, 10.005f},
+         {{1, 0, 0}, 10}},
+        {"normal a hair off -z, distance a hair off -4",
+         {{0, 0.002f, -0.999992f}, -3.992f},
+         {{0, 0, -1}, -4}},
+        {"normal further off an axis, distance further off",
+         {{0.99998f, 0.0063f, 0}, 10.02f},
+         {{0.99998f, 0.0063f, 0}, 10.02f}},
+        {"halfway between whole numbers", {{0.6f, 0.8f, 0}, 2.5f}, {{0.6f, 0.8f, 0}, 2.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Q2Plane s = SnappedQ2Plane(c.plane);
+        EXPECT_EQ(s.normal, c.snapped.normal);
+        EXPECT_EQ(s.dist, c.snapped.dist);
+    }
+}
+
+TEST(Q2Limits, PlanesAreEqualWithinTheCompilersTolerances) {
+    const Q2Plane base{{0.6f, 0.8f, 0}, 100.25f};
+    struct Case {
+        const char* what;
+        Q2Plane other;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"the same", base, true},
+        {"distance 0.009 further", {base.normal, 100.259f}, true},
+        {"distance 0.011 nearer", {base.normal, 100.239f}, false},
+        {"a normal component 0.000009 off", {{0.600009f, 0.8f, 0}, 100.25f}, true},
+        {"a normal component 0.00002 off", {{0.6f, 0.79998f, 0}, 100.25f}, false},
+        {"the opposite", {{-0.6f, -0.8f, 0}, -100.25f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SameQ2Plane(base, c.other), c.equal);
+        EXPECT_EQ(SameQ2Plane(c.other, base), c.equal);
+    }
+}
+
+TEST(Q2Limits, PlaneTableHoldsEachPlaneWithItsOpposite) {
+    Q2PlaneTable table;
+    EXPECT_TRUE(table.Add({{0.6f, 0.8f, 0}, 100.25f}));
+    EXPECT_EQ(table.Entries(), 2u);
+    // Its opposite is already there, and so is a near-copy.
+    EXPECT_FALSE(table.Add({{-0.6f, -0.8f, 0}, -100.25f}));
+    EXPECT_FALSE(table.Add({{0.6f, 0.8f, 0}, 100.255f}));
+    EXPECT_EQ(table.Entries(), 2u);
+    // Equality is not transitive: 0.016 away is new although the near-copy
+    // that was looked up before it was only 0.011 away.
+    EXPECT_TRUE(table.Add({{0.6f, 0.8f, 0}, 100.266f}));
+    EXPECT_EQ(table.Entries(), 4u);
+    // Snapped first: a hair off the plane z = 7 is that plane.
+    EXPECT_TRUE(table.Add({{0, 0, 1}, 7}));
+    EXPECT_FALSE(table.Add({{0, 0.000004f, 0.999996f}, 7.004f}));
+    EXPECT_TRUE(table.Holds({{0, 0, -1}, -7}));
+    EXPECT_FALSE(table.Holds({{0, 0, -1}, 7}));
+    EXPECT_EQ(table.Entries(), 6u);
+    // Distances in the same band and across band borders.
+    for (const float d : {0.0f, 0.03125f, -0.03125f, 0.031f, 1000.0f, -1000.0f}) {
+        SCOPED_TRACE(d);
+        Q2PlaneTable t;
+        EXPECT_TRUE(t.Add({{1, 0, 0}, d}));
+        EXPECT_FALSE(t.Add({{1, 0, 0}, d + 0.009f}));
+        EXPECT_FALSE(t.Add({{1, 0, 0}, d - 0.009f}));
+        EXPECT_TRUE(t.Add({{1, 0, 0}, d + 0.5f}));
+        EXPECT_EQ(t.Entries(), 4u);
+    }
+}
+
+TEST(Q2Limits, PlaneTableStopsPastTheLimit) {
+    Q2PlaneTable table;
+    for (int i = 0; i < 32768; ++i) {
+        ASSERT_TRUE(table.Add({{0, 0, 1}, static_cast<float>(i)}));
+    }
+    EXPECT_EQ(table.Entries(), 65536u);
+    EXPECT_FALSE(table.Over());
+    EXPECT_TRUE(table.Add({{0, 0, 1}, 40000}));
+    EXPECT_EQ(table.Entries(), 65538u);
+    EXPECT_TRUE(table.Over());
+    // Past the limit nothing more is stored.
+    EXPECT_FALSE(table.Add({{0, 0, 1}, 50000}));
+    EXPECT_EQ(table.Entries(), 65538u);
+}
+
+TEST(Q2Limits, BrushesShareTheirPlanes) {
+    // The flat cell prism has seven planes: its five faces and the -x and +y
+    // bevels.
+    const TerrainPrism right = CellPrism(10, 10, 10);
+    ASSERT_EQ(BrushPlanesInSinglePrecision(right).size(), 7u);
+    // The cell's other half: its faces x = -32 and y = 32 are the first's
+    // bevels, its diagonal the first's turned round, its bevels the first's
+    // faces x = 0 and y = 0.
+    TerrainPrism left;
+    left.top = {MapPoint{-32, 0, 10}, MapPoint{-32, 32, 10}, MapPoint{0, 32, 10}};
+    // The next cell along y shares the top, the floor, both x planes and the
+    // plane y = 32; its diagonal and its bevel y = 64 are new.
+    const TerrainPrism next = Shifted(right, 0, 32);
+    struct Case {
+        const char* what;
+        std::vector<TerrainPrism> prisms;
+        std::uint64_t entries;
+    };
+    const Case cases[] = {
+        {"one prism", {right}, 14},
+        {"the same twice", {right, right}, 14},
+        {"both halves of a cell", {right, left}, 14},
+        {"the next cell", {right, next}, 18},
+        {"both cells", {right, left, next}, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Q2LimitsCounter counter;
+        for (const TerrainPrism& p : c.prisms) {
+            counter.Add(p);
+        }
+        EXPECT_EQ(counter.Planes(), c.entries);
+        EXPECT_EQ(counter.Line(), "Quake 2 limits: within");
+    }
+    // A box's six axial planes: the cell's floor and its x = 0 and y = 0
+    // sides are among them.
+    Q2LimitsCounter boxed;
+    boxed.Add(right);
+    boxed.AddBox(MapPoint{0, 0, 0}, MapPoint{8, 8, 8});
+    EXPECT_EQ(boxed.Planes(), 14u + 2 * 3);
+}
+
+// Prisms of a map whose every cell leans its own way, far past every limit.
+std::vector<TerrainPrism> RandomPrisms(std::size_t n, std::int64_t levels) {
+    std::vector<TerrainPrism> prisms;
+    std::uint32_t seed = 11;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::int64_t>((seed >> 16) % static_cast<std::uint32_t>(levels));
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto column = static_cast<std::int64_t>(i % 251),
+                   row = static_cast<std::int64_t>(i / 251);
+        prisms.push_back(
+            Shifted(CellPrism(8 * next(), 8 * next(), 8 * next()), -32 * row, 32 * column));
+    }
+    return prisms;
+}
+
+// The table is filled in the order the prisms were added, whatever the
+// threads and however the batches fall.
+TEST(Q2Limits, PlaneTableIsTheSameWhateverTheThreads) {
+    for (const std::int64_t levels : {2, 4}) {
+        const std::vector<TerrainPrism> prisms = RandomPrisms(40000, levels);
+        // Below the size worth threads, just above it, and a whole batch and
+        // more (at 4 levels past the limit, at 2 not).
+        Q2PlaneTable expected;
+        std::size_t filled = 0;
+        for (const std::size_t n : {std::size_t{100}, std::size_t{2049}, std::size_t{40000}}) {
+            SCOPED_TRACE(testing::Message() << levels << " levels, " << n << " prisms");
+            for (; filled < n; ++filled) {
+                for (const Q2Plane& plane : BrushPlanesInSinglePrecision(prisms[filled])) {
+                    expected.Add(plane);
+                }
+            }
+            for (const unsigned threads : {1u, 3u, 0u}) {
+                SCOPED_TRACE(threads);
+                Q2LimitsCounter counter(threads);
+                for (std::size_t i = 0; i < n; ++i) {
+                    counter.Add(prisms[i]);
+                }
+                EXPECT_EQ(counter.Planes(), expected.Entries());
+            }
+        }
+    }
+}
+
+TEST(Q2Limits, LineNamesThePlaneTableAfterTheSides) {
+    // 70,000 leaning prisms over 8,000 x 9,000 units pass every limit.
+    Q2LimitsCounter counter(0);
+    for (const TerrainPrism& p : RandomPrisms(70000, 32)) {
+        counter.Add(p);
+    }
+    EXPECT_EQ(counter.Planes(), 65538u);
+    const std::string line = counter.Line();
+    const std::string sides = std::to_string(counter.BrushSides()) + " brush sides > 65536; ";
+    EXPECT_EQ(line, "Quake 2 limits: over (70000 brushes > 8192; " + sides +
+                        "at least 65538 planes > 65536; x reaches -8928; y reaches 8032)");
+}
+
+TEST(Q2Limits, BoundsComeFromTheBrushesNotTheHeader) {
+    // hills.bmp at grid 1 spans x -4096..0 and y 0..4096 (its header says
+    // 4128 x 4128); at xsize and ysize 16 it is half that and within bounds.
+    const Q2LimitsCounter limits = SampleLimits("hills.bmp", 1);
+    EXPECT_EQ(limits.Lowest().x, -4096);
+    EXPECT_EQ(limits.Highest().x, 0);
+    EXPECT_EQ(limits.Lowest().y, 0);
+    EXPECT_EQ(limits.Highest().y, 4096);
+    EXPECT_EQ(limits.Lowest().z, 0);
+}
+
+} // namespace
+} // namespace hw
