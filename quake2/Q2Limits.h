@@ -14,12 +14,11 @@
 // the brush is dropped as out of range; a brush that touches +-4096 is
 // therefore counted as outside.
 //
-// A fourth limit is the compiler's table of planes: 65,536 entries shared by
-// every brush of the map, each distinct plane taking two (itself and its
-// opposite). Planes equal within the compiler's tolerances are stored once,
-// so a map of cells shares most of them, but a simplified map, whose prisms
-// all lean their own ways, can fill the table before it has too many sides.
+// A fourth limit is the compiler's table of planes (PlaneTable.h). The side
+// count is in BrushSides.h; this file sums the figures over a map, on threads.
 
+#include "quake2/BrushSides.h"
+#include "quake2/PlaneTable.h"
 #include "quake2/SealedMap.h"
 #include "terrain/TerrainPrisms.h"
 
@@ -33,73 +32,6 @@ namespace hw {
 inline constexpr std::uint64_t kQ2MaxBrushes = 8192;
 inline constexpr std::uint64_t kQ2MaxBrushSides = 65536;
 inline constexpr std::int64_t kQ2WorldBound = 4096;
-inline constexpr std::uint64_t kQ2MaxPlanes = 65536;
-
-// A plane as the stock compiler works it, in single precision: the points p
-// with normal . p == dist. No default values: brushes hold arrays of them
-// that are filled, never cleared.
-struct Q2Plane {
-    std::array<float, 3> normal;
-    float dist;
-};
-
-// The plane as the compiler stores it: a normal within 0.00001 of an axis on
-// some component becomes that axis, and a distance within 0.01 of a whole
-// number becomes that number.
-Q2Plane SnappedQ2Plane(Q2Plane p);
-// The compiler's equality: every normal component within 0.00001 and the
-// distance within 0.01 (not transitive, so the order planes come in matters).
-bool SameQ2Plane(const Q2Plane& a, const Q2Plane& b);
-
-// The compiler's table of planes, filled in the order its brushes' sides are
-// looked up. Add snaps the plane, looks for an equal entry and, when there is
-// none, adds the plane and its opposite, two entries. Once the table is past
-// kQ2MaxPlanes (where the compiler stops with an error) nothing more is
-// stored or counted: memory stays at the limit's worth whatever the map.
-class Q2PlaneTable {
-  public:
-    // Whether the plane was new (and added).
-    bool Add(const Q2Plane& plane);
-    // Whether a plane equal to this one (snapped) is in the table already.
-    bool Holds(const Q2Plane& plane) const;
-    // The entries: twice the distinct planes added.
-    std::uint64_t Entries() const { return m_entries.size(); }
-    bool Over() const { return Entries() > kQ2MaxPlanes; }
-
-  private:
-    bool HoldsSnapped(const Q2Plane& snapped) const;
-    void Link(std::uint32_t entry);
-
-    std::vector<Q2Plane> m_entries;     // each plane, then its opposite
-    std::vector<std::uint32_t> m_next;  // the next entry in the same bucket
-    std::vector<std::uint32_t> m_heads; // by bucket of distance, made on the first Add
-};
-
-// The sides a vanilla Quake 2 compiler stores for one brush: the faces it keeps
-// from the map text, the axial bevels it adds so that every one of the six axis
-// directions has a plane, and the bevels it adds along slanted edges.
-struct BrushSideCount {
-    unsigned faces = 0;
-    unsigned axialBevels = 0;
-    unsigned edgeBevels = 0;
-    unsigned Total() const { return faces + axialBevels + edgeBevels; }
-    friend bool operator==(const BrushSideCount&, const BrushSideCount&) = default;
-};
-
-// The compiler's rule worked exactly (in double precision): the sides a
-// compiler that computes in double writes for the brush.
-BrushSideCount CountBrushSides(const TerrainPrism& prism);
-// The same rule as the stock compiler works it, in single precision: its
-// rounding lets near-copies of planes the brush already has through as further
-// bevels, so this is at least CountBrushSides and often a few sides more. It
-// is what the stock compiler's limit is checked against, and what the limits
-// below count.
-BrushSideCount CountBrushSidesInSinglePrecision(const TerrainPrism& prism);
-// The planes the stock compiler looks up in its table for the brush, in its
-// order: the plane of every face of the map text that has a normal (kept or
-// dropped as a copy), then the axial and edge bevels as they are added; the
-// figures of CountBrushSidesInSinglePrecision, snapped as its sides are.
-std::vector<Q2Plane> BrushPlanesInSinglePrecision(const TerrainPrism& prism);
 
 // Sums the figures of the limits over the prisms of a map, one Add per prism,
 // in any order; a caller that produces the prisms row by row never needs them

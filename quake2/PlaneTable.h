@@ -1,0 +1,57 @@
+#pragma once
+// The compiler's table of planes: 65,536 entries shared by every brush of the
+// map, each distinct plane taking two (itself and its opposite). Planes equal
+// within the compiler's tolerances are stored once, so a map of cells shares
+// most of them, but a simplified map, whose prisms all lean their own ways,
+// can fill the table before it has too many sides. The planes are those of
+// the single-precision side count (BrushSides.h), looked up in its order.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace hw {
+
+inline constexpr std::uint64_t kQ2MaxPlanes = 65536;
+
+// A plane as the stock compiler works it, in single precision: the points p
+// with normal . p == dist. No default values: brushes hold arrays of them
+// that are filled, never cleared.
+struct Q2Plane {
+    std::array<float, 3> normal;
+    float dist;
+};
+
+// The plane as the compiler stores it: a normal within 0.00001 of an axis on
+// some component becomes that axis, and a distance within 0.01 of a whole
+// number becomes that number.
+Q2Plane SnappedQ2Plane(Q2Plane p);
+// The compiler's equality: every normal component within 0.00001 and the
+// distance within 0.01 (not transitive, so the order planes come in matters).
+bool SameQ2Plane(const Q2Plane& a, const Q2Plane& b);
+
+// The compiler's table of planes, filled in the order its brushes' sides are
+// looked up. Add snaps the plane, looks for an equal entry and, when there is
+// none, adds the plane and its opposite, two entries. Once the table is past
+// kQ2MaxPlanes (where the compiler stops with an error) nothing more is
+// stored or counted: memory stays at the limit's worth whatever the map.
+class Q2PlaneTable {
+  public:
+    // Whether the plane was new (and added).
+    bool Add(const Q2Plane& plane);
+    // Whether a plane equal to this one (snapped) is in the table already.
+    bool Holds(const Q2Plane& plane) const;
+    // The entries: twice the distinct planes added.
+    std::uint64_t Entries() const { return m_entries.size(); }
+    bool Over() const { return Entries() > kQ2MaxPlanes; }
+
+  private:
+    bool HoldsSnapped(const Q2Plane& snapped) const;
+    void Link(std::uint32_t entry);
+
+    std::vector<Q2Plane> m_entries;     // each plane, then its opposite
+    std::vector<std::uint32_t> m_next;  // the next entry in the same bucket
+    std::vector<std::uint32_t> m_heads; // by bucket of distance, made on the first Add
+};
+
+} // namespace hw
