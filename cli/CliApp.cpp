@@ -1,5 +1,6 @@
 #include "cli/CliApp.h"
 
+#include "base/Version.h"
 #include "image/BmpReader.h"
 #include "image/FileError.h"
 #include "image/HeightMapFile.h"
@@ -185,10 +186,17 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     app.allow_windows_style_options(false);
     CliOptions o;
     AddOptions(app, o);
+    app.set_version_flag("--version", std::string("hillwright-cli ") + kVersion,
+                         "print the version and exit");
+    // The help and the version are output like the figures: one that cannot be
+    // written fails.
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForVersion& e) {
+        out << e.what() << '\n';
+        return FinishOutput(out, err);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e, out, err) == 0 ? kExitOk : kExitUsage;
+        return app.exit(e, out, err) == 0 ? FinishOutput(out, err) : kExitUsage;
     }
     // A texture name stands unquoted in the map: one that would break it is
     // refused before anything is read or written.

@@ -26,8 +26,8 @@ inline constexpr int kExitSignalBase = 128;
 void RequestCliStop(int signal);
 
 // Parses argv (argv[0] the program's name), loads the height map and either
-// prints the figures on out or writes the map. Help goes to out; every
-// message to err.
+// prints the figures on out or writes the map. Help and --version go to out
+// (and need no height map); every message to err.
 int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 } // namespace hw

@@ -5,7 +5,8 @@
 
 namespace hw::about {
 
-// The line under "Hillwright Version 1.0".
+// The line under "Hillwright Version 1.0" (the version is the project's own,
+// base/Version.h).
 inline constexpr const char* kSecondLine = "Quake 2 terrain from height maps";
 // The web site link shows this address and opens it.
 inline constexpr const char* kWebSite = "https://example.org/hillwright";

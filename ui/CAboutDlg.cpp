@@ -1,5 +1,6 @@
 #include "ui/CAboutDlg.h"
 
+#include "base/Version.h"
 #include "platform/DialogTemplate.h"
 #include "resources/AboutInfo.h"
 
@@ -16,9 +17,10 @@ namespace hw {
 
 namespace {
 
-// The template marks the texts that AboutInfo.h holds; fill them in.
+// The template marks the texts that AboutInfo.h holds, and the version; fill them in.
 void FillAboutTexts(DialogTemplate& dialog) {
     for (ControlTemplate& control : dialog.controls) {
+        control.caption.replace(QLatin1String("{version}"), QLatin1String(kVersion));
         if (control.caption == QLatin1String("{secondLine}"))
             control.caption = QString::fromUtf8(about::kSecondLine);
         else if (control.caption == QLatin1String("{webSite}"))

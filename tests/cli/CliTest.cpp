@@ -555,14 +555,19 @@ TEST_F(CliTest, RefusedHeightMaps) {
 }
 
 #if defined(__linux__)
-// Figures that cannot be written are a failure, said on standard error.
-TEST_F(CliTest, FiguresThatCannotBeWrittenFail) {
-    const std::string command = std::string(HW_CLI_PATH) + " --figures '" + bmp.string() +
-                                "' >/dev/full 2>'" + (dir / "err.txt").string() + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(ReadText(dir / "err.txt"), "Disk full while accessing standard output.\n");
+// Output that cannot be written is a failure, said on standard error: the
+// figures, the version, the help.
+TEST_F(CliTest, OutputThatCannotBeWrittenFails) {
+    for (const std::string& args :
+         {"--figures '" + bmp.string() + "'", std::string("--version"), std::string("--help")}) {
+        SCOPED_TRACE(args);
+        const std::string command = std::string(HW_CLI_PATH) + " " + args + " >/dev/full 2>'" +
+                                    (dir / "err.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(ReadText(dir / "err.txt"), "Disk full while accessing standard output.\n");
+    }
 }
 #endif
 
@@ -774,8 +779,24 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
                                "--detail-blue",
                                "--threads",
                                "--force",
-                               "--figures"})
+                               "--figures",
+                               "--version"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+// The version, with no height map, and before anything else on the line.
+TEST_F(CliTest, VersionNeedsNoHeightMap) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"},
+          std::vector<std::string>{"--version", "-o", map.string(), bmp.string()},
+          std::vector<std::string>{"-g", "4", "--version"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const CliRun run = RunTool(args);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out, "hillwright-cli 1.0\n");
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_FALSE(fs::exists(map));
 }
 
 } // namespace

@@ -109,11 +109,13 @@ for image in "${images[@]}"; do
     compare "$(basename "$image") [$opts]" $opts -o out.map "$image"
   done
 done
-# Names outside ASCII for the output, a missing height map, an output that cannot be made.
+# Names outside ASCII for the output, a missing height map, an output that cannot be made,
+# a usage error, the version.
 compare "output named in other scripts" -g 4 -o "Karte ü 地図.map" "$work/Höhe 山.bmp"
 compare "missing height map" -o out.map "$work/none.bmp"
 compare "output in a missing folder" -o "no-such-folder/out.map" "$samples/hills.bmp"
 compare "usage error" --style diagonal "$samples/hills.bmp"
+compare "version" --version
 
 echo "$cases cases, $failures differ"
 [ "$failures" -eq 0 ]
