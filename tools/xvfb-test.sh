@@ -8,8 +8,10 @@ fi
 dir=$(mktemp -d) || exit 2
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 server=$!
+# It writes its display number once it is ready: waited for up to a minute (a
+# busy machine is only slower), and no longer once it has ended.
 tries=0
-while [ ! -s "$dir/display" ] && [ $tries -lt 100 ]; do
+while [ ! -s "$dir/display" ] && [ $tries -lt 600 ] && kill -0 "$server" 2>/dev/null; do
   sleep 0.1
   tries=$((tries + 1))
 done
