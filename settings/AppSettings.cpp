@@ -1,5 +1,6 @@
 #include "settings/AppSettings.h"
 
+#include "settings/OptionLimits.h"
 #include "settings/TextureName.h"
 
 #include <utility>
@@ -14,6 +15,8 @@ AppSettings DefaultSettings() {
     s.TextureGreen = kDefaultTextureGreen;
     s.TextureBlue = kDefaultTextureBlue;
     s.TextureSky = kDefaultTextureSky;
+    s.TextureSteep = kDefaultTextureSteep;
+    s.TextureHigh = kDefaultTextureHigh;
     return s;
 }
 
@@ -39,6 +42,8 @@ constexpr IntField kIntFields[] = {
     {"DetailGreen", &AppSettings::DetailGreen},
     {"DetailBlue", &AppSettings::DetailBlue},
     {"SealInSkyBox", &AppSettings::SealInSkyBox},
+    {"TextureBySlope", &AppSettings::TextureBySlope},
+    {"TextureByHeight", &AppSettings::TextureByHeight},
 };
 constexpr StringField kStringFields[] = {
     {"TextureFace", &AppSettings::TextureFace, kDefaultTextureFace},
@@ -48,9 +53,11 @@ constexpr StringField kStringFields[] = {
     {"TextureBlue", &AppSettings::TextureBlue, kDefaultTextureBlue},
     {"ImageFolder", &AppSettings::ImageFolder, "", false},
     {"TextureSky", &AppSettings::TextureSky, kDefaultTextureSky},
+    {"TextureSteep", &AppSettings::TextureSteep, kDefaultTextureSteep},
+    {"TextureHigh", &AppSettings::TextureHigh, kDefaultTextureHigh},
 };
 
-// The simplify options, after all the others, each with its range.
+// The numbers with a range, after all the others.
 struct RangedField {
     const char* name;
     std::int32_t AppSettings::*member;
@@ -61,6 +68,10 @@ constexpr RangedField kRangedFields[] = {
     {"SimplifyMaxError", &AppSettings::SimplifyMaxError, 2, 0, kSimplifyMaxErrorLimit},
     {"SimplifyMaxBrushes", &AppSettings::SimplifyMaxBrushes, 8000, kSimplifyMinBrushes,
      kSimplifyMaxBrushesLimit},
+    {"SteepAngle", &AppSettings::SteepAngle, kDefaultSteepAngle, kSteepAngleRange.min,
+     kSteepAngleRange.max},
+    {"HighAbove", &AppSettings::HighAbove, kDefaultHighAbove, kHighAboveRange.min,
+     kHighAboveRange.max},
 };
 
 } // namespace

@@ -29,6 +29,9 @@ constexpr ColourMethod ColourMethodOf(std::int32_t stored) {
     return stored == kColourMethodBright ? ColourMethod::Bright : ColourMethod::Crayscale;
 }
 
+inline constexpr std::int32_t kDefaultSteepAngle = 40; // degrees
+inline constexpr std::int32_t kDefaultHighAbove = 192; // map units
+
 struct AppSettings {
     std::int32_t TextureByColour = 0;
     std::string TextureSide;
@@ -52,6 +55,15 @@ struct AppSettings {
     std::int32_t Simplify = 0;
     std::int32_t SimplifyMaxError = 2;
     std::int32_t SimplifyMaxBrushes = 8000;
+    // Top faces by the ground, on the "Textures" page: "Steep" gives faces
+    // sloping more than SteepAngle degrees from the horizontal TextureSteep,
+    // "High" gives faces with a corner above HighAbove map units TextureHigh.
+    std::int32_t TextureBySlope = 0;
+    std::string TextureSteep;
+    std::int32_t SteepAngle = kDefaultSteepAngle;
+    std::int32_t TextureByHeight = 0;
+    std::string TextureHigh;
+    std::int32_t HighAbove = kDefaultHighAbove;
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 
@@ -61,6 +73,9 @@ inline constexpr const char* kDefaultTextureRed = "e3u3/grass1_6";
 inline constexpr const char* kDefaultTextureGreen = "e3u1/grass1_2";
 inline constexpr const char* kDefaultTextureBlue = "e1u1/grass1_4";
 inline constexpr const char* kDefaultTextureSky = "e1u1/sky1";
+// Steep faces take the rock of the terrain's sides unless told otherwise.
+inline constexpr const char* kDefaultTextureSteep = kDefaultTextureSide;
+inline constexpr const char* kDefaultTextureHigh = "e1u1/floor1_3";
 
 // The record as it stands with nothing stored.
 AppSettings DefaultSettings();
@@ -82,7 +97,9 @@ class ISettingsStore {
 };
 
 // The integers (default 0), then the five texture names (defaults above), the
-// image folder (default empty) and the sky texture, in that order. A stored
+// image folder (default empty), the sky, steep and high textures, then the
+// numbers with a range (a stored value outside it reads as the default), in
+// that order. A stored
 // texture name that is longer than 255 characters or could not stand in a face
 // line (see TextureNameProblem) counts as missing.
 void LoadSettings(ISettingsStore& store, AppSettings& settings);

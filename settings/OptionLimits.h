@@ -32,6 +32,13 @@ inline constexpr std::int32_t kSimplifyMaxErrorLimit = 15300; // 255 levels time
 inline constexpr std::int32_t kSimplifyMinBrushes = 2;        // the map's rectangle
 inline constexpr std::int32_t kSimplifyMaxBrushesLimit = 1000000;
 
+// Ground textures: the angle from the horizontal in whole degrees above which
+// a top face is steep, and the height in map units above which it is high,
+// whose range is that of a top as written: level 255 times the largest H
+// factor, plus 1.
+inline constexpr OptionRange kSteepAngleRange{1, 89};
+inline constexpr OptionRange kHighAboveRange{1, 255 * kHFactorRange.max + 1};
+
 // The texture boxes' limit, and the longest name taken from the settings store.
 inline constexpr std::size_t kMaxTextureNameLength = 255;
 

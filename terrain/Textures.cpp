@@ -18,7 +18,13 @@ ColourClass DominantChannel(const PaletteEntry& a, const PaletteEntry& b, const 
     return ColourClass::Grey;
 }
 
-const std::string& FaceTexture(const AppSettings& settings, BrushFace face, ColourClass cls) {
+bool PaintedTop(const AppSettings& settings, ColourClass cls) {
+    return IsOn(settings.TextureByColour) &&
+           (cls == ColourClass::Red || cls == ColourClass::Green || cls == ColourClass::Blue);
+}
+
+const std::string& FaceTexture(const AppSettings& settings, BrushFace face, ColourClass cls,
+                               Ground ground) {
     switch (face) {
     case BrushFace::Top:
         break;
@@ -28,17 +34,21 @@ const std::string& FaceTexture(const AppSettings& settings, BrushFace face, Colo
         return settings.TextureSide;
     }
     HW_ASSERT(face == BrushFace::Top);
-    if (IsOn(settings.TextureByColour)) {
+    if (PaintedTop(settings, cls)) {
         switch (cls) {
         case ColourClass::Red:
             return settings.TextureRed;
         case ColourClass::Green:
             return settings.TextureGreen;
-        case ColourClass::Blue:
-            return settings.TextureBlue;
         default:
-            break;
+            return settings.TextureBlue;
         }
+    }
+    if (ground == Ground::Steep && IsOn(settings.TextureBySlope)) {
+        return settings.TextureSteep;
+    }
+    if (ground == Ground::High && IsOn(settings.TextureByHeight)) {
+        return settings.TextureHigh;
     }
     return settings.TextureFace;
 }

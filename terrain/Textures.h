@@ -38,11 +38,23 @@ inline std::size_t FaceIndex(BrushFace face) {
     return index;
 }
 
+// What the ground makes of a top face that its paint leaves alone (see
+// GroundRules in GroundTextures.h): nothing, steep or high.
+enum class Ground : std::uint8_t { Plain = 0, Steep = 1, High = 2 };
+inline constexpr std::size_t kGroundKinds = 3;
+
+// Whether the top of a brush of class cls keeps the texture its paint gives
+// it: textures go by colour and the class is red, green or blue. The paint is
+// the designer's own choice, so no rule of the ground overrides it.
+bool PaintedTop(const AppSettings& settings, ColourClass cls);
+
 // The texture of one face of a brush of class cls: sides always take the side
 // texture and bottoms the face texture; a top takes the texture of its class
-// when textures go by colour, else the face texture. The reference points into
+// when its paint keeps it, else the steep or the high texture when ground says
+// so and that rule is on, else the face texture. The reference points into
 // settings.
-const std::string& FaceTexture(const AppSettings& settings, BrushFace face, ColourClass cls);
+const std::string& FaceTexture(const AppSettings& settings, BrushFace face, ColourClass cls,
+                               Ground ground = Ground::Plain);
 
 // The text after the texture name on all five face lines of a brush of class cls.
 std::string_view FaceSuffix(const AppSettings& settings, ColourClass cls);

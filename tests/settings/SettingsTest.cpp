@@ -41,10 +41,12 @@ class MemoryStore : public hw::ISettingsStore {
 };
 
 const std::vector<std::string> kOrder = {
-    "ColourMethod",     "TextureByColour",   "DetailFace",  "DetailRed",   "DetailGreen",
-    "DetailBlue",       "SealInSkyBox",      "TextureFace", "TextureSide", "TextureRed",
-    "TextureGreen",     "TextureBlue",       "ImageFolder", "TextureSky",  "Simplify",
-    "SimplifyMaxError", "SimplifyMaxBrushes"};
+    "ColourMethod",       "TextureByColour", "DetailFace",   "DetailRed",
+    "DetailGreen",        "DetailBlue",      "SealInSkyBox", "TextureBySlope",
+    "TextureByHeight",    "TextureFace",     "TextureSide",  "TextureRed",
+    "TextureGreen",       "TextureBlue",     "ImageFolder",  "TextureSky",
+    "TextureSteep",       "TextureHigh",     "Simplify",     "SimplifyMaxError",
+    "SimplifyMaxBrushes", "SteepAngle",      "HighAbove"};
 
 TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder) {
     MemoryStore store;
@@ -61,6 +63,12 @@ TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder) {
     EXPECT_EQ(s.ImageFolder, "");
     EXPECT_EQ(s.SealInSkyBox, 0);
     EXPECT_EQ(s.TextureSky, "e1u1/sky1");
+    EXPECT_EQ(s.TextureBySlope, 0);
+    EXPECT_EQ(s.TextureSteep, "e2u1/rocks24_2");
+    EXPECT_EQ(s.SteepAngle, 40);
+    EXPECT_EQ(s.TextureByHeight, 0);
+    EXPECT_EQ(s.TextureHigh, "e1u1/floor1_3");
+    EXPECT_EQ(s.HighAbove, 192);
 
     hw::SaveSettings(store, s);
     EXPECT_EQ(store.writes, kOrder);
@@ -73,7 +81,13 @@ TEST(Settings, StoredValuesAreTakenAsTheyAreAndRoundTrip) {
                     {"DetailRed", 5},
                     {"TextureBlue", std::string("mine/water")},
                     {"SealInSkyBox", 1},
-                    {"TextureSky", std::string("mine/sky")}};
+                    {"TextureSky", std::string("mine/sky")},
+                    {"TextureBySlope", 3},
+                    {"TextureSteep", std::string("mine/cliff")},
+                    {"SteepAngle", 89},
+                    {"TextureByHeight", 1},
+                    {"TextureHigh", std::string("mine/snow")},
+                    {"HighAbove", 15301}};
     hw::AppSettings s;
     hw::LoadSettings(store, s);
     EXPECT_EQ(s.ColourMethod, 2); // the page shows it as "Crayscale"
@@ -82,8 +96,16 @@ TEST(Settings, StoredValuesAreTakenAsTheyAreAndRoundTrip) {
     EXPECT_EQ(s.TextureSide, hw::kDefaultTextureSide);
     EXPECT_EQ(s.SealInSkyBox, 1);
     EXPECT_EQ(s.TextureSky, "mine/sky");
+    EXPECT_EQ(s.TextureBySlope, 3); // on, and saved back as it was
+    EXPECT_EQ(s.TextureSteep, "mine/cliff");
+    EXPECT_EQ(s.SteepAngle, 89);
+    EXPECT_EQ(s.TextureByHeight, 1);
+    EXPECT_EQ(s.TextureHigh, "mine/snow");
+    EXPECT_EQ(s.HighAbove, 15301);
 
     s.ColourMethod = 1;
+    s.SteepAngle = 1;
+    s.HighAbove = 1;
     hw::SaveSettings(store, s);
     hw::AppSettings again;
     hw::LoadSettings(store, again);
@@ -124,6 +146,26 @@ TEST(Settings, SimplifyOptionsOutsideTheirRangesFallBackToTheirDefaults) {
     }
 }
 
+TEST(Settings, GroundRuleNumbersOutsideTheirRangesFallBackToTheirDefaults) {
+    struct Case {
+        std::int32_t angle, above;
+        std::int32_t wantAngle, wantAbove;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1},         {89, 15301, 89, 15301}, {0, 0, 40, 192},
+        {90, 15302, 40, 192}, {-40, -192, 40, 192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        MemoryStore store;
+        store.values = {{"SteepAngle", c.angle}, {"HighAbove", c.above}};
+        hw::AppSettings s;
+        hw::LoadSettings(store, s);
+        EXPECT_EQ(s.SteepAngle, c.wantAngle);
+        EXPECT_EQ(s.HighAbove, c.wantAbove);
+    }
+}
+
 } // namespace
 
 // A damaged store must not break the map or fill memory: names that could not
@@ -157,8 +199,8 @@ TEST(Settings, TextureNamesThatWouldBreakTheMapAreTakenAsMissing) {
     for (const auto& [name, kept] : cases) {
         SCOPED_TRACE(name.size() > 60 ? name.substr(0, 60) + "..." : name);
         MemoryStore store;
-        for (const char* field :
-             {"TextureFace", "TextureSide", "TextureRed", "TextureGreen", "TextureBlue"})
+        for (const char* field : {"TextureFace", "TextureSide", "TextureRed", "TextureGreen",
+                                  "TextureBlue", "TextureSteep", "TextureHigh"})
             store.values[field] = name;
         hw::AppSettings s;
         hw::LoadSettings(store, s);
@@ -168,6 +210,8 @@ TEST(Settings, TextureNamesThatWouldBreakTheMapAreTakenAsMissing) {
         EXPECT_EQ(s.TextureRed, kept ? name : defaults.TextureRed);
         EXPECT_EQ(s.TextureGreen, kept ? name : defaults.TextureGreen);
         EXPECT_EQ(s.TextureBlue, kept ? name : defaults.TextureBlue);
+        EXPECT_EQ(s.TextureSteep, kept ? name : defaults.TextureSteep);
+        EXPECT_EQ(s.TextureHigh, kept ? name : defaults.TextureHigh);
     }
 }
 
