@@ -132,6 +132,25 @@ void AddOptions(CLI::App& app, CliOptions& o) {
         ->capture_default_str();
     app.add_flag("--textures-by-colour", o.textureByColour,
                  "top faces take the texture of their brush's dominant colour");
+    // A ground rule is on as soon as one of its options is given; the other
+    // keeps its default.
+    app.add_option("--steep-texture", o.settings.TextureSteep,
+                   "top texture of faces sloping more than --steep-angle; giving either "
+                   "option turns the rule on")
+        ->capture_default_str();
+    app.add_option("--steep-angle", o.settings.SteepAngle,
+                   "steep faces: degrees from the horizontal")
+        ->transform(kWholeNumber)
+        ->check(RangeOf(kSteepAngleRange))
+        ->capture_default_str();
+    app.add_option("--high-texture", o.settings.TextureHigh,
+                   "top texture of faces with a corner above --high-above; giving either "
+                   "option turns the rule on (textures by colour come first, then steep faces)")
+        ->capture_default_str();
+    app.add_option("--high-above", o.settings.HighAbove, "high faces: height in map units")
+        ->transform(kWholeNumber)
+        ->check(RangeOf(kHighAboveRange))
+        ->capture_default_str();
     app.add_flag("--detail-face", o.detailFace, "grey brushes are detail brushes (by colour only)");
     app.add_flag("--detail-red", o.detailRed, "red brushes are detail brushes (by colour only)");
     app.add_flag("--detail-green", o.detailGreen,
@@ -201,9 +220,14 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     // A texture name stands unquoted in the map: one that would break it is
     // refused before anything is read or written.
     const std::pair<const char*, const std::string*> textures[] = {
-        {"--face-texture", &o.settings.TextureFace}, {"--side-texture", &o.settings.TextureSide},
-        {"--red-texture", &o.settings.TextureRed},   {"--green-texture", &o.settings.TextureGreen},
-        {"--blue-texture", &o.settings.TextureBlue}, {"--sky-texture", &o.settings.TextureSky},
+        {"--face-texture", &o.settings.TextureFace},
+        {"--side-texture", &o.settings.TextureSide},
+        {"--red-texture", &o.settings.TextureRed},
+        {"--green-texture", &o.settings.TextureGreen},
+        {"--blue-texture", &o.settings.TextureBlue},
+        {"--sky-texture", &o.settings.TextureSky},
+        {"--steep-texture", &o.settings.TextureSteep},
+        {"--high-texture", &o.settings.TextureHigh},
     };
     for (const auto& [option, name] : textures) {
         if (const char* problem = TextureNameProblem(*name)) {
@@ -235,6 +259,10 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         settings.DetailGreen = StoredFlag(o.detailGreen);
         settings.DetailBlue = StoredFlag(o.detailBlue);
         settings.SealInSkyBox = StoredFlag(o.seal);
+        settings.TextureBySlope =
+            StoredFlag(app.count("--steep-texture") + app.count("--steep-angle") > 0);
+        settings.TextureByHeight =
+            StoredFlag(app.count("--high-texture") + app.count("--high-above") > 0);
 
         // The grid's range depends on the image, so it is checked once the image is in.
         const auto gridRefused = [&](std::uint32_t width, std::uint32_t height) -> int {

@@ -120,6 +120,9 @@ bool CHillwrightDlg::OnInitDialog() {
     m_pTabPages->AddPage(m_pStylePage, QStringLiteral("Style"), 1);
     m_pTexturesPage = new CTexturesPage(m_settings, m_pTabPages);
     m_pTabPages->AddPage(m_pTexturesPage, QStringLiteral("Textures"), 2);
+    // A box that fails its check as the page is put away brings it back.
+    connect(m_pTexturesPage, &CTexturesPage::TakeInFailed, this,
+            [this] { m_pTabPages->SelectPage(kTexturesPageIndex); });
 
     m_pTabPages->SetSelectedColour(kSelectedTabColour);
     // The hover colour comes from the platform's palette, so that the lit
@@ -409,6 +412,9 @@ void CHillwrightDlg::OnDone() {
         return;
     // Nothing is opened or written with a name that would break the map.
     if (!m_pTexturesPage->CheckTextureNames(
+            [this] { m_pTabPages->SelectPage(kTexturesPageIndex); }))
+        return;
+    if (!m_pTexturesPage->CheckGroundNumbers(
             [this] { m_pTabPages->SelectPage(kTexturesPageIndex); }))
         return;
     if (m_pStylePage->SealChecked() &&

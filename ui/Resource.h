@@ -70,6 +70,12 @@ inline constexpr int IDC_DETAIL_FACE = 1045;
 inline constexpr int IDC_DETAIL_RED = 1047;
 inline constexpr int IDC_DETAIL_GREEN = 1048;
 inline constexpr int IDC_DETAIL_BLUE = 1049;
+inline constexpr int IDC_STEEP = 1080;
+inline constexpr int IDC_STEEP_TEXTURE = 1081;
+inline constexpr int IDC_STEEP_ANGLE = 1082;
+inline constexpr int IDC_HIGH = 1083;
+inline constexpr int IDC_HIGH_TEXTURE = 1084;
+inline constexpr int IDC_HIGH_ABOVE = 1085;
 
 // The About box
 inline constexpr int IDC_WEBSITE = 1031;

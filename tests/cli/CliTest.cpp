@@ -139,6 +139,10 @@ TEST_F(CliTest, OutOfRangeValuesNameTheRange) {
         {"--ysize", "8001", "4 to 8000"},
         {"--threads", "0", "1 to 256"},
         {"--threads", "257", "1 to 256"},
+        {"--steep-angle", "0", "1 to 89"},
+        {"--steep-angle", "90", "1 to 89"},
+        {"--high-above", "0", "1 to 15301"},
+        {"--high-above", "15302", "1 to 15301"},
         {"-g", "7", "1 to 6"}, // 9 x 7 pixels: at most min(width, height) - 1
     };
     for (const Case& c : cases) {
@@ -159,7 +163,11 @@ TEST_F(CliTest, OutOfRangeValuesNameTheRange) {
                                                           {"--ysize", "4"},
                                                           {"--ysize", "8000"},
                                                           {"--threads", "1"},
-                                                          {"--threads", "256"}}) {
+                                                          {"--threads", "256"},
+                                                          {"--steep-angle", "1"},
+                                                          {"--steep-angle", "89"},
+                                                          {"--high-above", "1"},
+                                                          {"--high-above", "15301"}}) {
         SCOPED_TRACE(option + " " + value);
         EXPECT_EQ(RunTool({option, value, "--figures", bmp.string()}).code, 0);
     }
@@ -402,8 +410,9 @@ TEST_F(CliTest, GreymapFiguresFromRowsReadAsNeededAreTheWholeLoadsFigures) {
 
 TEST_F(CliTest, TextureNamesThatWouldBreakTheMapAreRefused) {
     test::WriteText(map, "previous map");
-    for (const char* option : {"--face-texture", "--side-texture", "--red-texture",
-                               "--green-texture", "--blue-texture"}) {
+    for (const char* option :
+         {"--face-texture", "--side-texture", "--red-texture", "--green-texture", "--blue-texture",
+          "--steep-texture", "--high-texture"}) {
         for (const char* name : {"", "two words", "a\"b", "{", "(x)", "//x", ";x", "#x", "a\rb"}) {
             SCOPED_TRACE(testing::Message() << option << " '" << name << "'");
             const CliRun run = RunTool({option, name, "-o", map.string(), bmp.string()});
@@ -644,6 +653,18 @@ TEST_F(CliTest, MapIsTheDirectExport) {
     byColour.TextureRed = "r/red";
     byColour.TextureGreen = "g/green";
     byColour.TextureBlue = "b/blue";
+    // A ground rule is on when any of its options is given; the other value
+    // keeps its default.
+    AppSettings steepByAngle = DefaultSettings();
+    steepByAngle.TextureBySlope = 1;
+    steepByAngle.SteepAngle = 20;
+    AppSettings highByTexture = DefaultSettings();
+    highByTexture.TextureByHeight = 1;
+    highByTexture.TextureHigh = "h/snow";
+    AppSettings bothRules = DefaultSettings();
+    bothRules.TextureBySlope = bothRules.TextureByHeight = bothRules.TextureByColour = 1;
+    bothRules.TextureSteep = "s/cliff";
+    bothRules.HighAbove = 60;
     AppSettings detailAll = DefaultSettings();
     detailAll.TextureByColour = 1;
     detailAll.DetailFace = detailAll.DetailRed = detailAll.DetailGreen = detailAll.DetailBlue = 1;
@@ -681,6 +702,11 @@ TEST_F(CliTest, MapIsTheDirectExport) {
           "--detail-blue", "-g", "3"},
          {3, 1, 32, 32, SplitStyle::Cross, {}, {}},
          detailAll},
+        {{"--steep-angle", "20"}, {}, steepByAngle},
+        {{"--high-texture", "h/snow"}, {}, highByTexture},
+        {{"--steep-texture", "s/cliff", "--high-above", "60", "--textures-by-colour"},
+         {},
+         bothRules},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -777,6 +803,10 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
                                "--detail-red",
                                "--detail-green",
                                "--detail-blue",
+                               "--steep-texture",
+                               "--steep-angle",
+                               "--high-texture",
+                               "--high-above",
                                "--threads",
                                "--force",
                                "--figures",

@@ -651,6 +651,56 @@ TEST_F(ExportTest, TextureNameThatWouldBreakTheMapNamesItsBox) {
     EXPECT_NE(Slurp(dir / "t.map"), kOld);
 }
 
+// "Done" checks the ground rules' boxes as a change of page does, but only those
+// of a rule that is on: a bad value stops it before anything is opened.
+TEST_F(ExportTest, GroundRuleBoxesAreCheckedByDoneWhileTheirRuleIsOn) {
+    LoadPicture(9, 9);
+    WriteText(dir / "t.map", kOld);
+    SetMapFile(dir / "t.map");
+    struct Case {
+        int rule, box;
+        const char* typed;
+        const char* message; // the start of it
+    };
+    const Case cases[] = {
+        {hw::IDC_STEEP, hw::IDC_STEEP_ANGLE, "", "Please enter a positive integer."},
+        {hw::IDC_HIGH, hw::IDC_HIGH_ABOVE, "0", "Please enter an integer between 1 and 15301."},
+        {hw::IDC_STEEP, hw::IDC_STEEP_TEXTURE, "two words",
+         "Please enter a texture name that can stand in the map in \"Steep\": "},
+        {hw::IDC_HIGH, hw::IDC_HIGH_TEXTURE, "",
+         "Please enter a texture name that can stand in the map in \"High\": "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ClickTab(2);
+        auto* rule = hw::GetDlgItemAs<QAbstractButton>(dlg->TexturesPage(), c.rule);
+        ClickBox(rule);
+        const QString good = hw::GetDlgItemText(dlg->TexturesPage(), c.box);
+        Retype(dlg->TexturesPage(), c.box, QString::fromLatin1(c.typed));
+        // The page is not left, so only "Done" checks it.
+        boxes.shown.clear();
+        Done();
+        ASSERT_EQ(boxes.Texts().size(), 1);
+        EXPECT_TRUE(boxes.Texts()[0].startsWith(QString::fromLatin1(c.message)))
+            << boxes.Texts()[0].toStdString();
+        EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 2);
+        EXPECT_EQ(QApplication::focusWidget(),
+                  hw::GetDlgItemAs<QLineEdit>(dlg->TexturesPage(), c.box));
+        EXPECT_EQ(Slurp(dir / "t.map"), kOld);
+        ExpectOnlyInFolder({"t.map"});
+
+        // With its rule off, the box is nobody's concern.
+        ClickBox(rule);
+        boxes.shown.clear();
+        Done();
+        EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
+        EXPECT_NE(Slurp(dir / "t.map"), kOld);
+        WriteText(dir / "t.map", kOld);
+        ClickTab(2);
+        Retype(dlg->TexturesPage(), c.box, good);
+    }
+}
+
 // The height map is never written over, under whatever name.
 TEST_F(ExportTest, TheHeightMapIsNeverTheOutput) {
     LoadPicture(9, 9);

@@ -73,18 +73,32 @@ TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue) {
         [](hw::CHillwrightDlg& dlg) {
             EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.TexturesPage(), hw::IDC_CRAYSCALE));
             for (int id : {hw::IDC_BRIGHT, hw::IDC_TEXTURES_BY_COLOUR, hw::IDC_DETAIL_FACE,
-                           hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
+                           hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE,
+                           hw::IDC_STEEP, hw::IDC_HIGH})
                 EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.TexturesPage(), id)) << id;
             EXPECT_EQ(hw::GetDlgItemText(dlg.TexturesPage(), hw::IDC_FACE_TEXTURE),
                       "e3u1/grass1_2");
             EXPECT_EQ(hw::GetDlgItemText(dlg.TexturesPage(), hw::IDC_BLUE_TEXTURE),
                       "e1u1/grass1_4");
+            // The ground rules' values wait, greyed, for their check boxes.
+            const std::pair<int, const char*> waiting[] = {
+                {hw::IDC_STEEP_TEXTURE, "e2u1/rocks24_2"},
+                {hw::IDC_STEEP_ANGLE, "40"},
+                {hw::IDC_HIGH_TEXTURE, "e1u1/floor1_3"},
+                {hw::IDC_HIGH_ABOVE, "192"}};
+            for (const auto& [id, text] : waiting) {
+                EXPECT_EQ(hw::GetDlgItemText(dlg.TexturesPage(), id), text) << id;
+                EXPECT_FALSE(hw::GetDlgItem(dlg.TexturesPage(), id)->isEnabled()) << id;
+            }
         },
         ClickClose);
     EXPECT_EQ(app.Settings(), hw::DefaultSettings());
     QSettings raw(StorePath(), QSettings::IniFormat);
     raw.beginGroup(QStringLiteral("Settings"));
-    EXPECT_EQ(raw.childKeys().size(), 17);
+    EXPECT_EQ(raw.childKeys().size(), 23);
+    EXPECT_EQ(Stored("SteepAngle").toInt(), 40);
+    EXPECT_EQ(Stored("HighAbove").toInt(), 192);
+    EXPECT_EQ(Stored("TextureHigh").toString(), "e1u1/floor1_3");
     EXPECT_EQ(Stored("Simplify").toInt(), 0);
     EXPECT_EQ(Stored("SimplifyMaxError").toInt(), 2);
     EXPECT_EQ(Stored("SimplifyMaxBrushes").toInt(), 8000);

@@ -184,8 +184,9 @@ TEST_F(PagesTest, TextureBoxesHoldAtMost255CharactersTheMapFileBoxAWholePath) {
 #if defined(__linux__)
     EXPECT_EQ(mapFile->maxLength(), 4095);
 #endif
-    for (int id : {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE,
-                   hw::IDC_GREEN_TEXTURE, hw::IDC_BLUE_TEXTURE})
+    for (int id :
+         {hw::IDC_FACE_TEXTURE, hw::IDC_SIDE_TEXTURE, hw::IDC_RED_TEXTURE, hw::IDC_GREEN_TEXTURE,
+          hw::IDC_BLUE_TEXTURE, hw::IDC_STEEP_TEXTURE, hw::IDC_HIGH_TEXTURE})
         EXPECT_EQ(TextureBox(id)->maxLength(), 255) << id;
 }
 
@@ -274,6 +275,109 @@ TEST_F(PagesTest, HidingTheTexturesPageTakesTheBoxesInAndPublishes) {
                    hw::IDC_DETAIL_RED, hw::IDC_DETAIL_GREEN, hw::IDC_DETAIL_BLUE})
         EXPECT_TRUE(Item(dlg->TexturesPage(), id)->isEnabled()) << id;
 }
+
+// "Steep" and "High" grey their own texture and number boxes while they are
+// off, and the page publishes them with everything else.
+TEST_F(PagesTest, GroundRulesGreyTheirBoxesAndArePublishedWithThePage) {
+    ClickTab(2);
+    const auto enabled = [&](int id) { return Item(dlg->TexturesPage(), id)->isEnabled(); };
+    for (int id :
+         {hw::IDC_STEEP_TEXTURE, hw::IDC_STEEP_ANGLE, hw::IDC_HIGH_TEXTURE, hw::IDC_HIGH_ABOVE})
+        EXPECT_FALSE(enabled(id)) << id;
+    QTest::mouseClick(Item(dlg->TexturesPage(), hw::IDC_STEEP), Qt::LeftButton);
+    EXPECT_TRUE(enabled(hw::IDC_STEEP_TEXTURE));
+    EXPECT_TRUE(enabled(hw::IDC_STEEP_ANGLE));
+    EXPECT_FALSE(enabled(hw::IDC_HIGH_TEXTURE));
+    EXPECT_FALSE(enabled(hw::IDC_HIGH_ABOVE));
+    Retype(TextureBox(hw::IDC_STEEP_TEXTURE), QStringLiteral("rock/cliff"));
+    Retype(TextureBox(hw::IDC_STEEP_ANGLE), QStringLiteral("033"));
+    QTest::mouseClick(Item(dlg->TexturesPage(), hw::IDC_HIGH), Qt::LeftButton);
+    EXPECT_TRUE(enabled(hw::IDC_HIGH_TEXTURE));
+    EXPECT_TRUE(enabled(hw::IDC_HIGH_ABOVE));
+    Retype(TextureBox(hw::IDC_HIGH_TEXTURE), QStringLiteral("snow/top"));
+    Retype(TextureBox(hw::IDC_HIGH_ABOVE), QStringLiteral("15301"));
+    ClickTab(1);
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
+    EXPECT_EQ(settings.TextureBySlope, 1);
+    EXPECT_EQ(settings.TextureSteep, "rock/cliff");
+    EXPECT_EQ(settings.SteepAngle, 33);
+    EXPECT_EQ(settings.TextureByHeight, 1);
+    EXPECT_EQ(settings.TextureHigh, "snow/top");
+    EXPECT_EQ(settings.HighAbove, 15301);
+    EXPECT_EQ(dlg->TexturesPage()->Names().steep, "rock/cliff");
+    EXPECT_EQ(dlg->TexturesPage()->Names().high, "snow/top");
+
+    // Switched off again, the rules keep their values for the next time.
+    ClickTab(2);
+    QTest::mouseClick(Item(dlg->TexturesPage(), hw::IDC_STEEP), Qt::LeftButton);
+    ClickTab(1);
+    EXPECT_EQ(settings.TextureBySlope, 0);
+    EXPECT_EQ(settings.SteepAngle, 33);
+    EXPECT_FALSE(enabled(hw::IDC_STEEP_ANGLE));
+    EXPECT_EQ(settings.TextureByHeight, 1);
+}
+
+struct GroundCheck {
+    int rule, box;
+    const char* typed;
+    const char* message;
+};
+
+class GroundChecksTest : public DialogFixture, public ::testing::WithParamInterface<GroundCheck> {};
+
+// A bad number under a rule that is on, then another tab: one message, the
+// "Textures" page comes back with the focus in the box, nothing is published.
+TEST_P(GroundChecksTest, LeavingTheTexturesPageChecksTheRulesNumbers) {
+    const GroundCheck& c = GetParam();
+    const hw::AppSettings before = settings;
+    ClickTab(2);
+    QTest::mouseClick(Item(dlg->TexturesPage(), c.rule), Qt::LeftButton);
+    auto* box = Item<QLineEdit>(dlg->TexturesPage(), c.box);
+    Retype(box, QString::fromLatin1(c.typed));
+    ClickTab(0);
+    EXPECT_EQ(messages.Texts(), QStringList{QString::fromLatin1(c.message)});
+    EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 2);
+    EXPECT_EQ(VisiblePages(), std::vector<int>{2});
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->selectedText(), box->text());
+    EXPECT_EQ(settings, before);
+
+    // What the page shows elsewhere (the 3D view) keeps the last good value.
+    const hw::AppSettings shown = dlg->TexturesPage()->AsShown(settings);
+    EXPECT_EQ(shown.SteepAngle, before.SteepAngle);
+    EXPECT_EQ(shown.HighAbove, before.HighAbove);
+
+    // Put right, the page lets the user go.
+    messages.Clear();
+    Retype(box, QStringLiteral("7"));
+    ClickTab(0);
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
+    EXPECT_EQ(VisiblePages(), std::vector<int>{0});
+    EXPECT_EQ(c.box == hw::IDC_STEEP_ANGLE ? settings.SteepAngle : settings.HighAbove, 7);
+
+    // A bad number in the box of a rule that is off waits, unchecked, for the rule.
+    messages.Clear();
+    ClickTab(2);
+    Retype(box, QString::fromLatin1(c.typed));
+    QTest::mouseClick(Item(dlg->TexturesPage(), c.rule), Qt::LeftButton);
+    ClickTab(0);
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
+    EXPECT_EQ(VisiblePages(), std::vector<int>{0});
+    EXPECT_EQ(c.box == hw::IDC_STEEP_ANGLE ? settings.SteepAngle : settings.HighAbove, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, GroundChecksTest,
+    ::testing::Values(GroundCheck{hw::IDC_STEEP, hw::IDC_STEEP_ANGLE, "0",
+                                  "Please enter an integer between 1 and 89."},
+                      GroundCheck{hw::IDC_STEEP, hw::IDC_STEEP_ANGLE, "90",
+                                  "Please enter an integer between 1 and 89."},
+                      GroundCheck{hw::IDC_STEEP, hw::IDC_STEEP_ANGLE, "",
+                                  "Please enter a positive integer."},
+                      GroundCheck{hw::IDC_HIGH, hw::IDC_HIGH_ABOVE, "0",
+                                  "Please enter an integer between 1 and 15301."},
+                      GroundCheck{hw::IDC_HIGH, hw::IDC_HIGH_ABOVE, "15302",
+                                  "Please enter an integer between 1 and 15301."}));
 
 TEST_F(PagesTest, ApplyToSettingsTakesInANameTypedWhileThePageIsInFront) {
     ClickTab(2);

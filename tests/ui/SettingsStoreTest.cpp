@@ -45,6 +45,12 @@ hw::AppSettings Changed() {
     s.ImageFolder = "/maps/höhen";
     s.SealInSkyBox = 1;
     s.TextureSky = "sky/mine";
+    s.TextureBySlope = 1;
+    s.TextureSteep = "steep/cliff";
+    s.SteepAngle = 33;
+    s.TextureByHeight = 1;
+    s.TextureHigh = "high/snow";
+    s.HighAbove = 1000;
     return s;
 }
 
@@ -70,11 +76,13 @@ TEST_F(SettingsStoreTest, EveryValueInTheGroupSettingsIntegersAsNumbers) {
     raw.beginGroup(QStringLiteral("Settings"));
     QStringList keys = raw.childKeys();
     keys.sort();
-    EXPECT_EQ(keys,
-              (QStringList{"ColourMethod", "DetailBlue", "DetailFace", "DetailGreen", "DetailRed",
-                           "ImageFolder", "SealInSkyBox", "Simplify", "SimplifyMaxBrushes",
-                           "SimplifyMaxError", "TextureBlue", "TextureByColour", "TextureFace",
-                           "TextureGreen", "TextureRed", "TextureSide", "TextureSky"}));
+    EXPECT_EQ(keys, (QStringList{
+                        "ColourMethod", "DetailBlue",         "DetailFace",       "DetailGreen",
+                        "DetailRed",    "HighAbove",          "ImageFolder",      "SealInSkyBox",
+                        "Simplify",     "SimplifyMaxBrushes", "SimplifyMaxError", "SteepAngle",
+                        "TextureBlue",  "TextureByColour",    "TextureByHeight",  "TextureBySlope",
+                        "TextureFace",  "TextureGreen",       "TextureHigh",      "TextureRed",
+                        "TextureSide",  "TextureSky",         "TextureSteep"}));
     bool ok = false;
     EXPECT_EQ(raw.value(QStringLiteral("ColourMethod")).toString().toInt(&ok), 1);
     EXPECT_TRUE(ok);
