@@ -38,7 +38,7 @@ void main() {
 const char* const kFragmentShader = R"(#version 330 core
 noperspective in vec2 vBary;
 flat in uint vFace;
-uniform vec3 uTints[4];
+uniform vec3 uTints[6];
 uniform int uWireframe;
 out vec4 fragColour;
 void main() {
@@ -51,7 +51,7 @@ void main() {
     else if ((flags & 2u) != 0u)
         base = vec3(0.55, 0.50, 0.44);
     else
-        base = uTints[min(tint, 3u)];
+        base = uTints[min(tint, 5u)];
     vec3 colour = base * (0.30 + 0.70 * shade);
     // The top faces of detail brushes are hatched across the screen.
     if ((flags & 7u) == 1u && fract((gl_FragCoord.x + gl_FragCoord.y) / 7.0) < 0.35)
@@ -78,12 +78,11 @@ void main() {
 // A multiple of three, so a triangle's corners keep their numbers.
 constexpr int kVerticesPerBatch = 3 * 32768;
 
-// The tints by colour class: red, green, blue, and the face texture's.
-const QVector3D kTints[4] = {
-    {0.78f, 0.42f, 0.32f},
-    {0.42f, 0.66f, 0.34f},
-    {0.36f, 0.52f, 0.80f},
-    {0.74f, 0.70f, 0.56f},
+// The tints by colour class: red, green, blue, and the face texture's; then
+// the steep texture's and the high texture's.
+const QVector3D kTints[kTintCount] = {
+    {0.78f, 0.42f, 0.32f}, {0.42f, 0.66f, 0.34f}, {0.36f, 0.52f, 0.80f},
+    {0.74f, 0.70f, 0.56f}, {0.50f, 0.49f, 0.50f}, {0.93f, 0.94f, 0.97f},
 };
 
 std::function<bool(QString*)>& ProbeOverride() {
@@ -302,7 +301,7 @@ void C3DViewWidget::paintGL() {
         m_pProgram->bind();
         m_pProgram->setUniformValue("uMvp", mvp);
         m_pProgram->setUniformValue("uOrigin", m_origin);
-        m_pProgram->setUniformValueArray("uTints", kTints, 4);
+        m_pProgram->setUniformValueArray("uTints", kTints, static_cast<int>(kTintCount));
         m_pProgram->setUniformValue("uWireframe", m_bWireframe ? 1 : 0);
         gpu->vao.bind();
         if (m_bSoftwareRenderer) {

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace hw {
@@ -51,12 +52,19 @@ QStringList LegendOf(const ViewSource& source, const TerrainMesh& mesh) {
     if (mesh.summary.simplified)
         lines << QStringLiteral("Simplified: within %1 units of the exact heights")
                      .arg(static_cast<qlonglong>(mesh.summary.errorReached));
-    static const char* const kTintNames[] = {"red", "green", "blue", "sand"};
-    for (std::size_t t : {3u, 0u, 1u, 2u}) {
+    static const char* const kTintNames[] = {"red", "green", "blue", "sand", "rock", "snow"};
+    static_assert(std::size(kTintNames) == kTintCount);
+    for (std::size_t t : {3u, 0u, 1u, 2u, 4u, 5u}) {
         if (!mesh.tints.used[t])
             continue;
-        lines << QStringLiteral("%1: %2").arg(QLatin1String(kTintNames[t]),
-                                              QString::fromStdString(mesh.tints.textureOfTint[t]));
+        QString line = QStringLiteral("%1: %2").arg(
+            QLatin1String(kTintNames[t]), QString::fromStdString(mesh.tints.textureOfTint[t]));
+        // What the ground rules give a tint of their own, and where.
+        if (t == kTintSteep)
+            line += QStringLiteral(", steeper than %1 degrees").arg(source.settings.SteepAngle);
+        else if (t == kTintHigh)
+            line += QStringLiteral(", above %1 units").arg(source.settings.HighAbove);
+        lines << line;
     }
     const bool detail = source.settings.TextureByColour &&
                         (source.settings.DetailFace || source.settings.DetailRed ||

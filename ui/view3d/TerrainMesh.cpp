@@ -1,5 +1,6 @@
 #include "ui/view3d/TerrainMesh.h"
 
+#include "terrain/GroundTextures.h"
 #include "terrain/Textures.h"
 
 #include <algorithm>
@@ -75,21 +76,38 @@ std::uint8_t SunShade(double nx, double ny, double nz) {
 
 TintTable MakeTintTable(const AppSettings& settings) {
     TintTable table;
-    constexpr ColourClass order[] = {ColourClass::Grey, ColourClass::Red, ColourClass::Green,
-                                     ColourClass::Blue};
-    for (std::size_t n = 0; n < 4; ++n) {
-        const ColourClass cls = order[n];
-        const std::string& texture = FaceTexture(settings, BrushFace::Top, cls);
-        ColourClass tint = cls;
+    // The top textures in the order they claim a tint: each class's own, and
+    // the steep and the high one where their rules are on.
+    struct Top {
+        std::uint8_t tint;
+        const std::string* texture;
+    };
+    std::vector<Top> tops;
+    for (const ColourClass cls :
+         {ColourClass::Grey, ColourClass::Red, ColourClass::Green, ColourClass::Blue})
+        tops.push_back(
+            {static_cast<std::uint8_t>(cls), &FaceTexture(settings, BrushFace::Top, cls)});
+    if (IsOn(settings.TextureBySlope))
+        tops.push_back({kTintSteep, &settings.TextureSteep});
+    if (IsOn(settings.TextureByHeight))
+        tops.push_back({kTintHigh, &settings.TextureHigh});
+
+    std::array<std::uint8_t, kTintCount> tintOf{0, 1, 2, 3, kTintSteep, kTintHigh};
+    for (std::size_t n = 0; n < tops.size(); ++n) {
+        std::uint8_t tint = tops[n].tint;
         for (std::size_t m = 0; m < n; ++m) {
-            if (FaceTexture(settings, BrushFace::Top, order[m]) == texture) {
-                tint = table.tintOfClass[static_cast<std::size_t>(order[m])];
+            if (*tops[m].texture == *tops[n].texture) {
+                tint = tintOf[tops[m].tint];
                 break;
             }
         }
-        table.tintOfClass[static_cast<std::size_t>(cls)] = tint;
-        table.textureOfTint[static_cast<std::size_t>(tint)] = texture;
+        tintOf[tops[n].tint] = tint;
+        table.textureOfTint[tint] = *tops[n].texture;
     }
+    for (std::size_t c = 0; c < 4; ++c)
+        table.tintOfClass[c] = static_cast<ColourClass>(tintOf[c]);
+    table.steepTint = tintOf[kTintSteep];
+    table.highTint = tintOf[kTintHigh];
     return table;
 }
 
@@ -121,11 +139,24 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
     if (!simplify.Enabled())
         mesh.vertices.reserve(
             static_cast<std::size_t>(cells * 6 + (CellsAcross(in) + CellsDown(in)) * 2 * 6 + 6));
+    const GroundRules ground(settings);
     std::vector<ViewVertex> sides;
     std::int64_t maxZ = 0;
     mesh.summary = ForEachViewPrism(in, settings, style, simplify, [&](const TerrainPrism& prism) {
         const auto c = std::min<std::size_t>(static_cast<std::size_t>(prism.colourClass), 3);
-        const std::uint8_t tint = tintOf[c];
+        std::uint8_t tint = tintOf[c];
+        if (ground.Any()) {
+            switch (ground.Of(prism.colourClass, prism.top)) {
+            case Ground::Steep:
+                tint = mesh.tints.steepTint;
+                break;
+            case Ground::High:
+                tint = mesh.tints.highTint;
+                break;
+            case Ground::Plain:
+                break;
+            }
+        }
         const std::uint8_t detail = detailOf[c];
         mesh.tints.used[tint] = true;
         const std::uint8_t shade = TopShade(prism.top);

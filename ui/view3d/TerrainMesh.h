@@ -19,7 +19,7 @@ namespace hw {
 // within the game's limits keeps its points to the unit.
 struct ViewVertex {
     float x = 0, y = 0, z = 0;
-    // The colour class whose texture the face carries (see TerrainMesh::tints).
+    // The tint of the texture the face carries (see TerrainMesh::tints).
     std::uint8_t tint = static_cast<std::uint8_t>(ColourClass::Grey);
     std::uint8_t flags = 0;
     // How much of the sun the face takes, 0 to 255 (SunShade of its normal).
@@ -47,14 +47,23 @@ struct MapBounds {
     std::int64_t minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
 };
 
-// The tints of the top faces: each colour class is drawn in the tint of the
-// first class (Grey, the face texture, first; then Red, Green, Blue) whose top
-// texture has the same name, so one texture always has one tint.
+// The tints of the top faces: one for each colour class's texture (the tint is
+// the class's value), then one for the steep and one for the high texture.
+inline constexpr std::uint8_t kTintSteep = 4;
+inline constexpr std::uint8_t kTintHigh = 5;
+inline constexpr std::size_t kTintCount = 6;
+
+// Each top texture is drawn in the tint of the first of them (Grey, the face
+// texture, first; then Red, Green, Blue, steep and high) with the same name,
+// so one texture always has one tint.
 struct TintTable {
     std::array<ColourClass, 4> tintOfClass{ColourClass::Red, ColourClass::Green, ColourClass::Blue,
                                            ColourClass::Grey};
-    std::array<std::string, 4> textureOfTint; // by tint (a ColourClass value)
-    std::array<bool, 4> used{};               // some top face carries this tint
+    // The tints of the tops that the ground rules take.
+    std::uint8_t steepTint = kTintSteep;
+    std::uint8_t highTint = kTintHigh;
+    std::array<std::string, kTintCount> textureOfTint; // by tint
+    std::array<bool, kTintCount> used{};               // some top face carries this tint
 };
 TintTable MakeTintTable(const AppSettings& settings);
 
