@@ -62,6 +62,7 @@ CornerText ComposeCorner(const NumberText& x, const NumberText& y, const CellCor
     CornerText c;
     c.top = ComposePoint(x, y, FormatNumber(corner.top.z));
     c.bottom = ComposePoint(x, y, kZero);
+    c.point = corner.top;
     c.colour = corner.colour;
     return c;
 }
@@ -78,16 +79,22 @@ CornerText FormatCorner(const CellCorner& corner) {
     return ComposeCorner(FormatNumber(corner.top.x), FormatNumber(corner.top.y), corner);
 }
 
-FaceLineEnds::FaceLineEnds(const AppSettings& settings) {
+FaceLineEnds::FaceLineEnds(const AppSettings& settings) : m_rules(settings) {
     for (std::size_t c = 0; c < m_ends.size(); ++c) {
         const auto cls = static_cast<ColourClass>(c);
         const std::string_view suffix = FaceSuffix(settings, cls);
+        const auto end = [&](BrushFace face, Ground ground) {
+            std::string text = FaceTexture(settings, face, cls, ground);
+            text += ' ';
+            text += suffix;
+            text += kEol;
+            return text;
+        };
         for (const BrushFace face : {BrushFace::Top, BrushFace::Bottom, BrushFace::Side}) {
-            std::string& end = m_ends[c][FaceIndex(face)];
-            end = FaceTexture(settings, face, cls);
-            end += ' ';
-            end += suffix;
-            end += kEol;
+            m_ends[c][FaceIndex(face)] = end(face, Ground::Plain);
+        }
+        for (const Ground ground : {Ground::Plain, Ground::Steep, Ground::High}) {
+            m_tops[c][static_cast<std::size_t>(ground)] = end(BrushFace::Top, ground);
         }
     }
 }
@@ -99,12 +106,24 @@ std::size_t FaceLineEnds::MaxLength() const {
             longest = std::max(longest, end.size());
         }
     }
+    // A rule that is off gives its top the face texture, so its ends add
+    // nothing here.
+    for (const auto& tops : m_tops) {
+        for (const std::string& end : tops) {
+            longest = std::max(longest, end.size());
+        }
+    }
     return longest;
 }
 
-std::string_view FaceLineEnds::Get(ColourClass cls, BrushFace face) const {
+std::string_view FaceLineEnds::Get(ColourClass cls, BrushFace face, Ground ground) const {
     const auto c = static_cast<std::size_t>(cls);
     HW_ASSERT(c < m_ends.size());
+    if (face == BrushFace::Top) {
+        const auto g = static_cast<std::size_t>(ground);
+        HW_ASSERT(g < kGroundKinds);
+        return m_tops[c][g];
+    }
     return m_ends[c][FaceIndex(face)];
 }
 
@@ -157,11 +176,18 @@ void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& c
         const ColourClass cls =
             DominantChannel(corner(brush.triangle[0]).colour, corner(brush.triangle[1]).colour,
                             corner(brush.triangle[2]).colour);
+        Ground ground = Ground::Plain;
+        if (ends.Rules().Any()) {
+            // The top face as its line writes it.
+            const auto& top = brush.faces[FaceIndex(BrushFace::Top)];
+            ground = ends.Rules().Of(cls, {corner(top[0].corner).point, corner(top[1].corner).point,
+                                           corner(top[2].corner).point});
+        }
         out.Append(" {\r\n");
         for (std::size_t f = 0; f < kFacesPerBrush; ++f) {
             const auto& pts = brush.faces[f];
             WriteFaceLine(out, point(pts[0]), point(pts[1]), point(pts[2]),
-                          ends.Get(cls, FaceAt(f)));
+                          ends.Get(cls, FaceAt(f), ground));
         }
         out.Append(" }\r\n");
     }

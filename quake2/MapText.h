@@ -9,6 +9,7 @@
 #include "quake2/TextWriter.h"
 #include "settings/AppSettings.h"
 #include "terrain/ExportProgress.h"
+#include "terrain/GroundTextures.h"
 #include "terrain/Simplify.h"
 #include "terrain/TerrainBrushes.h"
 
@@ -33,18 +34,29 @@ struct PointText {
 PointText FormatPoint(const MapPoint& p);
 
 // The end of a face line: the texture name, a space, the suffix and the line
-// break, for every colour class and face of a brush (top, bottom, sides).
-// Made once per map from the settings, since they cannot change within one.
+// break, for every colour class and face of a brush (top, bottom, sides), and
+// for a top every ground. Made once per map from the settings, since they
+// cannot change within one; the ground rules come with them.
 class FaceLineEnds {
   public:
     explicit FaceLineEnds(const AppSettings& settings);
-    // cls one of the four classes, face one of the kinds.
-    std::string_view Get(ColourClass cls, BrushFace face) const;
+    // cls one of the four classes, face one of the kinds; ground counts for
+    // a top only.
+    std::string_view Get(ColourClass cls, BrushFace face, Ground ground = Ground::Plain) const;
     // The length of the longest of them.
     std::size_t MaxLength() const;
+    // What decides the ground of a top face.
+    const GroundRules& Rules() const { return m_rules; }
+    // The ground of a top face through top of class cls: Plain unless a rule
+    // is on and takes it.
+    Ground TopGround(ColourClass cls, const std::array<MapPoint, 3>& top) const {
+        return m_rules.Any() ? m_rules.Of(cls, top) : Ground::Plain;
+    }
 
   private:
     std::array<std::array<std::string, kBrushFaceKinds>, 4> m_ends;
+    std::array<std::array<std::string, kGroundKinds>, 4> m_tops;
+    GroundRules m_rules;
 };
 
 // One face line: "  ( x y z ) ( x y z ) ( x y z ) TEXTURE SUFFIX" and CR LF.
@@ -54,10 +66,12 @@ void WriteFaceLine(TextWriter& out, const MapPoint& p1, const MapPoint& p2, cons
 void WriteFaceLine(TextWriter& out, const PointText& p1, const PointText& p2, const PointText& p3,
                    std::string_view lineEnd);
 
-// A cell corner ready to write: its two points formatted, and its colour.
+// A cell corner ready to write: its two points formatted, its top point as
+// numbers (the ground rules read it), and its colour.
 struct CornerText {
     PointText top;
     PointText bottom;
+    MapPoint point;
     PaletteEntry colour;
 };
 CornerText FormatCorner(const CellCorner& corner);

@@ -41,11 +41,13 @@ class PrismTextJob final : public IBlockTextJob {
         for (std::size_t n = first; n < end; ++n) {
             const TerrainPrism& prism = m_prisms[n];
             const auto faces = PrismFaces(prism);
+            // Decided on this brush's own top: the simplifier kept no border for it.
+            const Ground ground = m_ends.TopGround(prism.colourClass, prism.top);
             out.Append(" {\r\n");
             for (std::size_t f = 0; f < kFacesPerBrush; ++f) {
                 const auto& pts = faces[f];
                 WriteFaceLine(out, FormatPoint(pts[0]), FormatPoint(pts[1]), FormatPoint(pts[2]),
-                              m_ends.Get(prism.colourClass, FaceAt(f)));
+                              m_ends.Get(prism.colourClass, FaceAt(f), ground));
             }
             out.Append(" }\r\n");
         }

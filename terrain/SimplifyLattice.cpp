@@ -38,18 +38,17 @@ Lattice::Lattice(const TerrainInput& in, const AppSettings& settings, SplitStyle
 
     // Classes whose top faces read alike share a key; the first class of
     // a key in this order stands for it (grey first, the plain texture).
+    // The ground's rules are no border: they are decided on each final
+    // triangle, so a class that follows the ground keeps it whatever the
+    // slope and the height below it.
     constexpr std::array<ColourClass, 4> order{ColourClass::Grey, ColourClass::Red,
                                                ColourClass::Green, ColourClass::Blue};
     std::array<int, 4> keyOfClass{};
     int keys = 0;
     for (const ColourClass cls : order) {
-        const std::string& tex = FaceTexture(settings, BrushFace::Top, cls);
-        const std::string_view suffix = FaceSuffix(settings, cls);
         int found = -1;
         for (int k = 0; k < keys; ++k) {
-            const ColourClass other = keyClass[static_cast<std::size_t>(k)];
-            if (FaceTexture(settings, BrushFace::Top, other) == tex &&
-                FaceSuffix(settings, other) == suffix) {
+            if (TopsAlike(settings, keyClass[static_cast<std::size_t>(k)], cls)) {
                 found = k;
             }
         }

@@ -1,5 +1,6 @@
 #include "terrain/TerrainBrushes.h"
 
+#include "terrain/GroundTextures.h"
 #include "terrain/HeightLevels.h"
 
 namespace hw {
@@ -125,6 +126,7 @@ std::array<Brush, 2> CellBrushes(const TerrainInput& in, const AppSettings& sett
     };
     const auto colour = [&](Corner c) { return corners[static_cast<std::size_t>(c)].colour; };
 
+    const GroundRules rules(settings);
     std::array<Brush, 2> brushes;
     const auto& recipe = CellRecipe(kind);
     for (std::size_t n = 0; n < 2; ++n) {
@@ -138,7 +140,11 @@ std::array<Brush, 2> CellBrushes(const TerrainInput& in, const AppSettings& sett
             face.p1 = point(r.faces[f][0]);
             face.p2 = point(r.faces[f][1]);
             face.p3 = point(r.faces[f][2]);
-            face.texture = &FaceTexture(settings, FaceAt(f), brush.colourClass);
+        }
+        const Face& top = brush.faces[FaceIndex(BrushFace::Top)];
+        const Ground ground = rules.Of(brush.colourClass, {top.p1, top.p2, top.p3});
+        for (std::size_t f = 0; f < kFacesPerBrush; ++f) {
+            brush.faces[f].texture = &FaceTexture(settings, FaceAt(f), brush.colourClass, ground);
         }
     }
     return brushes;

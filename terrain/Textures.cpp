@@ -53,6 +53,19 @@ const std::string& FaceTexture(const AppSettings& settings, BrushFace face, Colo
     return settings.TextureFace;
 }
 
+bool TopsAlike(const AppSettings& settings, ColourClass a, ColourClass b) {
+    if (FaceSuffix(settings, a) != FaceSuffix(settings, b)) {
+        return false;
+    }
+    for (const Ground ground : {Ground::Plain, Ground::Steep, Ground::High}) {
+        if (FaceTexture(settings, BrushFace::Top, a, ground) !=
+            FaceTexture(settings, BrushFace::Top, b, ground)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string_view FaceSuffix(const AppSettings& settings, ColourClass cls) {
     if (!IsOn(settings.TextureByColour)) {
         return kSuffixPlain;

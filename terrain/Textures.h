@@ -56,6 +56,11 @@ bool PaintedTop(const AppSettings& settings, ColourClass cls);
 const std::string& FaceTexture(const AppSettings& settings, BrushFace face, ColourClass cls,
                                Ground ground = Ground::Plain);
 
+// Whether the tops of brushes of classes a and b read alike wherever they lie:
+// the same texture on every ground and the same suffix. A surface may merge
+// such brushes without a word of the map changing.
+bool TopsAlike(const AppSettings& settings, ColourClass a, ColourClass b);
+
 // The text after the texture name on all five face lines of a brush of class cls.
 std::string_view FaceSuffix(const AppSettings& settings, ColourClass cls);
 

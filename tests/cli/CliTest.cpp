@@ -719,6 +719,39 @@ TEST_F(CliTest, MapIsTheDirectExport) {
     }
 }
 
+// Either option of a rule switches it on: the slopes of the test picture take
+// the steep texture, its heights the high one.
+TEST_F(CliTest, EitherOptionOfAGroundRuleSwitchesItOn) {
+    const std::string plain = DirectExport(bmp, {}, DefaultSettings());
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--steep-texture", "s/cliff"},
+                                               {"--steep-angle", "40"},
+                                               {"--high-texture", "h/snow"},
+                                               {"--high-above", "192"}}) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"-o", map.string(), bmp.string()});
+        ASSERT_EQ(RunTool(all).code, 0);
+        const std::string text = ReadText(map);
+        EXPECT_NE(text, plain);
+        const bool steep = args[0].rfind("--steep", 0) == 0;
+        const std::string texture = args[0] == "--steep-texture"  ? "s/cliff"
+                                    : args[0] == "--high-texture" ? "h/snow"
+                                    : steep                       ? kDefaultTextureSteep
+                                                                  : kDefaultTextureHigh;
+        // Some brush's top face (its first line) carries it; the steep
+        // default is the side texture's name, so the sides do not count.
+        bool onATop = false;
+        for (std::size_t at = text.find(" {\r\n"); at != std::string::npos && !onATop;
+             at = text.find(" {\r\n", at + 1)) {
+            const std::size_t start = at + 4;
+            const std::string top = text.substr(start, text.find("\r\n", start) - start);
+            onATop = top.ends_with(") " + texture + "  0 0 0 1 1");
+        }
+        EXPECT_TRUE(onATop) << texture;
+    }
+}
+
 TEST_F(CliTest, ThreadCountLeavesTheMapAsItIs) {
     // 99 x 49 cells: the text falls into several blocks.
     const std::string direct = DirectExport(bmp100x50, {}, DefaultSettings());

@@ -117,6 +117,7 @@ struct MapCase {
     bool detail;                // all four detail flags
     bool sameTexture;           // red and blue textures share one name
     std::uint32_t maxError = 0; // simplified within this many units; 0: exact
+    bool ground = false;        // Steep and High on
 };
 
 const MapCase kCases[] = {
@@ -129,6 +130,9 @@ const MapCase kCases[] = {
     {"no cell", 3, 3, 3, 1, 32, 32, true, true, false},
     {"simplified", 17, 13, 1, 4, 32, 32, false, false, false, 12},
     {"simplified by colour", 21, 15, 2, 3, 16, 24, true, true, false, 30},
+    {"steep and high", 9, 7, 1, 3, 32, 32, false, false, false, 0, true},
+    {"steep and high by colour", 9, 7, 1, 3, 24, 40, true, true, true, 0, true},
+    {"steep and high simplified", 17, 13, 1, 3, 32, 32, false, false, false, 12, true},
 };
 
 class MeshAgainstText : public ::testing::TestWithParam<std::tuple<MapCase, hw::SplitStyle>> {};
@@ -153,6 +157,11 @@ TEST_P(MeshAgainstText, TopFacesSidesAndFloorFollowTheMapText) {
     settings.DetailGreen = 0; // one class without the flag
     if (c.sameTexture)
         settings.TextureBlue = settings.TextureRed;
+    if (c.ground) {
+        settings.TextureBySlope = settings.TextureByHeight = 1;
+        settings.SteepAngle = 60;
+        settings.HighAbove = 100;
+    }
 
     hw::SimplifyOptions simplify;
     std::string text;
@@ -215,7 +224,7 @@ TEST_P(MeshAgainstText, TopFacesSidesAndFloorFollowTheMapText) {
                 tint = v.tint;
             EXPECT_EQ(v.tint, tint);
         }
-        ASSERT_LT(tint, 4);
+        ASSERT_LT(tint, static_cast<int>(hw::kTintCount));
         EXPECT_EQ(mesh.tints.textureOfTint[static_cast<std::size_t>(tint)], top.texture);
         EXPECT_TRUE(mesh.tints.used[static_cast<std::size_t>(tint)]);
 
@@ -345,6 +354,50 @@ TEST(TintTable, OneTintPerTextureName) {
         for (std::size_t cls = 0; cls < 4; ++cls)
             EXPECT_EQ(t.textureOfTint[static_cast<std::size_t>(t.tintOfClass[cls])],
                       hw::FaceTexture(s, hw::BrushFace::Top, static_cast<C>(cls)));
+    }
+}
+
+// The steep and the high texture get tints of their own, unless another top
+// texture of the same name has one already; a rule that is off claims none.
+TEST(TintTable, TheGroundRulesTintsFollowTheirNames) {
+    struct Case {
+        const char* name;
+        bool byColour, steep, high;
+        const char *steepTexture, *highTexture;
+        std::uint8_t steepTint, highTint;
+    };
+    const auto red = static_cast<std::uint8_t>(hw::ColourClass::Red);
+    const auto grey = static_cast<std::uint8_t>(hw::ColourClass::Grey);
+    const Case cases[] = {
+        {"own names", false, true, true, "s", "h", hw::kTintSteep, hw::kTintHigh},
+        {"high as steep", false, true, true, "s", "s", hw::kTintSteep, hw::kTintSteep},
+        {"steep as the face", false, true, true, "f", "h", grey, hw::kTintHigh},
+        {"high as red, by colour", true, true, true, "s", "r", hw::kTintSteep, red},
+        // Without textures by colour the red texture is on no face: its name is no tint's.
+        {"high as red", false, true, true, "s", "r", hw::kTintSteep, hw::kTintHigh},
+        {"steep off", false, false, true, "h", "h", hw::kTintSteep, hw::kTintHigh},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hw::AppSettings s = hw::DefaultSettings();
+        s.TextureByColour = c.byColour ? 1 : 0;
+        s.TextureFace = "f";
+        s.TextureRed = "r";
+        s.TextureGreen = "g";
+        s.TextureBlue = "b";
+        s.TextureBySlope = c.steep ? 1 : 0;
+        s.TextureByHeight = c.high ? 1 : 0;
+        s.TextureSteep = c.steepTexture;
+        s.TextureHigh = c.highTexture;
+        const hw::TintTable t = hw::MakeTintTable(s);
+        EXPECT_EQ(t.steepTint, c.steepTint);
+        EXPECT_EQ(t.highTint, c.highTint);
+        if (c.steep) {
+            EXPECT_EQ(t.textureOfTint[t.steepTint], c.steepTexture);
+        }
+        if (c.high) {
+            EXPECT_EQ(t.textureOfTint[t.highTint], c.highTexture);
+        }
     }
 }
 
