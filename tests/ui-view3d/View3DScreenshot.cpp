@@ -1,8 +1,10 @@
 // Pictures of the 3D view for the README and the help page; run under a
 // display with OpenGL (Xvfb and Mesa will do):
 //   hw_view3d_screenshot <out.png> <height map .bmp> [grid] [wireframe] [colour] [simplify]
+//                        [hfactor=N] [steep=ANGLE] [high=HEIGHT]
 // "colour" turns textures by colour on with the red detail flag; "simplify"
-// checks "Simplify" with its default limits.
+// checks "Simplify" with its default limits; "steep=" and "high=" switch the
+// ground rules on at that angle and height.
 #include "image/BmpReader.h"
 #include "image/LoadChecks.h"
 #include "platform/DialogTemplate.h"
@@ -25,21 +27,29 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Hillwright"));
     if (argc < 3) {
-        std::fprintf(
-            stderr,
-            "usage: %s <out.png> <height map .bmp> [grid] [wireframe] [colour] [simplify]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <out.png> <height map .bmp> [grid] [wireframe] [colour] [simplify] "
+                     "[hfactor=N] [steep=ANGLE] [high=HEIGHT]\n",
+                     argv[0]);
         return 2;
     }
     bool wireframe = false, colour = false, simplify = false;
     long grid = 4;
+    const char *hFactor = nullptr, *steep = nullptr, *high = nullptr;
     for (int n = 3; n < argc; ++n) {
-        if (!std::strcmp(argv[n], "wireframe"))
+        if (!std::strncmp(argv[n], "hfactor=", 8))
+            hFactor = argv[n] + 8;
+        else if (!std::strncmp(argv[n], "steep=", 6))
+            steep = argv[n] + 6;
+        else if (!std::strncmp(argv[n], "high=", 5))
+            high = argv[n] + 5;
+        else if (!std::strcmp(argv[n], "wireframe"))
             wireframe = true;
         else if (!std::strcmp(argv[n], "colour"))
             colour = true;
@@ -68,6 +78,19 @@ int main(int argc, char** argv) {
     }
     if (simplify)
         hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, true);
+    if (hFactor) {
+        hw::CStylePage::StyleOptions style = dlg.StylePage()->Options();
+        style.hFactor = static_cast<unsigned>(std::atol(hFactor));
+        dlg.StylePage()->SetOptions(style);
+    }
+    const std::pair<const char*, std::pair<int, int>> rules[] = {
+        {steep, {hw::IDC_STEEP, hw::IDC_STEEP_ANGLE}}, {high, {hw::IDC_HIGH, hw::IDC_HIGH_ABOVE}}};
+    for (const auto& [value, ids] : rules) {
+        if (!value)
+            continue;
+        hw::CheckDlgButton(dlg.TexturesPage(), ids.first, true);
+        hw::SetDlgItemText(dlg.TexturesPage(), ids.second, QString::fromLatin1(value));
+    }
     dlg.On3DView();
     hw::C3DViewWnd* view = dlg.View3D();
     view->resize(800, 600);

@@ -1,5 +1,6 @@
 // Pictures of the main dialog for the README: one per page with a sample
-// height map in the preview and its grid shown, the line on a map just
+// height map in the preview and its grid shown (the "Textures" page with Steep
+// and High on), the line on a map just
 // written, a lit tab title on a light and on a dark palette, and a fine grid
 // over a picture larger than the preview.
 //   hw_ui_screenshot <folder> [height map] [large height map]
@@ -17,6 +18,7 @@
 #include "ui/CPageTabCtrl.h"
 #include "ui/CQ2LimitsLine.h"
 #include "ui/CSlider.h"
+#include "ui/CTexturesPage.h"
 #include "ui/Resource.h"
 
 #include <QApplication>
@@ -151,11 +153,17 @@ int main(int argc, char** argv) {
             ShowGridAt(dlg, 16);
         }
         const char* names[] = {"dialog-loaded.png", "dialog-style.png", "dialog-textures.png"};
+        // The ground rules on, their boxes in use; off again for the rest.
+        const int groundRules[] = {hw::IDC_STEEP, hw::IDC_HIGH};
         for (int page = 0; page < 3; ++page) {
             Tabs(dlg)->SelectPage(page);
+            for (int id : groundRules)
+                hw::CheckDlgButton(dlg.TexturesPage(), id, page == 2);
             if (!Save(dlg, folder, names[page]))
                 return 1;
         }
+        for (int id : groundRules)
+            hw::CheckDlgButton(dlg.TexturesPage(), id, false);
         Tabs(dlg)->SelectPage(0);
         if (argc > 2) {
             // The line on the map just written.
