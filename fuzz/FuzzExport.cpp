@@ -53,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.DetailRed = settings.DetailBlue = settings.TextureByColour;
     // The grid size takes the low bits of its byte; the top one seals the map.
     settings.SealInSkyBox = (data[1] & 0x80) != 0 ? 1 : 0;
+    // What the style leaves of its byte switches the ground rules on.
+    settings.TextureBySlope = (data[0] / 3) % 2;
+    settings.TextureByHeight = (data[0] / 6) % 2;
+    settings.SteepAngle = 1 + data[2] % 89;
+    settings.HighAbove = 1 + data[1] * 60;
 
     const hw::LoadOutcome outcome = hw::fuzz::LoadChecked(data + kOptionBytes, size - kOptionBytes);
     if (!outcome.image) {
