@@ -56,18 +56,6 @@ std::vector<std::string> TopTextures(const std::string& text) {
     return tops;
 }
 
-AppSettings NamedTextures() {
-    AppSettings s = DefaultSettings();
-    s.TextureFace = "face";
-    s.TextureSide = "side";
-    s.TextureRed = "red";
-    s.TextureGreen = "green";
-    s.TextureBlue = "blue";
-    s.TextureSteep = "steep";
-    s.TextureHigh = "high";
-    return s;
-}
-
 // One cell of 2 x 2 pixels, split "\": its lower brush has the corners c10,
 // c00 and c01, its upper one c01, c11 and c10. Levels are palette indices of
 // the grey palette.
@@ -123,7 +111,7 @@ TEST(GroundMap, FacesJustUnderAndJustOverTheAngleAndTheHeight) {
         in.hFactor = c.hFactor;
         in.xSize = c.xSize;
         in.ySize = c.ySize;
-        AppSettings s = NamedTextures();
+        AppSettings s = test::NamedTextures();
         s.TextureBySlope = StoredFlag(c.angle != 0);
         s.SteepAngle = c.angle != 0 ? c.angle : kDefaultSteepAngle;
         s.TextureByHeight = StoredFlag(c.above != 0);
@@ -171,7 +159,7 @@ TEST(GroundMap, PaintedBrushesKeepTheirTextureAndFlags) {
         8, 2, [&](std::uint32_t x, std::uint32_t r) { return r == 0 ? 0 : columns[x]; }, palette);
     TerrainInput in = terrain.In();
     in.hFactor = 3;
-    AppSettings s = NamedTextures();
+    AppSettings s = test::NamedTextures();
     s.TextureByColour = 1;
     s.TextureBySlope = s.TextureByHeight = 1;
     s.DetailFace = 1;
@@ -215,7 +203,7 @@ TEST(GroundMap, PrismTextIsTheCellTextWithTheRulesOn) {
     in.hFactor = 2;
     for (const bool byColour : {false, true}) {
         SCOPED_TRACE(byColour);
-        AppSettings s = NamedTextures();
+        AppSettings s = test::NamedTextures();
         s.TextureByColour = StoredFlag(byColour);
         s.TextureBySlope = s.TextureByHeight = 1;
         s.SteepAngle = 50;
@@ -250,7 +238,7 @@ TEST(GroundMap, TheSimplifierKeepsNoBorderBetweenSlopesOrHeights) {
     const auto terrain = test::RandomHills(rng, 33, 25, 4);
     TerrainInput in = terrain.In();
     in.hFactor = 3;
-    AppSettings off = NamedTextures();
+    AppSettings off = test::NamedTextures();
     AppSettings on = off;
     on.TextureBySlope = on.TextureByHeight = 1;
     on.SteepAngle = 30;
@@ -286,7 +274,7 @@ TEST(GroundMap, TheSealedMapGivesTheSameTops) {
     const auto terrain = test::RandomHills(rng, 17, 13, 8);
     TerrainInput in = terrain.In();
     in.hFactor = 2;
-    AppSettings s = NamedTextures();
+    AppSettings s = test::NamedTextures();
     s.TextureBySlope = s.TextureByHeight = 1;
     s.SteepAngle = 35;
     s.HighAbove = 250;

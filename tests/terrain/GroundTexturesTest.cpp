@@ -4,6 +4,7 @@
 
 #include "terrain/GroundTextures.h"
 #include "terrain/Textures.h"
+#include "tests/terrain/TerrainTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -85,25 +86,13 @@ TEST(SlopesMoreThan, JustUnderAndJustOverTheAngle) {
     }
 }
 
-AppSettings NamedTextures() {
-    AppSettings s = DefaultSettings();
-    s.TextureFace = "face";
-    s.TextureSide = "side";
-    s.TextureRed = "red";
-    s.TextureGreen = "green";
-    s.TextureBlue = "blue";
-    s.TextureSteep = "steep";
-    s.TextureHigh = "high";
-    return s;
-}
-
 // The top texture of a face through top of class cls, as the map writes it.
 std::string TopOf(const AppSettings& s, ColourClass cls, const std::array<MapPoint, 3>& top) {
     return FaceTexture(s, BrushFace::Top, cls, GroundRules(s).Of(cls, top));
 }
 
 TEST(GroundRules, HighestCornerJustUnderAndJustOverTheHeight) {
-    AppSettings s = NamedTextures();
+    AppSettings s = test::NamedTextures();
     s.TextureByHeight = 1;
     s.HighAbove = 192;
     // Level faces, and a face with one corner up: the highest corner counts.
@@ -150,7 +139,7 @@ TEST(GroundRules, PaintThenSteepThenHighThenFace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "by colour " << c.byColour << " steep " << c.steep
                                         << " high " << c.high << " class " << int(c.cls));
-        AppSettings s = NamedTextures();
+        AppSettings s = test::NamedTextures();
         s.TextureByColour = StoredFlag(c.byColour);
         s.TextureBySlope = StoredFlag(c.steep);
         s.TextureByHeight = StoredFlag(c.high);
@@ -178,7 +167,7 @@ TEST(GroundRules, PaintThenSteepThenHighThenFace) {
 
 // A ground the rules did not decide never gives the texture of a rule that is off.
 TEST(GroundRules, ARuleThatIsOffGivesItsTextureToNoFace) {
-    const AppSettings s = NamedTextures();
+    const AppSettings s = test::NamedTextures();
     EXPECT_EQ(FaceTexture(s, BrushFace::Top, ColourClass::Grey, Ground::Steep), "face");
     EXPECT_EQ(FaceTexture(s, BrushFace::Top, ColourClass::Grey, Ground::High), "face");
     EXPECT_FALSE(GroundRules(s).Any());

@@ -4,6 +4,7 @@
 #include "terrain/HeightLevels.h"
 #include "terrain/TerrainBrushes.h"
 #include "terrain/Textures.h"
+#include "tests/terrain/TerrainTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -63,16 +64,6 @@ TEST(DominantChannel, StrictLargestSumElseGrey) {
     }
 }
 
-AppSettings NamedTextures() {
-    AppSettings s = DefaultSettings();
-    s.TextureFace = "face";
-    s.TextureSide = "side";
-    s.TextureRed = "red";
-    s.TextureGreen = "green";
-    s.TextureBlue = "blue";
-    return s;
-}
-
 // Every combination of the switch, the class and its Detail flag: which texture
 // the top, bottom and sides take, and whether the detail flag is appended.
 TEST(FaceTexturesAndSuffix, AllCases) {
@@ -93,7 +84,7 @@ TEST(FaceTexturesAndSuffix, AllCases) {
             for (int flag = 0; flag < 2; ++flag) {
                 SCOPED_TRACE(testing::Message() << "class " << int(c.cls) << " by colour "
                                                 << byColour << " detail " << flag);
-                AppSettings s = NamedTextures();
+                AppSettings s = test::NamedTextures();
                 s.TextureByColour = byColour;
                 // Every other Detail flag on, so a wrong flag shows.
                 s.DetailFace = s.DetailRed = s.DetailGreen = s.DetailBlue = 1;
@@ -121,7 +112,7 @@ TEST(FaceTexturesAndSuffixDeathTest, AFaceOfNoKindStopsTheProgram) {
 #ifdef NDEBUG
     GTEST_SKIP() << "preconditions are checked in builds without NDEBUG";
 #else
-    const AppSettings s = NamedTextures();
+    const AppSettings s = test::NamedTextures();
     EXPECT_DEATH(FaceTexture(s, static_cast<BrushFace>(kBrushFaceKinds), ColourClass::Grey),
                  "precondition failed");
     EXPECT_DEATH(FaceIndex(static_cast<BrushFace>(kBrushFaceKinds)), "precondition failed");
@@ -129,7 +120,7 @@ TEST(FaceTexturesAndSuffixDeathTest, AFaceOfNoKindStopsTheProgram) {
 }
 
 TEST(FaceTexturesAndSuffix, NonzeroFlagsCountAsOn) {
-    AppSettings s = NamedTextures();
+    AppSettings s = test::NamedTextures();
     s.TextureByColour = 5;
     s.DetailRed = -1;
     EXPECT_EQ(FaceTexture(s, BrushFace::Top, ColourClass::Red), "red");

@@ -4,6 +4,7 @@
 // leaves them.
 
 #include "image/LoadChecks.h"
+#include "settings/AppSettings.h"
 #include "terrain/TerrainBrushes.h"
 #include "tests/support/BmpBuilder.h"
 
@@ -54,6 +55,21 @@ inline LoadedImage LoadedFrom(const Bmp8& bmp) {
     LoadedImage image{PackedDib(std::move(block)), bmp.palette};
     image.palette.resize(bmp.TableEntries());
     return image;
+}
+
+// The default settings with every texture named after its role ("face",
+// "side", "red", "green", "blue", "steep", "high"), so a test reads which one
+// a face took.
+inline AppSettings NamedTextures() {
+    AppSettings s = DefaultSettings();
+    s.TextureFace = "face";
+    s.TextureSide = "side";
+    s.TextureRed = "red";
+    s.TextureGreen = "green";
+    s.TextureBlue = "blue";
+    s.TextureSteep = "steep";
+    s.TextureHigh = "high";
+    return s;
 }
 
 // A palette of random colours.
