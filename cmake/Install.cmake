@@ -16,6 +16,7 @@ if(TARGET hillwright)
   # The help page shows these from ../docs, in the source tree as installed.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/3d-view-colours.png
                 ${PROJECT_SOURCE_DIR}/docs/3d-view-wireframe.png
+                ${PROJECT_SOURCE_DIR}/docs/3d-view-ground.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/hillwright/docs)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/hillwright.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
