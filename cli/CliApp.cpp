@@ -8,9 +8,11 @@
 #include "image/PackedDib.h"
 #include "image/SystemPath.h"
 #include "quake2/Figures.h"
+#include "quake2/Fit.h"
 #include "quake2/Q2Limits.h"
 #include "quake2/SealedMap.h"
 #include "quake2/StreamedLimits.h"
+#include "quake2/Targets.h"
 #include "save/ExportRun.h"
 #include "settings/AppSettings.h"
 #include "settings/OptionLimits.h"
@@ -65,7 +67,10 @@ struct CliOptions {
     bool figures = false;
     std::optional<std::uint32_t> maxError;
     std::optional<std::uint64_t> maxBrushes;
-    int threads = 0; // 0: one per hardware thread
+    std::string target = kQuake2Target.option;
+    bool fit = false;
+    std::optional<int> reserve; // only with the fit
+    int threads = 0;            // 0: one per hardware thread
 };
 
 // Numbers are read as the dialog reads them (010 is ten, 0x10 no number);
@@ -163,6 +168,18 @@ void AddOptions(CLI::App& app, CliOptions& o) {
     app.add_option("--max-brushes", o.maxBrushes, "simplify: never more brushes than this")
         ->transform(kWholeNumber)
         ->check(CLI::Range(kSimplifyMinBrushes, kSimplifyMaxBrushesLimit));
+    app.add_option("--target", o.target, "the game the map is for, whose limits count")
+        ->check(CLI::IsMember({kTargets[0].option, kTargets[1].option}))
+        ->capture_default_str();
+    app.add_flag("--fit", o.fit,
+                 "simplify to the least max error at which the map fits the target's limits "
+                 "less the reserve");
+    app.add_option("--reserve", o.reserve,
+                   "with --fit: percent of the brushes, brush sides and planes kept free for "
+                   "the rest of the level; " +
+                       RangeText(kReserveRange) + ", default " + std::to_string(kDefaultReserve))
+        ->transform(kWholeNumber)
+        ->check(RangeOf(kReserveRange));
     app.add_option("--threads", o.threads,
                    "threads that make the map text; the map is the same whatever the count "
                    "(default: one per hardware thread)")
@@ -235,6 +252,11 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return kExitUsage;
         }
     }
+    // The reserve is what the fit leaves free: alone it would change nothing.
+    if (o.reserve && !o.fit) {
+        err << "--reserve: only with --fit\n";
+        return kExitUsage;
+    }
 
     try {
         ExportOptions options;
@@ -249,6 +271,9 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
         options.simplify.maxError = o.maxError;
         options.simplify.maxBrushes = o.maxBrushes;
+        options.target = TargetNamed(o.target).value_or(TargetId::Quake2);
+        options.fit = o.fit;
+        options.reserve = static_cast<unsigned>(o.reserve.value_or(kDefaultReserve));
 
         AppSettings settings = o.settings;
         settings.ColourMethod =
@@ -288,7 +313,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 << "Max map size: " << FormatMaxMapSize(f) << '\n';
         };
 
-        if (o.figures && !options.simplify.Enabled() && !o.seal) {
+        if (o.figures && !options.simplify.Enabled() && !o.fit && !o.seal) {
             // The figures of a BMP or a greymap need a few pixel rows at a time, not the image
             // (a simplified or sealed map needs the whole terrain).
             std::optional<FileByteSource> source;
@@ -316,7 +341,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 printFigures(streamed->width, streamed->height,
                              ComputeFigures(streamed->width, streamed->height, options.gridSize,
                                             options.hFactor, options.xSize, options.ySize));
-                out << streamed->limits.Line() << '\n';
+                out << streamed->limits.Line() << '\n' << streamed->limits.UsageLine() << '\n';
                 return FinishOutput(out, err);
             }
         }
@@ -334,11 +359,33 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         if (const int refused = gridRefused(width, height))
             return refused;
 
+        if (o.figures && o.fit) {
+            const TerrainInput in = TerrainInputOverBlock(image->dib, image->palette, options);
+            const FitOptions fitOptions = FitOptionsOf(options);
+            const FitResult fit = FitToTarget(in, settings, options.style, fitOptions);
+            if (fit.refused) {
+                err << fit.refusal << '\n';
+                return kExitRefused;
+            }
+            Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
+                                       options.xSize, options.ySize, o.seal);
+            const std::uint64_t sky = o.seal ? 6 : 0;
+            const std::uint64_t brushes = fit.terrain.prisms.size();
+            f.polyhedrons = brushes + sky;
+            f.faces = 5 * brushes + 6 * sky;
+            f.surFaces = brushes + sky;
+            printFigures(width, height, f);
+            out << fit.limits.Line() << '\n'
+                << "Max error reached: " << fit.terrain.errorReached << '\n'
+                << fit.limits.UsageLine() << '\n'
+                << FitLine(fit, fitOptions) << '\n';
+            return FinishOutput(out, err);
+        }
         if (o.figures) {
             Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
                                        options.xSize, options.ySize, o.seal);
             std::optional<TerrainPrismsSummary> simplified;
-            Q2LimitsCounter simplifiedLimits;
+            Q2LimitsCounter simplifiedLimits(1, options.target);
             if (options.simplify.Enabled()) {
                 // The counts of the map that would be written: the simplified one.
                 const TerrainInput in = TerrainInputOverBlock(image->dib, image->palette, options);
@@ -365,9 +412,12 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             if (simplified) {
                 out << simplifiedLimits.Line() << '\n';
                 out << "Max error reached: " << simplified->errorReached << '\n';
+                out << simplifiedLimits.UsageLine() << '\n';
             } else {
                 const TerrainInput in = TerrainInputOverBlock(image->dib, image->palette, options);
-                out << CountExactQ2Limits(in, settings, options.style).Line() << '\n';
+                const Q2LimitsCounter limits =
+                    CountExactQ2Limits(in, settings, options.style, options.target);
+                out << limits.Line() << '\n' << limits.UsageLine() << '\n';
             }
             return FinishOutput(out, err);
         }

@@ -59,7 +59,8 @@ std::string FormatMaxMapSize(const Figures& figures) {
 }
 
 bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
-                     std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize, bool sealed) {
+                     std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize, bool sealed,
+                     std::int64_t limit) {
     const std::uint64_t g = Grid(gridSize);
     const std::int64_t across = static_cast<std::int64_t>(width / g);
     const std::int64_t down = static_cast<std::int64_t>(height / g);
@@ -71,7 +72,7 @@ bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gr
             SealedOuter(static_cast<std::int64_t>(built.cellsDown) * xSize),
             SealedOuter(static_cast<std::int64_t>(built.cellsAcross) * ySize),
         });
-        if (largest > kMapSizeLimit) {
+        if (largest > limit) {
             return true;
         }
     }
@@ -84,7 +85,7 @@ bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gr
         static_cast<std::int64_t>(built.cellsDown) * xSize,
         static_cast<std::int64_t>(built.cellsAcross) * ySize,
     });
-    return largest > kMapSizeLimit;
+    return largest > limit;
 }
 
 } // namespace hw

@@ -38,8 +38,9 @@ inline constexpr std::int64_t kMapSizeLimit = 8000;
 // of cells and Y size the columns, so the rows of cells times X size and the
 // columns times Y size are checked too. An extent of exactly 8000 passes.
 // A sealed map is judged by its box's outer size.
+// limit stands for 8000 for another target's world.
 bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
                      std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize,
-                     bool sealed = false);
+                     bool sealed = false, std::int64_t limit = kMapSizeLimit);
 
 } // namespace hw

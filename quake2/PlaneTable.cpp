@@ -40,7 +40,10 @@ using q2::FSnapped;
 namespace {
 
 constexpr std::uint32_t kNone = 0xffffffffu;
-constexpr std::size_t kBucketBits = 15;
+// Enough buckets that a full table's chains stay a few entries long.
+constexpr unsigned BucketBitsFor(std::uint64_t limit) {
+    return limit <= kQ2MaxPlanes ? 15 : 18;
+}
 // A bucket holds distances in a band 1/32 wide, wider than the tolerance:
 // an equal entry is in the plane's band or one of its two neighbours.
 constexpr double kBandsPerUnit = 32;
@@ -49,9 +52,9 @@ std::int64_t BandOf(float dist) {
     return static_cast<std::int64_t>(std::floor(static_cast<double>(dist) * kBandsPerUnit));
 }
 
-std::size_t BucketOf(std::int64_t band) {
+std::size_t BucketOf(std::int64_t band, unsigned bits) {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(band) * 0x9E3779B97F4A7C15ull) >>
-                                    (64 - kBucketBits));
+                                    (64 - bits));
 }
 
 } // namespace
@@ -62,7 +65,7 @@ bool Q2PlaneTable::HoldsSnapped(const Q2Plane& snapped) const {
     }
     const std::int64_t band = BandOf(snapped.dist);
     for (std::int64_t b = band - 1; b <= band + 1; ++b) {
-        for (std::uint32_t e = m_heads[BucketOf(b)]; e != kNone; e = m_next[e]) {
+        for (std::uint32_t e = m_heads[BucketOf(b, m_bucketBits)]; e != kNone; e = m_next[e]) {
             if (FSamePlane(m_entries[e], snapped.normal, snapped.dist)) {
                 return true;
             }
@@ -76,7 +79,7 @@ bool Q2PlaneTable::Holds(const Q2Plane& plane) const {
 }
 
 void Q2PlaneTable::Link(std::uint32_t entry) {
-    const std::size_t bucket = BucketOf(BandOf(m_entries[entry].dist));
+    const std::size_t bucket = BucketOf(BandOf(m_entries[entry].dist), m_bucketBits);
     m_next.push_back(m_heads[bucket]);
     m_heads[bucket] = entry;
 }
@@ -90,7 +93,8 @@ bool Q2PlaneTable::Add(const Q2Plane& plane) {
         return false;
     }
     if (m_heads.empty()) {
-        m_heads.assign(std::size_t{1} << kBucketBits, kNone);
+        m_bucketBits = BucketBitsFor(m_limit);
+        m_heads.assign(std::size_t{1} << m_bucketBits, kNone);
     }
     const auto entry = static_cast<std::uint32_t>(m_entries.size());
     m_entries.push_back(snapped);

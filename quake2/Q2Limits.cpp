@@ -146,56 +146,73 @@ void Q2LimitsCounter::AddBox(const MapPoint& lowest, const MapPoint& highest) {
                  std::max(m_highest.z, highest.z)};
 }
 
-namespace {
-
-std::vector<std::string> Passed(const Q2LimitsCounter& c) {
-    std::vector<std::string> passed;
-    const std::uint64_t sides = c.BrushSides();
-    if (c.Brushes() > kQ2MaxBrushes) {
-        passed.push_back(std::to_string(c.Brushes()) + " brushes > " +
-                         std::to_string(kQ2MaxBrushes));
+std::vector<PassedLimit> Q2LimitsCounter::Passed(const LimitBounds& bounds) const {
+    std::vector<PassedLimit> passed;
+    const std::uint64_t sides = BrushSides();
+    if (Brushes() > bounds.brushes) {
+        passed.push_back({LimitKind::Brushes, std::to_string(Brushes()) + " brushes > " +
+                                                  std::to_string(bounds.brushes)});
     }
-    if (sides > kQ2MaxBrushSides) {
-        passed.push_back(std::to_string(sides) + " brush sides > " +
-                         std::to_string(kQ2MaxBrushSides));
+    if (sides > bounds.brushSides) {
+        passed.push_back({LimitKind::BrushSides, std::to_string(sides) + " brush sides > " +
+                                                     std::to_string(bounds.brushSides)});
     }
-    if (c.Planes() > kQ2MaxPlanes) {
-        passed.push_back("at least " + std::to_string(c.Planes()) + " planes > " +
-                         std::to_string(kQ2MaxPlanes));
+    if (Planes() > bounds.planes) {
+        passed.push_back({LimitKind::Planes, "at least " + std::to_string(Planes()) + " planes > " +
+                                                 std::to_string(bounds.planes)});
     }
-    const std::array<std::int64_t, 3> lowest = {c.Lowest().x, c.Lowest().y, c.Lowest().z};
-    const std::array<std::int64_t, 3> highest = {c.Highest().x, c.Highest().y, c.Highest().z};
+    const std::array<std::int64_t, 3> lowest = {m_lowest.x, m_lowest.y, m_lowest.z};
+    const std::array<std::int64_t, 3> highest = {m_highest.x, m_highest.y, m_highest.z};
     const char* const names[] = {"x", "y", "z"};
     for (std::size_t a = 0; a < 3; ++a) {
-        if (lowest[a] <= -kQ2WorldBound) {
-            passed.push_back(std::string(names[a]) + " reaches " + std::to_string(lowest[a]));
+        if (lowest[a] <= -bounds.world) {
+            passed.push_back({LimitKind::World,
+                              std::string(names[a]) + " reaches " + std::to_string(lowest[a])});
         }
-        if (highest[a] >= kQ2WorldBound) {
-            passed.push_back(std::string(names[a]) + " reaches " + std::to_string(highest[a]));
+        if (highest[a] >= bounds.world) {
+            passed.push_back({LimitKind::World,
+                              std::string(names[a]) + " reaches " + std::to_string(highest[a])});
         }
     }
     return passed;
 }
 
-} // namespace
-
 bool Q2LimitsCounter::Within() const {
-    return Passed(*this).empty();
+    return Passed(FullBounds(Target())).empty();
 }
 
 std::string Q2LimitsCounter::Line() const {
-    const std::vector<std::string> passed = Passed(*this);
+    const std::vector<PassedLimit> passed = Passed(FullBounds(Target()));
+    const std::string name = std::string(Target().name) + " limits: ";
     if (passed.empty()) {
-        return "Quake 2 limits: within";
+        return name + "within";
     }
-    std::string line = "Quake 2 limits: over (";
+    std::string line = name + "over (";
     for (std::size_t i = 0; i < passed.size(); ++i) {
         if (i > 0) {
             line += "; ";
         }
-        line += passed[i];
+        line += passed[i].text;
     }
     return line + ")";
+}
+
+std::string Q2LimitsCounter::UsageLine() const {
+    const LimitsTarget& target = Target();
+    const auto used = [](const char* what, std::uint64_t count, std::uint64_t limit) {
+        return std::string(what) + std::to_string(count) + " of " + std::to_string(limit) + " (" +
+               ShareText(count, limit) + ")";
+    };
+    const std::uint64_t planes = Planes();
+    const std::int64_t reach = std::max({-m_lowest.x, -m_lowest.y, -m_lowest.z, m_highest.x,
+                                         m_highest.y, m_highest.z, std::int64_t{0}});
+    return "Used: " + used("brushes ", Brushes(), target.maxBrushes) + ", " +
+           used("brush sides ", BrushSides(), target.maxBrushSides) + ", " +
+           used(planes > target.maxPlanes ? "planes at least " : "planes ", planes,
+                target.maxPlanes) +
+           ", " +
+           used("world reach ", static_cast<std::uint64_t>(reach),
+                static_cast<std::uint64_t>(target.worldBound));
 }
 
 void AddSkyBrushes(Q2LimitsCounter& limits, const SealedMap& sealed) {
@@ -205,8 +222,8 @@ void AddSkyBrushes(Q2LimitsCounter& limits, const SealedMap& sealed) {
 }
 
 Q2LimitsCounter CountExactQ2Limits(const TerrainInput& in, const AppSettings& settings,
-                                   SplitStyle style) {
-    Q2LimitsCounter counter(0);
+                                   SplitStyle style, TargetId target) {
+    Q2LimitsCounter counter(0, target);
     if (!IsOn(settings.SealInSkyBox)) {
         ForEachExactPrism(in, settings, style, [&](const TerrainPrism& p) { counter.Add(p); });
         return counter;

@@ -20,6 +20,7 @@
 #include "quake2/BrushSides.h"
 #include "quake2/PlaneTable.h"
 #include "quake2/SealedMap.h"
+#include "quake2/Targets.h"
 #include "terrain/TerrainPrisms.h"
 
 #include <array>
@@ -33,6 +34,12 @@ inline constexpr std::uint64_t kQ2MaxBrushes = 8192;
 inline constexpr std::uint64_t kQ2MaxBrushSides = 65536;
 inline constexpr std::int64_t kQ2WorldBound = 4096;
 
+// What a map passes of a set of bounds, with its figure ("N brushes > 8192").
+struct PassedLimit {
+    LimitKind kind;
+    std::string text;
+};
+
 // Sums the figures of the limits over the prisms of a map, one Add per prism,
 // in any order; a caller that produces the prisms row by row never needs them
 // all at once. The sides of a brush take microseconds to count, so a counter
@@ -43,7 +50,9 @@ inline constexpr std::int64_t kQ2WorldBound = 4096;
 // prisms were added, so the table is the same whatever the threads.
 class Q2LimitsCounter {
   public:
-    explicit Q2LimitsCounter(unsigned threads = 1) : m_threads(threads) {}
+    // Counted for the target's limits: its plane table stops there.
+    explicit Q2LimitsCounter(unsigned threads = 1, TargetId target = TargetId::Quake2)
+        : m_threads(threads), m_target(target), m_planes(TargetOf(target).maxPlanes) {}
 
     void Add(const TerrainPrism& prism);
     // An axis-aligned box brush (a sealed map's sky): six sides, every axial
@@ -55,8 +64,8 @@ class Q2LimitsCounter {
         CountPending();
         return m_brushSides;
     }
-    // The entries of the compiler's plane table; once past kQ2MaxPlanes the
-    // count stops there (at kQ2MaxPlanes + 2).
+    // The entries of the compiler's plane table; once past the target's limit
+    // the count stops there (at the limit + 2).
     std::uint64_t Planes() const {
         CountPending();
         return m_planes.Entries();
@@ -66,19 +75,28 @@ class Q2LimitsCounter {
     const MapPoint& Lowest() const { return m_lowest; }
     const MapPoint& Highest() const { return m_highest; }
 
+    const LimitsTarget& Target() const { return TargetOf(m_target); }
     bool Within() const;
+    // Every limit of bounds the map passes, in the order of Line.
+    std::vector<PassedLimit> Passed(const LimitBounds& bounds) const;
     // "Quake 2 limits: within", or "Quake 2 limits: over (" with every limit
     // that is passed, each with its figure, joined by "; ", then ")":
     // "N brushes > 8192", "N brush sides > 65536", "at least N planes > 65536"
     // (the table's count where it was passed: the full map may need more),
-    // "x reaches -4096".
+    // "x reaches -4096". The target's name and figures stand for another one.
     std::string Line() const;
+    // What the map uses of each limit: "Used: brushes 2724 of 8192 (33%),
+    // brush sides 48039 of 65536 (73%), planes 65432 of 65536 (99.8%), world
+    // reach 2064 of 4096 (50%)", the world's reach the largest distance of a
+    // corner from the origin along an axis ("planes at least" past the table).
+    std::string UsageLine() const;
 
   private:
     // Counts the sides of the prisms gathered so far.
     void CountPending() const;
 
     unsigned m_threads = 1;
+    TargetId m_target = TargetId::Quake2;
     std::uint64_t m_brushes = 0;
     mutable std::uint64_t m_brushSides = 0;
     mutable std::vector<TerrainPrism> m_pending;
@@ -94,6 +112,6 @@ void AddSkyBrushes(Q2LimitsCounter& limits, const SealedMap& sealed);
 // for a sealed map the terrain centred and its sky box), counted on one thread
 // per hardware thread.
 Q2LimitsCounter CountExactQ2Limits(const TerrainInput& in, const AppSettings& settings,
-                                   SplitStyle style);
+                                   SplitStyle style, TargetId target = TargetId::Quake2);
 
 } // namespace hw

@@ -124,6 +124,7 @@ std::optional<StreamedLimits> CountBmpLimitsStreamed(FileByteSource& file,
     const std::uint32_t rows = PixelRowCount(view);
 
     StreamedLimits result;
+    result.limits = Q2LimitsCounter(0, options.target);
     // Rows that are not where the file says start past its end: refused with
     // "Cannot load Bitmap", after whatever the headers are refused for.
     result.checked =
@@ -163,6 +164,7 @@ std::optional<StreamedLimits> CountPgmLimitsStreamed(FileByteSource& file,
     const bool wholeFile = head.size() >= length;
 
     StreamedLimits result;
+    result.limits = Q2LimitsCounter(0, options.target);
     const std::optional<PgmHeader> header = ReadPgmHeader(head);
     if (!header) {
         // A header that runs past what was read (comments of megabytes) is

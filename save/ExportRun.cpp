@@ -6,6 +6,7 @@
 #include "image/SystemPath.h"
 #include "quake2/Figures.h"
 #include "quake2/MapText.h"
+#include "quake2/Targets.h"
 #include "save/MapFile.h"
 #include "terrain/ImageTerrain.h"
 #include "terrain/Simplify.h"
@@ -25,6 +26,16 @@ ExportResult Stop(ExportStatus status, std::string text, MessageIcon icon = Mess
 }
 
 } // namespace
+
+FitOptions FitOptionsOf(const ExportOptions& options) {
+    FitOptions fit;
+    fit.target = options.target;
+    fit.reserve = options.reserve;
+    fit.maxError = options.simplify.maxError;
+    fit.maxBrushes = options.simplify.maxBrushes;
+    fit.threads = options.threads;
+    return fit;
+}
 
 ExportResult RunExport(const std::string& mapFile, const LoadedImage* image,
                        const ExportOptions& options, const AppSettings& settings,
@@ -66,7 +77,8 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
     }
 
     if (ExceedsMapLimit(ImageWidth(dib), ImageHeight(dib), options.gridSize, options.hFactor,
-                        options.xSize, options.ySize, IsOn(settings.SealInSkyBox))) {
+                        options.xSize, options.ySize, IsOn(settings.SealInSkyBox),
+                        TargetOf(options.target).mapSizeLimit)) {
         const UserMessage question{kMsgMapLimit, MessageIcon::Question};
         if (!callbacks.confirmLimit || !callbacks.confirmLimit(question)) {
             ExportResult result;
@@ -86,8 +98,9 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
         return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);
     }
     std::uint64_t brushes = 2 * CellsAcross(in) * CellsDown(in);
+    const bool simplified = options.simplify.Enabled() || options.fit;
     try {
-        if (options.simplify.Enabled()) {
+        if (simplified) {
             // The triangulation takes the first half of the progress, the text the second.
             ExportProgress first, second;
             if (callbacks.progress) {
@@ -99,12 +112,21 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
                                               2000);
                 };
             }
-            const SimplifiedTerrain terrain =
-                SimplifyTerrain(in, settings, options.style, options.simplify, first);
-            if (terrain.refused) {
-                return Stop(ExportStatus::Refused,
-                            RefusalMessage(terrain, options.simplify.maxBrushes.value_or(0)),
-                            MessageIcon::Exclamation);
+            SimplifiedTerrain terrain;
+            if (options.fit) {
+                FitResult fit =
+                    FitToTarget(in, settings, options.style, FitOptionsOf(options), first);
+                if (fit.refused) {
+                    return Stop(ExportStatus::Refused, fit.refusal, MessageIcon::Exclamation);
+                }
+                terrain = std::move(fit.terrain);
+            } else {
+                terrain = SimplifyTerrain(in, settings, options.style, options.simplify, first);
+                if (terrain.refused) {
+                    return Stop(ExportStatus::Refused,
+                                RefusalMessage(terrain, options.simplify.maxBrushes.value_or(0)),
+                                MessageIcon::Exclamation);
+                }
             }
             brushes = terrain.prisms.size();
             WritePrismMapText(*file, in, settings, options.style, terrain, second, options.threads);
@@ -114,9 +136,7 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
         // Syncing a big map takes a while: a Cancel meanwhile still keeps
         // the old map, so ask once more before it is replaced.
         file->Flush();
-        const std::uint64_t rows = options.simplify.Enabled() ? 2000
-                                   : CellsAcross(in) == 0     ? 0
-                                                              : CellsDown(in);
+        const std::uint64_t rows = simplified ? 2000 : CellsAcross(in) == 0 ? 0 : CellsDown(in);
         if (callbacks.progress && !callbacks.progress(rows, rows)) {
             throw ExportCancelled{};
         }

@@ -4,6 +4,7 @@
 // line runs the same. Both call RunExport, so their files are byte-identical.
 
 #include "image/LoadChecks.h"
+#include "quake2/Fit.h"
 #include "settings/AppSettings.h"
 #include "terrain/ExportOptions.h"
 #include "terrain/ExportProgress.h"
@@ -76,5 +77,9 @@ ExportResult RunExport(const std::string& mapFile, const PackedDib* dib, const P
 ExportResult RunExport(const std::string& mapFile, LoadedImage&& image,
                        const ExportOptions& options, const AppSettings& settings,
                        const ExportCallbacks& callbacks = {});
+
+// The fit an export with these options runs (with fit set): its target,
+// reserve and threads, the simplifier's limits as its least error and budget.
+FitOptions FitOptionsOf(const ExportOptions& options);
 
 } // namespace hw

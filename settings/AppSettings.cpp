@@ -72,6 +72,9 @@ constexpr RangedField kRangedFields[] = {
      kSteepAngleRange.max},
     {"HighAbove", &AppSettings::HighAbove, kDefaultHighAbove, kHighAboveRange.min,
      kHighAboveRange.max},
+    {"Target", &AppSettings::Target, 0, 0, kTargetCount - 1},
+    {"SimplifyFit", &AppSettings::SimplifyFit, 1, 0, 1},
+    {"FitReserve", &AppSettings::FitReserve, kDefaultReserve, kReserveRange.min, kReserveRange.max},
 };
 
 } // namespace

@@ -31,6 +31,16 @@ constexpr ColourMethod ColourMethodOf(std::int32_t stored) {
 
 inline constexpr std::int32_t kDefaultSteepAngle = 40; // degrees
 inline constexpr std::int32_t kDefaultHighAbove = 192; // map units
+// The game a map is made for, whose limits count: the stock 1997 engine
+// ("Quake 2") or the extended BSP format ("QBSP"). Stored as its number;
+// anything else stored is the stock game.
+enum class TargetId : std::uint8_t { Quake2, Qbsp };
+constexpr TargetId TargetFromStored(std::int32_t stored) {
+    return stored == static_cast<std::int32_t>(TargetId::Qbsp) ? TargetId::Qbsp : TargetId::Quake2;
+}
+constexpr std::int32_t StoredTarget(TargetId id) {
+    return static_cast<std::int32_t>(id);
+}
 
 struct AppSettings {
     std::int32_t TextureByColour = 0;
@@ -64,6 +74,12 @@ struct AppSettings {
     std::int32_t TextureByHeight = 0;
     std::string TextureHigh;
     std::int32_t HighAbove = kDefaultHighAbove;
+    // The game the map is for (its limits: 0 "Quake 2", 1 "QBSP"), whether
+    // "Simplify" fits that target (1) or keeps to the error and budget above
+    // (0), and the share of each count the fit leaves to the rest of the level.
+    std::int32_t Target = 0;
+    std::int32_t SimplifyFit = 1;
+    std::int32_t FitReserve = 25;
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 

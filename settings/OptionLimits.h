@@ -38,6 +38,11 @@ inline constexpr std::int32_t kSimplifyMaxBrushesLimit = 1000000;
 // factor, plus 1.
 inline constexpr OptionRange kSteepAngleRange{1, 89};
 inline constexpr OptionRange kHighAboveRange{1, 255 * kHFactorRange.max + 1};
+// The targets a map can be made for ("Quake 2", "QBSP"), and the share of
+// each count a fit keeps free for the rest of the level, in percent.
+inline constexpr std::int32_t kTargetCount = 2;
+inline constexpr OptionRange kReserveRange{0, 90};
+inline constexpr std::int32_t kDefaultReserve = 25;
 
 // The texture boxes' limit, and the longest name taken from the settings store.
 inline constexpr std::size_t kMaxTextureNameLength = 255;

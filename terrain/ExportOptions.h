@@ -5,6 +5,8 @@
 // limits are counted and the map is written with them.
 
 #include "image/FileIdentity.h"
+#include "settings/AppSettings.h"
+#include "settings/OptionLimits.h"
 #include "terrain/Simplify.h"
 #include "terrain/TerrainBrushes.h"
 
@@ -24,6 +26,13 @@ struct ExportOptions {
     // overwrites it, whatever name the map is given.
     std::optional<FileIdentity> heightMapFile;
     SimplifyOptions simplify; // neither limit set: the exact cells
+    // The game the map is for: its limits, and how large a map may be before
+    // the export asks. With fit, the terrain is simplified to the least max
+    // error at which it fits that target less reserve percent of its counts
+    // (simplify's limits then bound the fit: the least error and a budget).
+    TargetId target = TargetId::Quake2;
+    bool fit = false;
+    unsigned reserve = kDefaultReserve;
     // Threads that make the map text, the calling one included; 0 takes one
     // per hardware thread. The map is the same whatever the count.
     unsigned threads = 0;

@@ -5,6 +5,7 @@
 #include "terrain/ImageTerrain.h"
 #include "ui/C3DViewWidget.h"
 #include "ui/CHillwrightDlg.h"
+#include "ui/CQ2LimitsLine.h"
 #include "ui/CSlider.h"
 #include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
@@ -149,6 +150,9 @@ void C3DViewWnd::FollowControls() {
     }
     if (auto* gridBox = qobject_cast<QLineEdit*>(GetDlgItem(&m_dialog, IDC_GRID_SIZE)))
         connect(gridBox, &QLineEdit::textChanged, this, &C3DViewWnd::OptionsChanged);
+    // A fit found by the dialog's count changes the simplified surface.
+    if (CQ2LimitsLine* limits = m_dialog.LimitsLine())
+        connect(limits, &CQ2LimitsLine::Counted, this, &C3DViewWnd::OptionsChanged);
 }
 
 void C3DViewWnd::OptionsChanged() {
@@ -176,9 +180,16 @@ std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog, const S
     }
     source.style = options.style;
     // "Simplify" as it stands, as Done takes it, with its limits as last taken in.
+    // Fitted to the target, it is the map at the error the dialog's count
+    // found (the exact cells until it has found one).
     if (IsDlgButtonChecked(stylePage, IDC_SIMPLIFY)) {
-        source.simplify.maxError = style.maxError;
-        source.simplify.maxBrushes = style.maxBrushes;
+        if (IsDlgButtonChecked(stylePage, IDC_BUDGET)) {
+            source.simplify.maxError = style.maxError;
+            source.simplify.maxBrushes = style.maxBrushes;
+        } else if (const CQ2LimitsLine* limits = dialog.LimitsLine()) {
+            if (const std::optional<std::uint32_t> fitted = limits->FittedError())
+                source.simplify.maxError = *fitted;
+        }
     }
     // What the export would take if "Done" were pressed now.
     source.settings = texturesPage->AsShown(dialog.Settings());

@@ -5,6 +5,7 @@
 #include "settings/OptionLimits.h"
 #include "ui/CQ2LimitsLine.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -22,7 +23,24 @@ CGeneralPage::CGeneralPage(QWidget* parent) : CChildDialog(IDD, parent) {
     m_stQ2Limits = GetDlgItemAs<QLabel>(this, IDC_Q2_LIMITS);
     if (auto* browse = GetDlgItemAs<QPushButton>(this, IDC_BROWSE))
         connect(browse, &QPushButton::clicked, this, &CGeneralPage::OnBrowse);
+    // In a radio group the button that comes on speaks for both.
+    for (int id : {IDC_TARGET_QUAKE2, IDC_TARGET_QBSP}) {
+        if (auto* button = GetDlgItemAs<QAbstractButton>(this, id))
+            connect(button, &QAbstractButton::toggled, this, [this](bool on) {
+                if (on)
+                    emit TargetChanged();
+            });
+    }
+    CheckDlgButton(this, IDC_TARGET_QUAKE2, true);
     OnInitDialog();
+}
+
+void CGeneralPage::ShowTarget(TargetId target) {
+    CheckDlgButton(this, target == TargetId::Qbsp ? IDC_TARGET_QBSP : IDC_TARGET_QUAKE2, true);
+}
+
+TargetId CGeneralPage::CheckedTarget() const {
+    return IsDlgButtonChecked(this, IDC_TARGET_QBSP) ? TargetId::Qbsp : TargetId::Quake2;
 }
 
 bool CGeneralPage::OnInitDialog() {

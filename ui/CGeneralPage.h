@@ -3,6 +3,7 @@
 // the map that would be written now.
 
 #include "platform/CChildDialog.h"
+#include "quake2/Targets.h"
 #include "ui/Resource.h"
 
 #include <QString>
@@ -48,9 +49,16 @@ class CGeneralPage : public CChildDialog {
     // The "Quake 2 limits" line is written by its counter; long lines wrap.
     void AttachLimitsLine(CQ2LimitsLine& counter) const;
 
+    // The "Target" choice: the game whose limits the figures count and the
+    // fit keeps to. Read as it stands.
+    void ShowTarget(TargetId target);
+    TargetId CheckedTarget() const;
+
   signals:
     // The figures no longer describe the options as they stand; handled at once.
     void FiguresOutOfDate();
+    // Another target was chosen.
+    void TargetChanged();
 
   protected:
     void DoDataExchange(CDataExchange& dx) override;

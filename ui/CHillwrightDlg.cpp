@@ -113,6 +113,7 @@ bool CHillwrightDlg::OnInitDialog() {
     EnableToolTips(this);
 
     m_pGeneralPage = new CGeneralPage(m_pTabPages);
+    m_pGeneralPage->ShowTarget(TargetFromStored(m_settings.Target));
     m_pTabPages->AddPage(m_pGeneralPage, QStringLiteral("General"), 0);
     m_pStylePage = new CStylePage(m_pTabPages);
     m_pStylePage->ShowSealSettings(m_settings);
@@ -140,6 +141,12 @@ bool CHillwrightDlg::OnInitDialog() {
             Qt::DirectConnection);
     connect(m_pStylePage, &CStylePage::FiguresOutOfDate, this, &CHillwrightDlg::OnUpdateFigures,
             Qt::DirectConnection);
+    // Another target counts the same map against other limits, and fits
+    // another one.
+    connect(m_pGeneralPage, &CGeneralPage::TargetChanged, this, [this] {
+        m_settings.Target = StoredTarget(m_pGeneralPage->CheckedTarget());
+        ShowFigures();
+    });
     m_pLimits = new CQ2LimitsLine(this);
     m_pGeneralPage->AttachLimitsLine(*m_pLimits);
     connect(m_pLimits, &CQ2LimitsLine::Counted, this, &CHillwrightDlg::OnLimitsCounted);
@@ -297,8 +304,9 @@ void CHillwrightDlg::ShowExportLine(const QString& mapFile, const ExportOptions&
     m_pGeneralPage->ShowExportLine(
         file.fileName(),
         QStringLiteral("%1 brushes, %2, %3")
-            .arg(c.toString(static_cast<qulonglong>(
-                     options.simplify.Enabled() ? m_nWrittenBrushes : figures.polyhedrons)),
+            .arg(c.toString(static_cast<qulonglong>(options.simplify.Enabled() || options.fit
+                                                        ? m_nWrittenBrushes
+                                                        : figures.polyhedrons)),
                  size, time),
         QStringLiteral("%1\nwritten at %2")
             .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
@@ -431,6 +439,9 @@ void CHillwrightDlg::OnDone() {
     options.style = m_pStylePage->CheckedStyle();
     options.heightMapFile = m_heightMapFile;
     options.simplify = m_pStylePage->SimplifyOptions();
+    options.target = m_pGeneralPage->CheckedTarget();
+    options.fit = m_pStylePage->FitChecked();
+    options.reserve = m_pStylePage->Reserve();
     m_pStylePage->ApplySimplifyToSettings(m_settings);
     const QString name = m_pGeneralPage->MapFile();
 
@@ -640,7 +651,7 @@ void CHillwrightDlg::ShowFigures() {
     // A simplified map's counts are those of its triangulation, which takes
     // the worker that counts the limits line: they follow when it is done.
     // The extents are arithmetic and show at once.
-    const bool counting = RecountLimits() && m_pStylePage->SimplifyOptions().Enabled();
+    const bool counting = RecountLimits() && m_bCountingSimplified;
     if (counting)
         ShowFigureTexts(FigureTexts(figures), {CGeneralPage::kMaxMapSize});
     else
@@ -718,8 +729,16 @@ bool CHillwrightDlg::RecountLimits() {
     m_pTexturesPage->TakeColourMethod(settings);
     settings.SealInSkyBox = StoredFlag(m_pStylePage->SealChecked());
     const SimplifyOptions simplify = m_pStylePage->SimplifyOptions();
-    m_bCountingSimplified = simplify.Enabled();
-    m_pLimits->Count(m_pLimitsTerrain, in, settings, m_pStylePage->CheckedStyle(), simplify);
+    const TargetId target = m_pGeneralPage->CheckedTarget();
+    std::optional<FitOptions> fit;
+    if (m_pStylePage->FitChecked()) {
+        fit.emplace();
+        fit->target = target;
+        fit->reserve = m_pStylePage->Reserve();
+    }
+    m_bCountingSimplified = simplify.Enabled() || fit;
+    m_pLimits->Count(m_pLimitsTerrain, in, settings, m_pStylePage->CheckedStyle(), simplify, target,
+                     fit);
     return true;
 }
 

@@ -59,7 +59,8 @@ std::shared_ptr<const CCountedTerrain> CCountedTerrain::Of(std::shared_ptr<const
 
 void CQ2LimitsLine::Count(std::shared_ptr<const CCountedTerrain> terrain, TerrainInput in,
                           const AppSettings& settings, SplitStyle style,
-                          const SimplifyOptions& simplify) {
+                          const SimplifyOptions& simplify, TargetId target,
+                          const std::optional<FitOptions>& fit) {
     Request request;
     request.generation = ++*m_pGeneration;
     in.pixels = terrain->in.pixels;
@@ -71,6 +72,8 @@ void CQ2LimitsLine::Count(std::shared_ptr<const CCountedTerrain> terrain, Terrai
     request.settings = settings;
     request.style = style;
     request.simplify = simplify;
+    request.target = target;
+    request.fit = fit;
     m_bBusy = true;
     m_slowTimer.start();
     // One request waits at most: a newer one takes its place (and lets go of
@@ -105,7 +108,11 @@ void CQ2LimitsLine::Run(const Request& request) {
     const auto wanted = [&] { return latest->load(std::memory_order_relaxed) == generation; };
     if (!wanted())
         return;
-    Q2LimitsCounter counter;
+    if (request.fit) {
+        RunFit(request);
+        return;
+    }
+    Q2LimitsCounter counter(1, request.target);
     TerrainPrismsSummary summary;
     try {
         // A sealed map stands centred in its sky box, whose six brushes count too.
@@ -135,6 +142,8 @@ void CQ2LimitsLine::Run(const Request& request) {
                                    : QString::fromStdString(counter.Line());
     if (summary.simplified && !summary.refused)
         line += QStringLiteral("\nMax error reached: %1").arg(summary.errorReached);
+    if (!summary.refused)
+        line += QStringLiteral("\n") + QString::fromStdString(counter.UsageLine());
     // The destructor waits for the worker, so the object is still there; the
     // queued call is dropped if it is gone by the time it would run.
     QMetaObject::invokeMethod(
@@ -142,12 +151,48 @@ void CQ2LimitsLine::Run(const Request& request) {
         Qt::QueuedConnection);
 }
 
+void CQ2LimitsLine::RunFit(const Request& request) {
+    const std::uint64_t generation = request.generation;
+    const std::shared_ptr<std::atomic<std::uint64_t>>& latest = m_pGeneration;
+    const auto wanted = [&] { return latest->load(std::memory_order_relaxed) == generation; };
+    TerrainPrismsSummary summary;
+    summary.simplified = true;
+    std::optional<std::uint32_t> fitted;
+    QString line;
+    try {
+        const FitResult fit = FitToTarget(request.in, request.settings, request.style, *request.fit,
+                                          [&](std::uint64_t, std::uint64_t) { return wanted(); });
+        if (fit.refused) {
+            summary.refused = true;
+            summary.refusal = fit.refusal;
+            line = QString::fromStdString(fit.refusal);
+        } else {
+            summary.brushes = fit.terrain.prisms.size();
+            summary.errorReached = fit.terrain.errorReached;
+            fitted = fit.error;
+            line =
+                QString::fromStdString(fit.limits.Line() + "\nMax error reached: " +
+                                       std::to_string(fit.terrain.errorReached) + "\n" +
+                                       fit.limits.UsageLine() + "\n" + FitLine(fit, *request.fit));
+        }
+    } catch (const ExportCancelled&) {
+        return;
+    } catch (const std::exception&) {
+        summary.refused = true;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, line, summary, fitted] { Show(generation, line, summary, fitted); },
+        Qt::QueuedConnection);
+}
+
 void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line,
-                         const TerrainPrismsSummary& summary) {
+                         const TerrainPrismsSummary& summary, std::optional<std::uint32_t> fitted) {
     if (generation != *m_pGeneration)
         return;
     m_bBusy = false;
     m_summary = summary;
+    m_fittedError = fitted;
     m_slowTimer.stop();
     if (m_pLabel)
         m_pLabel->setText(line);
@@ -158,6 +203,7 @@ void CQ2LimitsLine::Clear() {
     ++*m_pGeneration;
     m_bBusy = false;
     m_summary = {};
+    m_fittedError.reset();
     m_slowTimer.stop();
     if (m_pLabel)
         m_pLabel->clear();

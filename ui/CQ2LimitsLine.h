@@ -7,6 +7,7 @@
 
 #include "image/PackedDib.h"
 #include "image/Palette.h"
+#include "quake2/Fit.h"
 #include "settings/AppSettings.h"
 #include "terrain/Simplify.h"
 #include "terrain/TerrainBrushes.h"
@@ -55,14 +56,19 @@ class CQ2LimitsLine : public QObject {
     // own data), shared by the counts of one image. The label keeps its text
     // until the result is in, or says it is counting when that takes a while;
     // a simplification that is refused leaves it empty.
+    // The counts are against the target's limits; with fit set, the map is
+    // the one fitted to them (simplify is then not used).
     void Count(std::shared_ptr<const CCountedTerrain> terrain, TerrainInput in,
-               const AppSettings& settings, SplitStyle style, const SimplifyOptions& simplify = {});
+               const AppSettings& settings, SplitStyle style, const SimplifyOptions& simplify = {},
+               TargetId target = TargetId::Quake2, const std::optional<FitOptions>& fit = {});
     // Empties the label and drops any count in progress.
     void Clear();
     bool Busy() const { return m_bBusy; }
     // What the newest count found besides its line: a simplified map's
     // brushes, for the General page's figures.
     const TerrainPrismsSummary& Summary() const { return m_summary; }
+    // The max error the newest count's fit ended at, when it fitted a map.
+    std::optional<std::uint32_t> FittedError() const { return m_fittedError; }
 
     static QString CountingText() { return QStringLiteral("Quake 2 limits: counting..."); }
 
@@ -80,6 +86,8 @@ class CQ2LimitsLine : public QObject {
         AppSettings settings;
         SplitStyle style = SplitStyle::Cross;
         SimplifyOptions simplify;
+        TargetId target = TargetId::Quake2;
+        std::optional<FitOptions> fit;
     };
     // The newest request not yet taken up by the worker, and whether a worker
     // is on its way; shared with it.
@@ -91,7 +99,9 @@ class CQ2LimitsLine : public QObject {
 
     // On the worker: counts one request and sends its line back.
     void Run(const Request& request);
-    void Show(std::uint64_t generation, const QString& line, const TerrainPrismsSummary& summary);
+    void RunFit(const Request& request);
+    void Show(std::uint64_t generation, const QString& line, const TerrainPrismsSummary& summary,
+              std::optional<std::uint32_t> fitted = {});
 
     QPointer<QLabel> m_pLabel;
     QThreadPool m_pool;
@@ -101,6 +111,7 @@ class CQ2LimitsLine : public QObject {
     std::shared_ptr<Queue> m_pQueue = std::make_shared<Queue>();
     bool m_bBusy = false;
     TerrainPrismsSummary m_summary;
+    std::optional<std::uint32_t> m_fittedError;
 };
 
 } // namespace hw

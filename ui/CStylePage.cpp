@@ -23,6 +23,12 @@ CStylePage::CStylePage(QWidget* parent) : CChildDialog(IDD, parent) {
         connect(seal, &QCheckBox::toggled, this, [this] { emit FiguresOutOfDate(); });
     if (auto* check = GetDlgItemAs<QAbstractButton>(this, IDC_SIMPLIFY))
         connect(check, &QAbstractButton::toggled, this, [this] { OnSimplifyClicked(); });
+    // The mode takes effect at once, as the split style does.
+    if (auto* fit = GetDlgItemAs<QAbstractButton>(this, IDC_FIT))
+        connect(fit, &QAbstractButton::toggled, this, [this] {
+            m_bFit = !IsDlgButtonChecked(this, IDC_BUDGET);
+            OnSimplifyClicked();
+        });
     OnInitDialog();
 }
 
@@ -78,11 +84,17 @@ void CStylePage::DoDataExchange(CDataExchange& dx) {
     DDV_MinMaxUInt(dx, m_nYSize, kCellSizeRange.min, kCellSizeRange.max);
     DDX_Text(dx, IDC_SKY_TEXTURE, m_strSkyTexture);
     DDV_MaxChars(dx, m_strSkyTexture, static_cast<int>(kMaxTextureNameLength));
-    if (dx.m_bSaveAndValidate)
+    if (dx.m_bSaveAndValidate) {
         m_bSimplify = IsDlgButtonChecked(this, IDC_SIMPLIFY);
-    else
+        m_bFit = !IsDlgButtonChecked(this, IDC_BUDGET);
+    } else {
         CheckDlgButton(this, IDC_SIMPLIFY, m_bSimplify);
-    // The boxes are greyed while "Simplify" is off; their values wait for it.
+        CheckDlgButton(this, m_bFit ? IDC_FIT : IDC_BUDGET, true);
+    }
+    // The boxes are greyed while "Simplify" is off or in the other mode;
+    // their values wait for it.
+    DDX_Text(dx, IDC_RESERVE, m_nReserve);
+    DDV_MinMaxUInt(dx, m_nReserve, kReserveRange.min, kReserveRange.max);
     DDX_Text(dx, IDC_MAX_ERROR, m_nMaxError);
     DDV_MinMaxUInt(dx, m_nMaxError, 0, kSimplifyMaxErrorLimit);
     DDX_Text(dx, IDC_MAX_BRUSHES, m_nMaxBrushes);
@@ -93,15 +105,23 @@ void CStylePage::DoDataExchange(CDataExchange& dx) {
 
 void CStylePage::OnSimplifyClicked() {
     const bool on = IsDlgButtonChecked(this, IDC_SIMPLIFY);
-    for (int id : {IDC_MAX_ERROR, IDC_MAX_BRUSHES})
-        if (QWidget* box = GetDlgItem(this, id))
-            box->setEnabled(on);
+    const bool fit = !IsDlgButtonChecked(this, IDC_BUDGET);
+    const auto enable = [this](std::initializer_list<int> ids, bool enabled) {
+        for (int id : ids)
+            if (QWidget* control = GetDlgItem(this, id))
+                control->setEnabled(enabled);
+    };
+    enable({IDC_FIT, IDC_BUDGET}, on);
+    enable({IDC_RESERVE}, on && fit);
+    enable({IDC_MAX_ERROR, IDC_MAX_BRUSHES}, on && !fit);
 }
 
 void CStylePage::LoadSimplify(const AppSettings& settings) {
     m_bSimplify = settings.Simplify != 0;
     m_nMaxError = static_cast<unsigned>(settings.SimplifyMaxError);
     m_nMaxBrushes = static_cast<unsigned>(settings.SimplifyMaxBrushes);
+    m_bFit = settings.SimplifyFit != 0;
+    m_nReserve = static_cast<unsigned>(settings.FitReserve);
     UpdateData(false);
 }
 
@@ -109,11 +129,13 @@ void CStylePage::ApplySimplifyToSettings(AppSettings& settings) const {
     settings.Simplify = StoredFlag(m_bSimplify);
     settings.SimplifyMaxError = static_cast<std::int32_t>(m_nMaxError);
     settings.SimplifyMaxBrushes = static_cast<std::int32_t>(m_nMaxBrushes);
+    settings.SimplifyFit = StoredFlag(m_bFit);
+    settings.FitReserve = static_cast<std::int32_t>(m_nReserve);
 }
 
 CStylePage::StyleOptions CStylePage::Options() const {
-    return {m_nHFactor,  m_nXSize,    m_nYSize,     m_strSkyTexture,
-            m_bSimplify, m_nMaxError, m_nMaxBrushes};
+    return {m_nHFactor,  m_nXSize,      m_nYSize, m_strSkyTexture, m_bSimplify,
+            m_nMaxError, m_nMaxBrushes, m_bFit,   m_nReserve};
 }
 
 void CStylePage::SetOptions(const StyleOptions& options) {
@@ -124,12 +146,14 @@ void CStylePage::SetOptions(const StyleOptions& options) {
     m_bSimplify = options.simplify;
     m_nMaxError = options.maxError;
     m_nMaxBrushes = options.maxBrushes;
+    m_bFit = options.fit;
+    m_nReserve = options.reserve;
     UpdateData(false);
 }
 
 hw::SimplifyOptions CStylePage::SimplifyOptions() const {
     hw::SimplifyOptions options;
-    if (m_bSimplify) {
+    if (m_bSimplify && !m_bFit) {
         options.maxError = m_nMaxError;
         options.maxBrushes = m_nMaxBrushes;
     }

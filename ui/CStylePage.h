@@ -4,6 +4,7 @@
 
 #include "platform/CChildDialog.h"
 #include "settings/AppSettings.h"
+#include "settings/OptionLimits.h"
 #include "terrain/Simplify.h"
 #include "terrain/TerrainBrushes.h"
 #include "ui/Resource.h"
@@ -34,6 +35,8 @@ class CStylePage : public CChildDialog {
         bool simplify = false;
         unsigned maxError = 2;
         unsigned maxBrushes = 8000;
+        bool fit = true; // "Simplify" fits the target rather than keeping to the two boxes
+        unsigned reserve = kDefaultReserve;
         bool operator==(const StyleOptions&) const = default;
     };
 
@@ -58,12 +61,18 @@ class CStylePage : public CChildDialog {
     // false, after showPage and a message with the box in focus, when not.
     bool CheckSkyTexture(const std::function<void()>& showPage);
 
-    // Simplified terrain: the check box and its two boxes, persisted per user.
+    // Simplified terrain: the check box, its two modes ("Fit the target" with
+    // its reserve, or the max error and brush budget), persisted per user.
     // The simplify controls from the stored options, and back.
     void LoadSimplify(const AppSettings& settings);
     void ApplySimplifyToSettings(AppSettings& settings) const;
-    // As last taken in: both limits when "Simplify" is checked, else none.
+    // As last taken in: both limits when "Simplify" is checked in the budget
+    // mode, else none.
     hw::SimplifyOptions SimplifyOptions() const;
+    // As last taken in: whether "Simplify" is checked in the fit mode, and
+    // the reserve.
+    bool FitChecked() const { return m_bSimplify && m_bFit; }
+    unsigned Reserve() const { return m_nReserve; }
 
   signals:
     // The figures no longer describe the page's values; handled at once.
@@ -86,6 +95,8 @@ class CStylePage : public CChildDialog {
     bool m_bSimplify = false;
     unsigned m_nMaxError = 2;
     unsigned m_nMaxBrushes = 8000;
+    bool m_bFit = true;
+    unsigned m_nReserve = kDefaultReserve;
 };
 
 } // namespace hw

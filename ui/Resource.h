@@ -43,6 +43,8 @@ inline constexpr int IDC_SURFACES = 1019;
 inline constexpr int IDC_BROWSE = 1044;
 inline constexpr int IDC_LAST_EXPORT = 1050;
 inline constexpr int IDC_Q2_LIMITS = 1051;
+inline constexpr int IDC_TARGET_QUAKE2 = 1052;
+inline constexpr int IDC_TARGET_QBSP = 1053;
 
 // The "Style" page
 inline constexpr int IDC_H_FACTOR = 1003;
@@ -56,6 +58,9 @@ inline constexpr int IDC_SKY_TEXTURE = 1061;
 inline constexpr int IDC_SIMPLIFY = 1070;
 inline constexpr int IDC_MAX_ERROR = 1071;
 inline constexpr int IDC_MAX_BRUSHES = 1072;
+inline constexpr int IDC_FIT = 1073;
+inline constexpr int IDC_BUDGET = 1074;
+inline constexpr int IDC_RESERVE = 1075;
 
 // The "Textures" page
 inline constexpr int IDC_CRAYSCALE = 1034;

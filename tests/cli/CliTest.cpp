@@ -43,6 +43,10 @@ struct CliRun {
     int code = -1;
     std::string out;
     std::string err;
+    friend bool operator==(const CliRun&, const CliRun&) = default;
+    friend void PrintTo(const CliRun& run, std::ostream* os) {
+        *os << run.code << " out: " << run.out << " err: " << run.err;
+    }
 };
 
 CliRun RunTool(std::vector<std::string> args) {
@@ -57,6 +61,15 @@ CliRun RunTool(std::vector<std::string> args) {
     run.out = out.str();
     run.err = err.str();
     return run;
+}
+
+// The line of out that starts so, without its line break; empty when none does.
+std::string LineStarting(const std::string& out, const std::string& start) {
+    const std::size_t at = out.rfind("\n" + start);
+    const std::size_t from = out.rfind(start, 0) == 0 ? 0 : at == std::string::npos ? at : at + 1;
+    if (from == std::string::npos)
+        return {};
+    return out.substr(from, out.find('\n', from) - from);
 }
 
 test::Bmp8 Slopes(std::uint32_t width, std::uint32_t height) {
@@ -112,6 +125,10 @@ TEST_F(CliTest, UsageErrors) {
         {"--grid", "2.5", bmp.string()},
         {"--threads", "two", bmp.string()},
         {"-o", map.string(), "--xsize"},
+        {"--target", "quake3", bmp.string()},
+        {"--reserve", "25", bmp.string()}, // the reserve is the fit's
+        {"--reserve", "25", "--max-error", "2", bmp.string()},
+        {"--fit", "--reserve", "ten", bmp.string()},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -171,6 +188,14 @@ TEST_F(CliTest, OutOfRangeValuesNameTheRange) {
         SCOPED_TRACE(option + " " + value);
         EXPECT_EQ(RunTool({option, value, "--figures", bmp.string()}).code, 0);
     }
+    // The reserve, which goes with the fit.
+    const CliRun over = RunTool({"--fit", "--reserve", "91", "-o", map.string(), bmp.string()});
+    EXPECT_EQ(over.code, 2);
+    EXPECT_NE(over.err.find("0 to 90"), std::string::npos) << over.err;
+    EXPECT_FALSE(fs::exists(map));
+    for (const char* value : {"0", "90"})
+        EXPECT_EQ(RunTool({"--fit", "--reserve", value, "--figures", bmp.string()}).code, 0)
+            << value;
 }
 
 // Numbers are read as the dialog's boxes read them: decimal, also with
@@ -425,7 +450,8 @@ TEST_F(CliTest, TextureNamesThatWouldBreakTheMapAreRefused) {
               0);
 }
 
-TEST_F(CliTest, FiguresPrintSixLinesAndWriteNothing) {
+// The six lines of old, then what the map uses of each limit.
+TEST_F(CliTest, FiguresPrintTheirLinesAndWriteNothing) {
     const CliRun run = RunTool({"--figures", "-g", "8", "--xsize", "32", "--ysize", "16",
                                 "--hfactor", "2", "-o", map.string(), bmp100x50.string()});
     EXPECT_EQ(run.code, 0);
@@ -434,7 +460,9 @@ TEST_F(CliTest, FiguresPrintSixLinesAndWriteNothing) {
                        "Faces: 720\n"
                        "SurFaces: 144\n"
                        "Max map size: 384x96x511\n"
-                       "Quake 2 limits: within\n");
+                       "Quake 2 limits: within\n"
+                       "Used: brushes 144 of 8192 (1%), brush sides 1517 of 65536 (2%), planes "
+                       "1012 of 65536 (1%), world reach 507 of 4096 (12%)\n");
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(fs::exists(map));
 }
@@ -463,9 +491,7 @@ TEST_F(CliTest, FiguresSayWhichQuake2LimitsTheMapPasses) {
         const CliRun run = RunTool(args);
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_EQ(run.code, 0);
-        const std::size_t last = run.out.rfind('\n', run.out.size() - 2);
-        ASSERT_NE(last, std::string::npos);
-        EXPECT_EQ(run.out.substr(last + 1), c.line + "\n");
+        EXPECT_EQ(LineStarting(run.out, "Quake 2 limits: "), c.line);
     }
 }
 
@@ -489,9 +515,7 @@ TEST_F(CliTest, SimplifiedFiguresCountThePlaneTable) {
         const CliRun run = RunTool(args);
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_EQ(run.code, 0);
-        const std::size_t start = run.out.find("Quake 2 limits: ");
-        ASSERT_NE(start, std::string::npos);
-        EXPECT_EQ(run.out.substr(start, run.out.find('\n', start) - start), c.line);
+        EXPECT_EQ(LineStarting(run.out, "Quake 2 limits: "), c.line);
     }
 }
 
@@ -505,7 +529,9 @@ TEST_F(CliTest, SealedFiguresCountTheSkyBox) {
                        "Faces: 756\n"
                        "SurFaces: 150\n"
                        "Max map size: 416x160x799\n"
-                       "Quake 2 limits: within\n");
+                       "Quake 2 limits: within\n"
+                       "Used: brushes 150 of 8192 (1%), brush sides 1528 of 65536 (2%), planes "
+                       "1002 of 65536 (1%), world reach 783 of 4096 (19%)\n");
     EXPECT_EQ(run.err, "");
 
     // The sky texture is checked as the other texture names are.
@@ -617,6 +643,101 @@ TEST_F(CliTest, SizeLimitNeedsForce) {
     ExportOptions options;
     options.hFactor = 32;
     EXPECT_EQ(ReadText(map), DirectExport(bmp, options, DefaultSettings()));
+
+    // The larger format's world is 65,536 units across: 8161 units up is no
+    // question there, 99 cells of 700 units across are.
+    fs::remove(map);
+    EXPECT_EQ(RunTool({"--target", "qbsp", "--hfactor", "32", "-o", map.string(), bmp.string()}),
+              (CliRun{0, "", ""}));
+    EXPECT_EQ(ReadText(map), DirectExport(bmp, options, DefaultSettings()));
+    fs::remove(map);
+    const CliRun wide =
+        RunTool({"--target", "qbsp", "--xsize", "700", "-o", map.string(), bmp100x50.string()});
+    EXPECT_EQ(wide.code, 1);
+    EXPECT_NE(wide.err.find("Map size exceede Quake2 limits. Continue?"), std::string::npos);
+    EXPECT_FALSE(fs::exists(map));
+}
+
+// The stock target named is the default: the same map and the same figures.
+TEST_F(CliTest, TheStockTargetNamedIsTheDefault) {
+    const std::string hills = (fs::path(HW_SAMPLES_DIR) / "hills.bmp").string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-g", "4"}, {"-g", "2", "--seal"}, {"--max-error", "6"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        std::vector<std::string> named = args;
+        named.insert(named.end(), {"--target", "quake2"});
+        std::vector<std::string> figures = args, namedFigures = named;
+        figures.insert(figures.end(), {"--figures", hills});
+        namedFigures.insert(namedFigures.end(), {"--figures", hills});
+        EXPECT_EQ(RunTool(figures).out, RunTool(namedFigures).out);
+        std::vector<std::string> write = args, namedWrite = named;
+        write.insert(write.end(), {"-o", map.string(), hills});
+        ASSERT_EQ(RunTool(write).code, 0);
+        const std::string text = ReadText(map);
+        namedWrite.insert(namedWrite.end(), {"-o", map.string(), hills});
+        ASSERT_EQ(RunTool(namedWrite).code, 0);
+        EXPECT_EQ(ReadText(map), text);
+    }
+}
+
+// The other target's figures carry its name and its limits.
+TEST_F(CliTest, TheLargerFormatsFiguresCountAgainstItsLimits) {
+    const std::string hills = (fs::path(HW_SAMPLES_DIR) / "hills.bmp").string();
+    const CliRun run = RunTool({"--target", "qbsp", "--figures", hills});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(LineStarting(run.out, "QBSP limits: "), "QBSP limits: within");
+    // The plane table is counted whole: the stock one stops at 65,538.
+    EXPECT_EQ(LineStarting(run.out, "Used: "),
+              "Used: brushes 32768 of 1048576 (3%), brush sides 352160 of 4194304 (8%), planes "
+              "139980 of 1048576 (13%), world reach 4096 of 32768 (12%)");
+    const CliRun wide = RunTool({"--target", "qbsp", "--xsize", "300", "--figures", hills});
+    EXPECT_EQ(LineStarting(wide.out, "QBSP limits: "), "QBSP limits: over (x reaches -38400)");
+}
+
+// The fit: its figures are those of the map it writes, with what the map
+// uses and which bound held after the lines of a simplified map; where no
+// error can fit, nothing is written and the message names what is over.
+TEST_F(CliTest, TheFitWritesTheMapItsFiguresDescribe) {
+    const std::string hills = (fs::path(HW_SAMPLES_DIR) / "hills.bmp").string();
+    const CliRun counted = RunTool({"--fit", "--seal", "--figures", hills});
+    ASSERT_EQ(counted.code, 0) << counted.err;
+    ASSERT_EQ(RunTool({"--fit", "--seal", "-o", map.string(), hills}).code, 0);
+    const std::string text = ReadText(map);
+    // Every brush starts a line with " {", the entities with "{".
+    std::uint64_t brushes = 0;
+    for (std::size_t at = text.find("\n {"); at != std::string::npos;
+         at = text.find("\n {", at + 1))
+        ++brushes;
+    EXPECT_EQ(LineStarting(counted.out, "Polyhedrons: "),
+              "Polyhedrons: " + std::to_string(brushes));
+    const std::string error = LineStarting(counted.out, "Max error reached: ").substr(19);
+    EXPECT_NE(text.find("// Simplified terrain: max error " + error + ", " +
+                        std::to_string(brushes - 6) + " brushes\r\n"),
+              std::string::npos);
+    const std::string fit = LineStarting(counted.out, "Fit: ");
+    EXPECT_EQ(fit.rfind("Fit: max error ", 0), 0u) << fit;
+    EXPECT_NE(fit.find(" within the Quake 2 limits less 25%, held by the "), std::string::npos)
+        << fit;
+    // The lines of a simplified map come first, in their order.
+    const std::size_t limits = counted.out.find("\nQuake 2 limits: within\nMax error reached: ");
+    EXPECT_NE(limits, std::string::npos) << counted.out;
+    EXPECT_LT(limits, counted.out.find("\nUsed: "));
+    EXPECT_LT(counted.out.find("\nUsed: "), counted.out.find("\nFit: "));
+
+    // Unsealed at 32 units a cell the terrain reaches the stock world's edge.
+    test::WriteText(map, "previous map");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--fit", "-o", map.string(), hills},
+          {"--fit", "--figures", hills}}) {
+        const CliRun refused = RunTool(args);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err,
+                  "No simplification fits the Quake 2 limits less 25%: at max error 255, x "
+                  "reaches -4096; y reaches 4096. Only the cell size changes how far the map "
+                  "reaches.\n");
+    }
+    EXPECT_EQ(ReadText(map), "previous map");
 }
 
 TEST_F(CliTest, UnwritableOutput) {
@@ -841,6 +962,9 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
                                "--high-texture",
                                "--high-above",
                                "--threads",
+                               "--target",
+                               "--fit",
+                               "--reserve",
                                "--force",
                                "--figures",
                                "--version"})
@@ -868,7 +992,7 @@ TEST_F(CliTest, VersionNeedsNoHeightMap) {
 namespace hw {
 namespace {
 
-TEST_F(CliTest, SimplifiedFiguresAreThoseOfTheMapWrittenWithTheErrorLast) {
+TEST_F(CliTest, SimplifiedFiguresAreThoseOfTheMapWrittenWithTheErrorAfterTheLimits) {
     const std::string hills = (fs::path(HW_SAMPLES_DIR) / "hills.bmp").string();
     struct Case {
         std::vector<std::string> args;
@@ -914,11 +1038,14 @@ TEST_F(CliTest, SimplifiedFiguresAreThoseOfTheMapWrittenWithTheErrorLast) {
         const std::size_t error = lines.find("Max error reached: ");
         ASSERT_NE(error, std::string::npos);
         EXPECT_GT(error, limits);
+        const std::string errorLine = lines.substr(error, lines.find('\n', error) - error);
         if (!c.error.empty()) {
-            EXPECT_EQ(lines.substr(error), c.error + "\n");
+            EXPECT_EQ(errorLine, c.error);
         }
+        // Only what the map uses follows.
+        EXPECT_EQ(lines.substr(error + errorLine.size() + 1).rfind("Used: ", 0), 0u) << lines;
         // The header line says the same as the figures.
-        const std::string reached = lines.substr(error + 19, lines.size() - error - 20);
+        const std::string reached = errorLine.substr(19);
         EXPECT_EQ(text.substr(at, text.find("\r\n", at) - at),
                   "// Simplified terrain: max error " + reached + ", " + std::to_string(brushes) +
                       " brushes");

@@ -84,6 +84,31 @@ TEST(ExceedsMapLimit, Table) {
     }
 }
 
+// The larger format's world, 65,536 units across: the same rules past it.
+TEST(ExceedsMapLimit, AnotherTargetsWorldAsksPastItsOwnSize) {
+    struct Case {
+        std::uint32_t w, h, g, hf, xs, ys;
+        bool sealed, asks;
+    };
+    const Case cases[] = {
+        {2, 2, 1, 60, 32, 32, false, false},      // 15301 high
+        {8, 8, 1, 1, 8000, 32, false, false},     // 8 x 8000 = 64000 by the image's side
+        {10, 10, 1, 1, 6553, 32, false, false},   // 65530
+        {10, 10, 1, 1, 6554, 32, false, true},    // 65540
+        {2048, 2048, 1, 1, 32, 32, false, false}, // 65536 exactly
+        {2049, 2049, 1, 1, 32, 32, false, true},  // 65568
+        // Sealed, the walls' 16 units on both sides count too.
+        {2048, 2048, 1, 1, 32, 32, true, false}, // 2047 cells: 65504 + 32
+        {2050, 2050, 1, 1, 32, 32, true, true},  // 2049 cells: 65568 + 32
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.w << "x" << c.h << " g " << c.g << " hf " << c.hf << " xs " << c.xs
+                     << " ys " << c.ys << " sealed " << c.sealed);
+        EXPECT_EQ(ExceedsMapLimit(c.w, c.h, c.g, c.hf, c.xs, c.ys, c.sealed, 65536), c.asks);
+    }
+}
+
 TEST(ExceedsMapLimit, AsksWheneverTheCountsOfTheFiguresPageExceed) {
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<std::uint32_t> pixels(0, 3000), grid(1, 200), hf(1, 40),

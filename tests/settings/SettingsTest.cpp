@@ -46,7 +46,8 @@ const std::vector<std::string> kOrder = {
     "TextureByHeight",    "TextureFace",     "TextureSide",  "TextureRed",
     "TextureGreen",       "TextureBlue",     "ImageFolder",  "TextureSky",
     "TextureSteep",       "TextureHigh",     "Simplify",     "SimplifyMaxError",
-    "SimplifyMaxBrushes", "SteepAngle",      "HighAbove"};
+    "SimplifyMaxBrushes", "SteepAngle",      "HighAbove",    "Target",
+    "SimplifyFit",        "FitReserve"};
 
 TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder) {
     MemoryStore store;
@@ -164,6 +165,32 @@ TEST(Settings, GroundRuleNumbersOutsideTheirRangesFallBackToTheirDefaults) {
         EXPECT_EQ(s.SteepAngle, c.wantAngle);
         EXPECT_EQ(s.HighAbove, c.wantAbove);
     }
+}
+
+// The target and the fit: a stored value outside its range is the default
+// (the stock game, the fit, a quarter kept free), one inside it is kept.
+TEST(Settings, TargetAndFitOutsideTheirRangesFallBackToTheirDefaults) {
+    struct Case {
+        std::int32_t target, fit, reserve;
+        std::int32_t wantTarget, wantFit, wantReserve;
+    };
+    const Case cases[] = {
+        {0, 1, 25, 0, 1, 25}, {1, 0, 0, 1, 0, 0},     {1, 1, 90, 1, 1, 90},
+        {2, 2, 91, 0, 1, 25}, {-1, -1, -1, 0, 1, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reserve);
+        MemoryStore store;
+        store.values = {{"Target", c.target}, {"SimplifyFit", c.fit}, {"FitReserve", c.reserve}};
+        hw::AppSettings s;
+        hw::LoadSettings(store, s);
+        EXPECT_EQ(s.Target, c.wantTarget);
+        EXPECT_EQ(s.SimplifyFit, c.wantFit);
+        EXPECT_EQ(s.FitReserve, c.wantReserve);
+    }
+    const hw::AppSettings defaults = hw::DefaultSettings();
+    EXPECT_EQ(defaults.Simplify, 0);
+    EXPECT_EQ(defaults.SimplifyFit, 1);
 }
 
 } // namespace

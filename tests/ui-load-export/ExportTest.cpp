@@ -729,6 +729,9 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
     EXPECT_FALSE(check->isChecked());
     EXPECT_FALSE(hw::GetDlgItem(dlg->StylePage(), hw::IDC_MAX_ERROR)->isEnabled());
     ClickBox(check);
+    // Checked, it starts as the fit; the budget mode takes the two boxes.
+    EXPECT_FALSE(hw::GetDlgItem(dlg->StylePage(), hw::IDC_MAX_ERROR)->isEnabled());
+    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->StylePage(), hw::IDC_BUDGET));
     EXPECT_TRUE(hw::GetDlgItem(dlg->StylePage(), hw::IDC_MAX_ERROR)->isEnabled());
 
     // The range checks speak the house style and bring the page forward.
@@ -775,16 +778,69 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
     // the background.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, hw::test::kWaitMs));
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS), QString::number(count));
-    EXPECT_EQ(hw::GetDlgItemText(dlg->GeneralPage(), hw::IDC_Q2_LIMITS),
-              QStringLiteral("Quake 2 limits: over (x reaches -4096; y reaches 4096)\n"
-                             "Max error reached: 2"));
+    EXPECT_TRUE(hw::GetDlgItemText(dlg->GeneralPage(), hw::IDC_Q2_LIMITS)
+                    .startsWith(QStringLiteral("Quake 2 limits: over (x reaches -4096; y reaches "
+                                               "4096)\nMax error reached: 2\nUsed: brushes ")));
     EXPECT_EQ(Figure(hw::IDC_FACES), QString::number(5 * count));
 
     // The choice outlives the dialog.
     dlg.reset();
     EXPECT_EQ(settings.Simplify, 1);
+    EXPECT_EQ(settings.SimplifyFit, 0);
     EXPECT_EQ(settings.SimplifyMaxError, 2);
     EXPECT_EQ(settings.SimplifyMaxBrushes, 8000);
+}
+
+// "Fit the target" writes the map the command line's --fit writes, for the
+// target and the reserve shown; where nothing fits, it says what is over and
+// writes nothing.
+TEST_F(ExportTest, TheFitOnTheStylePageWritesTheFittedMap) {
+    LoadFile(SamplePath("hills.bmp"));
+    ASSERT_NE(dlg->Image(), nullptr);
+    SetGridSize(1);
+    ClickTab(1);
+    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->StylePage(), hw::IDC_SIMPLIFY));
+    ASSERT_TRUE(hw::IsDlgButtonChecked(dlg->StylePage(), hw::IDC_FIT));
+    // The range check of the reserve speaks the house style.
+    Retype(dlg->StylePage(), hw::IDC_RESERVE, QStringLiteral("91"));
+    SetMapFile(dir / "fit.map");
+    boxes.shown.clear();
+    Done();
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{QStringLiteral("Please enter an integer between 0 and 90.")});
+    EXPECT_FALSE(fs::exists(dir / "fit.map"));
+
+    // Unsealed, cells of 32 units reach the stock world's edge at any error.
+    ClickTab(1);
+    Retype(dlg->StylePage(), hw::IDC_RESERVE, QStringLiteral("40"));
+    boxes.shown.clear();
+    Done();
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    EXPECT_TRUE(boxes.Texts()[0].startsWith(
+        QStringLiteral("No simplification fits the Quake 2 limits less 40%: ")))
+        << boxes.Texts()[0].toStdString();
+    EXPECT_FALSE(fs::exists(dir / "fit.map"));
+
+    // Sealed, the terrain stands centred and fits.
+    ClickTab(1);
+    ClickBox(hw::GetDlgItemAs<QAbstractButton>(dlg->StylePage(), hw::IDC_SEAL));
+    ClickTab(0);
+    boxes.shown.clear();
+    Done();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
+    std::ostringstream out, err;
+    const fs::path cli = dir / "cli.map";
+    std::vector<std::string> args = {
+        "hillwright-cli", "--fit", "--reserve",  "40",
+        "--seal",         "-o",    cli.string(), SamplePath("hills.bmp").string()};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    ASSERT_EQ(hw::RunCli(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
+    EXPECT_EQ(Slurp(dir / "fit.map"), Slurp(cli));
+    dlg.reset();
+    EXPECT_EQ(settings.SimplifyFit, 1);
+    EXPECT_EQ(settings.FitReserve, 40);
 }
 
 } // namespace

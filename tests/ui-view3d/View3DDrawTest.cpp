@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QImage>
+#include <QRadioButton>
 
 namespace view3d_tests {
 namespace {
@@ -80,6 +81,7 @@ TEST_F(View3DDraw, SimplifiedTerrainIsDrawnAsTheSimplifiedMap) {
     auto* simplify = ui_tests::Item<QCheckBox>(dlg->StylePage(), hw::IDC_SIMPLIFY);
     ASSERT_NE(simplify, nullptr);
     simplify->click();
+    ui_tests::Item<QRadioButton>(dlg->StylePage(), hw::IDC_BUDGET)->click();
     Follow();
     view->grabFramebuffer();
     ASSERT_TRUE(window->Source().has_value());

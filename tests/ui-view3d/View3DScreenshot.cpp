@@ -76,8 +76,10 @@ int main(int argc, char** argv) {
         hw::CheckDlgButton(dlg.TexturesPage(), hw::IDC_TEXTURES_BY_COLOUR, true);
         hw::CheckDlgButton(dlg.TexturesPage(), hw::IDC_DETAIL_RED, true);
     }
-    if (simplify)
+    if (simplify) {
         hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, true);
+        hw::CheckDlgButton(dlg.StylePage(), hw::IDC_BUDGET, true);
+    }
     if (hFactor) {
         hw::CStylePage::StyleOptions style = dlg.StylePage()->Options();
         style.hFactor = static_cast<unsigned>(std::atol(hFactor));

@@ -2,6 +2,7 @@
 // image or without OpenGL, how it follows the dialog's options, and the camera.
 #include "View3DSupport.h"
 
+#include "ui/CQ2LimitsLine.h"
 #include "ui/CSlider.h"
 #include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
@@ -155,7 +156,18 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid) {
              emit style->FiguresOutOfDate();
          },
          [&] { return source().input.xSize == 64; }},
-        {"simplify on", [&] { Item<QCheckBox>(style, hw::IDC_SIMPLIFY)->click(); },
+        {"simplify on: the fit, once the dialog's count has found it",
+         [&] {
+             Item<QCheckBox>(style, hw::IDC_SIMPLIFY)->click();
+             emit style->FiguresOutOfDate();
+         },
+         [&] {
+             const std::optional<std::uint32_t> fitted = dlg->LimitsLine()->FittedError();
+             return fitted && source().simplify.maxError == *fitted &&
+                    !source().simplify.maxBrushes;
+         }},
+        {"the error and budget instead",
+         [&] { Item<QRadioButton>(style, hw::IDC_BUDGET)->click(); },
          [&] {
              return source().simplify.Enabled() &&
                     source().simplify.maxError == style->Options().maxError &&

@@ -3,12 +3,15 @@
 #include "UiTestSupport.h"
 
 #include "platform/CSettingsStore.h"
+#include "ui/CGeneralPage.h"
 #include "ui/CHillwrightApp.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CPageTabCtrl.h"
+#include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
 #include "ui/Resource.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,12 +93,22 @@ TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue) {
                 EXPECT_EQ(hw::GetDlgItemText(dlg.TexturesPage(), id), text) << id;
                 EXPECT_FALSE(hw::GetDlgItem(dlg.TexturesPage(), id)->isEnabled()) << id;
             }
+            // The stock game; "Simplify" off, its mode the fit with a quarter kept free.
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.GeneralPage(), hw::IDC_TARGET_QUAKE2));
+            EXPECT_FALSE(hw::IsDlgButtonChecked(dlg.StylePage(), hw::IDC_SIMPLIFY));
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.StylePage(), hw::IDC_FIT));
+            EXPECT_EQ(hw::GetDlgItemText(dlg.StylePage(), hw::IDC_RESERVE), "25");
+            for (int id : {hw::IDC_FIT, hw::IDC_BUDGET, hw::IDC_RESERVE, hw::IDC_MAX_ERROR})
+                EXPECT_FALSE(hw::GetDlgItem(dlg.StylePage(), id)->isEnabled()) << id;
         },
         ClickClose);
     EXPECT_EQ(app.Settings(), hw::DefaultSettings());
     QSettings raw(StorePath(), QSettings::IniFormat);
     raw.beginGroup(QStringLiteral("Settings"));
-    EXPECT_EQ(raw.childKeys().size(), 23);
+    EXPECT_EQ(raw.childKeys().size(), 26);
+    EXPECT_EQ(Stored("Target").toInt(), 0);
+    EXPECT_EQ(Stored("SimplifyFit").toInt(), 1);
+    EXPECT_EQ(Stored("FitReserve").toInt(), 25);
     EXPECT_EQ(Stored("SteepAngle").toInt(), 40);
     EXPECT_EQ(Stored("HighAbove").toInt(), 192);
     EXPECT_EQ(Stored("TextureHigh").toString(), "e1u1/floor1_3");
@@ -104,6 +117,39 @@ TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue) {
     EXPECT_EQ(Stored("SimplifyMaxBrushes").toInt(), 8000);
     EXPECT_EQ(Stored("TextureSide").toString(), "e2u1/rocks24_2");
     EXPECT_EQ(Stored("ColourMethod").toInt(), 0);
+}
+
+// A budget and an error a user stored stay for the budget mode; the target,
+// the mode and the reserve come back as they were left.
+TEST_F(AppTest, TheTargetTheModeAndTheReserveAreKept) {
+    Store("Target", 1);
+    Store("Simplify", 1);
+    Store("SimplifyMaxError", 9);
+    Store("SimplifyMaxBrushes", 3000);
+    Store("FitReserve", 40);
+    Run(
+        [](hw::CHillwrightDlg& dlg) {
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.GeneralPage(), hw::IDC_TARGET_QBSP));
+            // No mode stored: the fit, with the budget's boxes waiting.
+            EXPECT_TRUE(hw::IsDlgButtonChecked(dlg.StylePage(), hw::IDC_FIT));
+            EXPECT_TRUE(hw::GetDlgItem(dlg.StylePage(), hw::IDC_RESERVE)->isEnabled());
+            EXPECT_FALSE(hw::GetDlgItem(dlg.StylePage(), hw::IDC_MAX_ERROR)->isEnabled());
+            EXPECT_EQ(hw::GetDlgItemText(dlg.StylePage(), hw::IDC_RESERVE), "40");
+            EXPECT_EQ(hw::GetDlgItemText(dlg.StylePage(), hw::IDC_MAX_ERROR), "9");
+            EXPECT_EQ(hw::GetDlgItemText(dlg.StylePage(), hw::IDC_MAX_BRUSHES), "3000");
+            // The budget mode takes the boxes; the reserve waits.
+            hw::GetDlgItemAs<QAbstractButton>(dlg.StylePage(), hw::IDC_BUDGET)->click();
+            EXPECT_FALSE(hw::GetDlgItem(dlg.StylePage(), hw::IDC_RESERVE)->isEnabled());
+            EXPECT_TRUE(hw::GetDlgItem(dlg.StylePage(), hw::IDC_MAX_ERROR)->isEnabled());
+            EXPECT_TRUE(hw::GetDlgItem(dlg.StylePage(), hw::IDC_MAX_BRUSHES)->isEnabled());
+            hw::GetDlgItemAs<QAbstractButton>(dlg.GeneralPage(), hw::IDC_TARGET_QUAKE2)->click();
+        },
+        ClickClose);
+    EXPECT_EQ(Stored("Target").toInt(), 0);
+    EXPECT_EQ(Stored("SimplifyFit").toInt(), 0);
+    EXPECT_EQ(Stored("FitReserve").toInt(), 40);
+    EXPECT_EQ(Stored("SimplifyMaxError").toInt(), 9);
+    EXPECT_EQ(Stored("SimplifyMaxBrushes").toInt(), 3000);
 }
 
 TEST_F(AppTest, StoredTwoAndFiveAreShownAsCrayscaleAndCheckedAndSavedAsZeroAndOne) {

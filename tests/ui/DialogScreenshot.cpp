@@ -18,6 +18,7 @@
 #include "ui/CPageTabCtrl.h"
 #include "ui/CQ2LimitsLine.h"
 #include "ui/CSlider.h"
+#include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
 #include "ui/Resource.h"
 
@@ -159,8 +160,13 @@ int main(int argc, char** argv) {
             Tabs(dlg)->SelectPage(page);
             for (int id : groundRules)
                 hw::CheckDlgButton(dlg.TexturesPage(), id, page == 2);
+            // The Style page with "Simplify" checked, its choices open.
+            if (page == 1)
+                hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, true);
             if (!Save(dlg, folder, names[page]))
                 return 1;
+            if (page == 1)
+                hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, false);
         }
         for (int id : groundRules)
             hw::CheckDlgButton(dlg.TexturesPage(), id, false);
@@ -182,6 +188,18 @@ int main(int argc, char** argv) {
             WaitForLimits(dlg);
             if (!Save(dlg, folder, "dialog-limits.png"))
                 return 1;
+            // Sealed and fitted to the stock game, a quarter kept free.
+            Tabs(dlg)->SelectPage(1);
+            hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SEAL, true);
+            hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, true);
+            Tabs(dlg)->SelectPage(0);
+            WaitForLimits(dlg);
+            if (!Save(dlg, folder, "dialog-fit.png"))
+                return 1;
+            Tabs(dlg)->SelectPage(1);
+            hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SEAL, false);
+            hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, false);
+            Tabs(dlg)->SelectPage(0);
         }
         HoverTab(dlg, 2);
         if (!Save(dlg, folder, "dialog-hover.png"))

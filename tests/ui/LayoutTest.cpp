@@ -124,17 +124,36 @@ TEST_F(LayoutTest, EveryTextFitsItsControl) {
     Item<QLabel>(dlg->GeneralPage(), hw::IDC_MAX_MAP_SIZE)
         ->setText(QStringLiteral("8000x8000x15301"));
     Item<QLabel>(dlg->GeneralPage(), hw::IDC_POLYHEDRONS)->setText(QStringLiteral("4294967295"));
-    // Every limit passed, with figures as long as they get.
-    Item<QLabel>(dlg->GeneralPage(), hw::IDC_Q2_LIMITS)
-        ->setText(QStringLiteral(
-            "Quake 2 limits: over (4294967295 brushes > 8192; 42949672950 brush sides "
-            "> 65536; x reaches -1599960000; y reaches 1599960000; z reaches 15301)"));
     hw::SetDlgItemText(dlg.get(), hw::IDC_SHOW_GRID, QStringLiteral("Hide Grid"));
-    for (const auto& [page, host] : Hosts()) {
-        for (const QWidget* w : Controls(host)) {
-            const QString problem = TextProblem(w);
-            EXPECT_TRUE(problem.isEmpty()) << page.toStdString() << ": " << Name(w).toStdString()
-                                           << " " << problem.toStdString();
+    // Every limit passed, with figures as long as they get, and what the map
+    // uses; a fitted map's lines, every limit over one unit finer.
+    const QString limits[] = {
+        QStringLiteral(
+            "Quake 2 limits: over (4294967295 brushes > 8192; 42949672950 brush sides "
+            "> 65536; at least 65538 planes > 65536; x reaches -1599960000; y reaches "
+            "1599960000; z reaches 15301)\n"
+            "Used: brushes 4294967295 of 8192 (52428799%), brush sides 42949672950 of 65536 "
+            "(65535999%), planes at least 65538 of 65536 (100%), world reach 1599960000 of 4096 "
+            "(39061523%)"),
+        QStringLiteral(
+            "Quake 2 limits: within\n"
+            "Max error reached: 15300\n"
+            "Used: brushes 6144 of 8192 (75%), brush sides 49152 of 65536 (75%), planes 49152 "
+            "of 65536 (75%), world reach 4095 of 4096 (99.9%)\n"
+            "Fit: max error 15300 within the Quake 2 limits less 25%, held by the brushes, "
+            "brush sides and planes (at max error 15299: 6145 brushes > 6144; 49153 brush "
+            "sides > 49152; at least 49154 planes > 49152); the counts do not fall steadily "
+            "here: max error 15301 is over"),
+    };
+    for (const QString& text : limits) {
+        Item<QLabel>(dlg->GeneralPage(), hw::IDC_Q2_LIMITS)->setText(text);
+        for (const auto& [page, host] : Hosts()) {
+            for (const QWidget* w : Controls(host)) {
+                const QString problem = TextProblem(w);
+                EXPECT_TRUE(problem.isEmpty())
+                    << page.toStdString() << ": " << Name(w).toStdString() << " "
+                    << problem.toStdString();
+            }
         }
     }
     QTabBar* bar = Tabs(*dlg)->tabBar();

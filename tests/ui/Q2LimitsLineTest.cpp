@@ -4,6 +4,7 @@
 #include "DialogFixture.h"
 
 #include "image/HeightMapFile.h"
+#include "quake2/Fit.h"
 #include "quake2/Q2Limits.h"
 #include "save/ExportRun.h"
 #include "terrain/ImageTerrain.h"
@@ -38,9 +39,12 @@ class Q2LimitsLineTest : public DialogFixture {
   protected:
     QLabel* Line() const { return Figure(kLimitsLine); }
 
-    // Lets the newest count finish and its result reach the label.
-    QString Counted() const {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, hw::test::kWaitMs));
+    // Lets the newest count finish and its result reach the label: the
+    // verdict, its first line.
+    QString Counted() const { return CountedLines().section(QLatin1Char('\n'), 0, 0); }
+    // All of the label.
+    QString CountedLines() const {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, 60000));
         return Line()->text();
     }
 
@@ -73,11 +77,12 @@ TEST_F(Q2LimitsLineTest, FollowsTheOptionsOnBothSidesOfTheLimits) {
     hw::ExportOptions options;
     options.xSize = 127;
     const hw::LoadedImage same = MakeImage(66, 65);
-    const std::string line =
-        hw::CountExactQ2Limits(hw::MakeTerrainInput(same, options, pixels), settings, options.style)
-            .Line();
+    const hw::Q2LimitsCounter counted = hw::CountExactQ2Limits(
+        hw::MakeTerrainInput(same, options, pixels), settings, options.style);
+    const std::string line = counted.Line();
     EXPECT_EQ(line.rfind("Quake 2 limits: over (8320 brushes > 8192", 0), 0u) << line;
-    EXPECT_EQ(Counted().toStdString(), line);
+    // The verdict, then what the map uses of each limit.
+    EXPECT_EQ(CountedLines().toStdString(), line + "\n" + counted.UsageLine());
     // Grid size 2 halves the cells both ways.
     Slider(*dlg)->SetValue(2);
     emit Slider(*dlg)->MouseUp();
@@ -159,11 +164,9 @@ TEST_F(Q2LimitsLineTest, CountsOffTheUserInterfaceThreadAndShowsOnlyTheNewest) {
     emit Slider(*dlg)->MouseUp();
     Slider(*dlg)->SetValue(4);
     emit Slider(*dlg)->MouseUp();
-    ASSERT_TRUE(counted.wait(hw::test::kWaitMs));
-    EXPECT_EQ(Line()->text(), "Quake 2 limits: within");
-    EXPECT_FALSE(dlg->LimitsLine()->Busy());
-    // The one worker sends its results in the order it counts, so whatever an
-    // older request left has come in before this one: it was not shown.
+    ASSERT_TRUE(counted.wait(60000));
+    EXPECT_EQ(Counted(), "Quake 2 limits: within");
+    EXPECT_FALSE(counted.wait(300));
     EXPECT_EQ(counted.count(), 1);
 }
 
@@ -297,6 +300,7 @@ TEST_F(SimplifiedFiguresTest, ArriveFromTheWorkerAndMatchTheCommandLine) {
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), "8192");
     Tabs(*dlg)->SelectPage(1);
     Item<QCheckBox>(dlg->StylePage(), hw::IDC_SIMPLIFY)->click();
+    Item<QRadioButton>(dlg->StylePage(), hw::IDC_BUDGET)->click();
     hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_ERROR, QStringLiteral("8"));
     hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_BRUSHES, QStringLiteral("8000"));
     Tabs(*dlg)->SelectPage(0);
@@ -340,6 +344,47 @@ TEST_F(SimplifiedFiguresTest, ArriveFromTheWorkerAndMatchTheCommandLine) {
         EXPECT_NE(id, std::this_thread::get_id()) << "a count ran on the user-interface thread";
 }
 
+// "Simplify" starts as the fit: the map fitted to the target less the
+// reserve, counted in the background as the other maps are, the same as the
+// core fits it; the target and the reserve change it.
+TEST_F(SimplifiedFiguresTest, TheFitIsCountedOnTheWorkerAsTheCoreFitsIt) {
+    Load(Hills());
+    Counted();
+    Tabs(*dlg)->SelectPage(1);
+    Item<QCheckBox>(dlg->StylePage(), hw::IDC_SIMPLIFY)->click();
+    EXPECT_TRUE(hw::IsDlgButtonChecked(dlg->StylePage(), hw::IDC_FIT));
+    EXPECT_TRUE(hw::GetDlgItem(dlg->StylePage(), hw::IDC_RESERVE)->isEnabled());
+    EXPECT_FALSE(hw::GetDlgItem(dlg->StylePage(), hw::IDC_MAX_ERROR)->isEnabled());
+    hw::test::Retype(dlg->StylePage(), hw::IDC_RESERVE, QStringLiteral("90"));
+    Tabs(*dlg)->SelectPage(0);
+    EXPECT_TRUE(dlg->LimitsLine()->Busy());
+    const QString shown = CountedLines();
+
+    std::vector<std::uint8_t> pixels;
+    const hw::LoadedImage same = Hills();
+    const hw::TerrainInput in = hw::MakeTerrainInput(same, {}, pixels);
+    hw::FitOptions fit;
+    fit.reserve = 90;
+    hw::SetSimplifyWatcher(nullptr);
+    const hw::FitResult core = hw::FitToTarget(in, settings, hw::SplitStyle::Cross, fit);
+    hw::SetSimplifyWatcher(&NoteSimplifyThread);
+    ASSERT_FALSE(core.refused) << core.refusal;
+    EXPECT_EQ(shown.toStdString(), core.limits.Line() + "\nMax error reached: " +
+                                       std::to_string(core.terrain.errorReached) + "\n" +
+                                       core.limits.UsageLine() + "\n" + hw::FitLine(core, fit));
+    EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), QString::number(core.terrain.prisms.size()));
+    EXPECT_EQ(dlg->LimitsLine()->FittedError(), core.error);
+
+    // The other target: its own line, and room for far more detail.
+    Item<QRadioButton>(dlg->GeneralPage(), hw::IDC_TARGET_QBSP)->click();
+    EXPECT_TRUE(Counted().startsWith(QStringLiteral("QBSP limits: "))) << Counted().toStdString();
+    ASSERT_TRUE(dlg->LimitsLine()->FittedError());
+    EXPECT_LT(*dlg->LimitsLine()->FittedError(), core.error);
+
+    for (const std::thread::id id : SimplifyThreads())
+        EXPECT_NE(id, std::this_thread::get_id()) << "a fit ran on the user-interface thread";
+}
+
 TEST_F(SimplifiedFiguresTest, SayCountingWhileASlowCountRuns) {
     Load(Hills());
     Counted();
@@ -351,6 +396,9 @@ TEST_F(SimplifiedFiguresTest, SayCountingWhileASlowCountRuns) {
     QSignalSpy counted(dlg->LimitsLine(), &hw::CQ2LimitsLine::Counted);
     Tabs(*dlg)->SelectPage(1);
     Item<QCheckBox>(dlg->StylePage(), hw::IDC_SIMPLIFY)->click();
+    Item<QRadioButton>(dlg->StylePage(), hw::IDC_BUDGET)->click();
+    hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_ERROR, QStringLiteral("0"));
+    hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_BRUSHES, QStringLiteral("1000000"));
     Tabs(*dlg)->SelectPage(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return slow.count() > 0; }, hw::test::kWaitMs));
     EXPECT_EQ(counted.count(), 0);

@@ -51,6 +51,9 @@ hw::AppSettings Changed() {
     s.TextureByHeight = 1;
     s.TextureHigh = "high/snow";
     s.HighAbove = 1000;
+    s.Target = 1;
+    s.SimplifyFit = 0;
+    s.FitReserve = 40;
     return s;
 }
 
@@ -76,13 +79,15 @@ TEST_F(SettingsStoreTest, EveryValueInTheGroupSettingsIntegersAsNumbers) {
     raw.beginGroup(QStringLiteral("Settings"));
     QStringList keys = raw.childKeys();
     keys.sort();
-    EXPECT_EQ(keys, (QStringList{
-                        "ColourMethod", "DetailBlue",         "DetailFace",       "DetailGreen",
-                        "DetailRed",    "HighAbove",          "ImageFolder",      "SealInSkyBox",
-                        "Simplify",     "SimplifyMaxBrushes", "SimplifyMaxError", "SteepAngle",
-                        "TextureBlue",  "TextureByColour",    "TextureByHeight",  "TextureBySlope",
-                        "TextureFace",  "TextureGreen",       "TextureHigh",      "TextureRed",
-                        "TextureSide",  "TextureSky",         "TextureSteep"}));
+    EXPECT_EQ(
+        keys,
+        (QStringList{"ColourMethod",     "DetailBlue",      "DetailFace",     "DetailGreen",
+                     "DetailRed",        "FitReserve",      "HighAbove",      "ImageFolder",
+                     "SealInSkyBox",     "Simplify",        "SimplifyFit",    "SimplifyMaxBrushes",
+                     "SimplifyMaxError", "SteepAngle",      "Target",         "TextureBlue",
+                     "TextureByColour",  "TextureByHeight", "TextureBySlope", "TextureFace",
+                     "TextureGreen",     "TextureHigh",     "TextureRed",     "TextureSide",
+                     "TextureSky",       "TextureSteep"}));
     bool ok = false;
     EXPECT_EQ(raw.value(QStringLiteral("ColourMethod")).toString().toInt(&ok), 1);
     EXPECT_TRUE(ok);
