@@ -3,16 +3,33 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace hw::simplify {
 
 namespace {
 
+// Rounds of heights, moves and removals after the first removal; each
+// gains less than the one before, and a round that moves nothing ends them.
+constexpr int kRounds = 4;
+// What an edge is worth to the compiler's plane table, as the moves weigh it: one along an axis
+// gets its side plane from the lattice's lines and no bevels of its own from that side; one along a
+// diagonal shares its side plane with the edges on the same line only.
+constexpr double kAxisEdge = 1.0;
+constexpr double kDiagonalEdge = 0.3;
+// A move must gain at least this much (a diagonal alone is not worth one).
+constexpr double kLeastGain = 0.5;
+
 class Decimator {
   public:
     Decimator(const Lattice& lattice, const std::vector<Id>& corners, double limit)
-        : L(lattice), m_limit(limit + kSlack) {
+        : L(lattice), m_limit(limit + kSlack / 2) {
         m_local.assign(static_cast<std::size_t>(L.nx * L.ny), -1);
+        if (!L.z.empty()) {
+            const auto [low, high] = std::minmax_element(L.z.begin(), L.z.end());
+            m_zLow = static_cast<double>(*low);
+            m_zHigh = static_cast<double>(*high);
+        }
         const std::size_t n = corners.size() / 3;
         m_tris.resize(n);
         m_key.resize(n);
@@ -24,6 +41,7 @@ class Decimator {
                 if (local < 0) {
                     local = static_cast<std::int32_t>(m_points.size());
                     m_points.push_back(id);
+                    m_height.push_back(L.z[id]);
                     m_star.emplace_back();
                 }
                 m_tris[t][k] = static_cast<std::uint32_t>(local);
@@ -33,52 +51,98 @@ class Decimator {
                 Measure(L, corners[3 * t], corners[3 * t + 1], corners[3 * t + 2]);
             m_key[t] = static_cast<std::uint8_t>(check.key);
         }
+        m_dirty.assign(m_points.size(), 1);
+        m_changedIn.assign(m_points.size(), 0);
     }
 
-    // Passes over all corners until one removes nothing; answers how many went.
-    std::size_t Run(const ExportProgress& progress) {
-        std::size_t removed = 0;
-        for (int pass = 0; pass < 6; ++pass) {
-            std::size_t now = 0;
-            for (std::size_t v = 0; v < m_points.size(); ++v) {
-                if ((v & 1023) == 0 && progress && !progress(0, 0)) {
-                    throw ExportCancelled{};
-                }
-                if (TryRemove(static_cast<std::uint32_t>(v))) {
-                    ++now;
-                }
-            }
-            removed += now;
-            if (now == 0) {
+    // The first removal, then the rounds.
+    void Run(const ExportProgress& progress) {
+        m_progress = &progress;
+        Remove();
+        for (int round = 0; round < kRounds; ++round) {
+            Relax();
+            Remove();
+            const std::size_t moved = Align();
+            Remove();
+            ++m_round;
+            if (moved == 0) {
                 break;
             }
         }
-        return removed;
+        m_progress = nullptr;
     }
 
-    template <class Visit> void ForEachTriangle(Visit&& visit) const {
+    void ForEachTriangle(const SurfaceTriangleVisitor& visit) const {
         for (std::size_t t = 0; t < m_tris.size(); ++t) {
             if (m_alive[t]) {
-                visit(m_points[m_tris[t][0]], m_points[m_tris[t][1]], m_points[m_tris[t][2]],
-                      m_key[t]);
+                SurfaceTriangle s;
+                for (std::size_t k = 0; k < 3; ++k) {
+                    s.corners[k] = m_points[m_tris[t][k]];
+                    s.z[k] = m_height[m_tris[t][k]];
+                }
+                s.key = m_key[t];
+                visit(s);
             }
         }
     }
 
   private:
-    bool TryRemove(std::uint32_t v) {
-        auto& star = m_star[v];
-        if (star.empty()) {
-            return false;
+    using Tri = std::array<std::uint32_t, 3>;
+
+    void CheckProgress(std::size_t step) const {
+        if ((step & 1023) == 0 && m_progress && *m_progress && !(*m_progress)(0, 0)) {
+            throw ExportCancelled{};
         }
-        const P2 pv = L.At(m_points[v]);
-        const bool onBorder = L.OnBorder(pv);
-        if ((pv.u == 0 || pv.u == L.nx - 1) && (pv.v == 0 || pv.v == L.ny - 1)) {
-            return false;
+    }
+
+    // Passes over the corners whose surroundings changed since they were last
+    // tried, until a pass removes nothing.
+    void Remove() {
+        for (int pass = 0; pass < 6; ++pass) {
+            std::size_t now = 0;
+            for (std::size_t v = 0; v < m_points.size(); ++v) {
+                CheckProgress(v);
+                if (!m_dirty[v]) {
+                    continue;
+                }
+                m_dirty[v] = 0;
+                if (TryRemove(static_cast<std::uint32_t>(v))) {
+                    ++now;
+                }
+            }
+            if (now == 0) {
+                break;
+            }
         }
-        // The neighbours, each tried as the corner v moves onto.
+    }
+
+    // Corner w and every corner of its triangles are to be tried again.
+    void MarkAround(std::uint32_t w) {
+        m_dirty[w] = 1;
+        m_changedIn[w] = m_round + 1;
+        for (const std::uint32_t t : m_star[w]) {
+            for (const std::uint32_t k : m_tris[t]) {
+                m_dirty[k] = 1;
+                m_changedIn[k] = m_round + 1;
+            }
+        }
+    }
+    // Whether anything around corner v changed since the round before began
+    // (everything counts as changed in the first round).
+    bool Changed(std::size_t v) const { return m_round == 0 || m_changedIn[v] >= m_round; }
+
+    bool IsMapCorner(P2 p) const {
+        return (p.u == 0 || p.u == L.nx - 1) && (p.v == 0 || p.v == L.ny - 1);
+    }
+    // Whether q is on the same side of the map's border as the border corner p.
+    bool SameBorderSide(P2 p, P2 q) const {
+        return (p.u == 0 && q.u == 0) || (p.v == 0 && q.v == 0) ||
+               (p.u == L.nx - 1 && q.u == L.nx - 1) || (p.v == L.ny - 1 && q.v == L.ny - 1);
+    }
+
+    void CollectNeighbours(std::uint32_t v) {
         m_neighbours.clear();
-        for (const std::uint32_t t : star) {
+        for (const std::uint32_t t : m_star[v]) {
             for (const std::uint32_t w : m_tris[t]) {
                 if (w != v &&
                     std::find(m_neighbours.begin(), m_neighbours.end(), w) == m_neighbours.end()) {
@@ -86,16 +150,58 @@ class Decimator {
                 }
             }
         }
+    }
+
+    // Narrows [lo, hi] to the heights over corner w (one of tri's) that keep
+    // tri within the error.
+    void NarrowFor(const Tri& tri, std::uint32_t w, double& lo, double& hi) const {
+        std::size_t k = 0;
+        while (tri[k] != w) {
+            ++k;
+        }
+        const std::uint32_t a = tri[(k + 1) % 3];
+        const std::uint32_t b = tri[(k + 2) % 3];
+        NarrowHeight(L, m_points[w], m_points[a], m_points[b], static_cast<double>(m_height[a]),
+                     static_cast<double>(m_height[b]), m_limit, lo, hi);
+    }
+    // The middle of [lo, hi] in whole units, when a whole unit is in it.
+    static bool MiddleHeight(double lo, double hi, std::int64_t& height) {
+        const double middle = std::round(0.5 * (lo + hi));
+        if (lo > hi || middle < std::ceil(lo) || middle > std::floor(hi)) {
+            return false;
+        }
+        height = static_cast<std::int64_t>(middle);
+        return true;
+    }
+    bool ShapelyTriangle(const Tri& tri) const {
+        const P2 a = L.At(m_points[tri[0]]), b = L.At(m_points[tri[1]]), c = L.At(m_points[tri[2]]);
+        return Orient(a, b, c) > 0 && Shapely(L, a, b, c);
+    }
+    // The texture region's key, or -1 when the triangle covers two.
+    int KeyOf(const Tri& tri) const {
+        TriangleCheck check;
+        CheckColours(L, L.At(m_points[tri[0]]), L.At(m_points[tri[1]]), L.At(m_points[tri[2]]),
+                     check);
+        return check.valid ? check.key : -1;
+    }
+
+    // --- Removing a corner ---------------------------------------------------------
+
+    bool TryRemove(std::uint32_t v) {
+        if (m_star[v].empty()) {
+            return false;
+        }
+        const P2 pv = L.At(m_points[v]);
+        if (IsMapCorner(pv)) {
+            return false;
+        }
+        const bool onBorder = L.OnBorder(pv);
+        // The neighbours, each tried as the corner v moves onto.
+        CollectNeighbours(v);
         for (const std::uint32_t w : m_neighbours) {
-            const P2 pw = L.At(m_points[w]);
-            if (onBorder) {
-                // Along the border only, on the same side.
-                const bool sameSide = (pv.u == 0 && pw.u == 0) || (pv.v == 0 && pw.v == 0) ||
-                                      (pv.u == L.nx - 1 && pw.u == L.nx - 1) ||
-                                      (pv.v == L.ny - 1 && pw.v == L.ny - 1);
-                if (!sameSide) {
-                    continue;
-                }
+            // Along the border only, on the same side.
+            if (onBorder && !SameBorderSide(pv, L.At(m_points[w]))) {
+                continue;
             }
             if (TryCollapse(v, w)) {
                 return true;
@@ -108,7 +214,7 @@ class Decimator {
         auto& star = m_star[v];
         m_changes.clear();
         for (const std::uint32_t t : star) {
-            auto tri = m_tris[t];
+            Tri tri = m_tris[t];
             if (tri[0] == w || tri[1] == w || tri[2] == w) {
                 continue;
             }
@@ -117,22 +223,43 @@ class Decimator {
                     k = w;
                 }
             }
-            const P2 a = L.At(m_points[tri[0]]), b = L.At(m_points[tri[1]]),
-                     c = L.At(m_points[tri[2]]);
-            if (Orient(a, b, c) <= 0 || !Shapely(L, a, b, c)) {
+            if (!ShapelyTriangle(tri)) {
                 return false;
             }
-            const TriangleCheck check =
-                Measure(L, m_points[tri[0]], m_points[tri[1]], m_points[tri[2]]);
-            if (!check.valid || check.maxError > m_limit) {
+            const int key = KeyOf(tri);
+            if (key < 0) {
                 return false;
             }
-            m_changes.push_back({t, tri, static_cast<std::uint8_t>(check.key)});
+            m_changes.push_back({t, tri, static_cast<std::uint8_t>(key)});
+        }
+        // The heights over w that hold the new triangles: w's own, or else one
+        // that holds w's other triangles too.
+        double lo = m_zLow, hi = m_zHigh;
+        for (const auto& change : m_changes) {
+            NarrowFor(change.tri, w, lo, hi);
+            if (lo > hi) {
+                return false;
+            }
+        }
+        std::int64_t height = m_height[w];
+        const auto now = static_cast<double>(height);
+        if (now < lo || now > hi) {
+            for (const std::uint32_t t : m_star[w]) {
+                const Tri& tri = m_tris[t];
+                if (tri[0] != v && tri[1] != v && tri[2] != v) {
+                    NarrowFor(tri, w, lo, hi);
+                }
+                if (lo > hi) {
+                    return false;
+                }
+            }
+            if (!MiddleHeight(lo, hi, height)) {
+                return false;
+            }
         }
         // Apply: triangles with w die, the others now use w.
-        std::vector<std::uint32_t> const keep;
         for (const std::uint32_t t : star) {
-            const auto& tri = m_tris[t];
+            const Tri& tri = m_tris[t];
             if (tri[0] == w || tri[1] == w || tri[2] == w) {
                 m_alive[t] = 0;
                 for (const std::uint32_t k : tri) {
@@ -149,34 +276,196 @@ class Decimator {
             m_star[w].push_back(change.t);
         }
         star.clear();
+        m_height[w] = height;
+        MarkAround(w);
+        return true;
+    }
+
+    // --- Heights ------------------------------------------------------------------
+
+    // Every corner whose surroundings changed goes to the middle of the
+    // heights its triangles allow.
+    void Relax() {
+        for (std::size_t v = 0; v < m_points.size(); ++v) {
+            CheckProgress(v);
+            if (m_star[v].empty() || !Changed(v)) {
+                continue;
+            }
+            double lo = m_zLow, hi = m_zHigh;
+            for (const std::uint32_t t : m_star[v]) {
+                NarrowFor(m_tris[t], static_cast<std::uint32_t>(v), lo, hi);
+                if (lo > hi) {
+                    break;
+                }
+            }
+            std::int64_t height = 0;
+            if (MiddleHeight(lo, hi, height) && height != m_height[v]) {
+                m_height[v] = height;
+                MarkAround(static_cast<std::uint32_t>(v));
+            }
+        }
+    }
+
+    // --- Moves towards the axes ------------------------------------------------------
+
+    double EdgeWorth(P2 p, P2 q) const {
+        const std::int64_t du = p.u - q.u, dv = p.v - q.v;
+        if (du == 0 || dv == 0) {
+            return kAxisEdge;
+        }
+        if ((du == dv || du == -dv) && L.xSize == L.ySize) {
+            return kDiagonalEdge;
+        }
+        return 0.0;
+    }
+
+    std::size_t Align() {
+        std::size_t moved = 0;
+        for (std::size_t v = 0; v < m_points.size(); ++v) {
+            CheckProgress(v);
+            if (!m_star[v].empty() && Changed(v) && TryMove(static_cast<std::uint32_t>(v))) {
+                ++moved;
+            }
+        }
+        return moved;
+    }
+
+    // Moves corner v to the lattice point in line with its neighbours that
+    // gains the most, if any keeps its triangles sound.
+    bool TryMove(std::uint32_t v) {
+        const P2 pv = L.At(m_points[v]);
+        if (IsMapCorner(pv)) {
+            return false;
+        }
+        CollectNeighbours(v);
+        const auto worth = [&](P2 p) {
+            double sum = 0;
+            for (const std::uint32_t w : m_neighbours) {
+                sum += EdgeWorth(p, L.At(m_points[w]));
+            }
+            return sum;
+        };
+        const double now = worth(pv);
+        const bool onBorder = L.OnBorder(pv);
+        // In line with one neighbour across or along, or with two at once;
+        // the most gained first, then the nearest.
+        m_moves.clear();
+        const auto consider = [&](P2 p) {
+            if (p.u < 0 || p.v < 0 || p.u >= L.nx || p.v >= L.ny || (p.u == pv.u && p.v == pv.v)) {
+                return;
+            }
+            if (onBorder ? !SameBorderSide(pv, p) : L.OnBorder(p)) {
+                return;
+            }
+            const double gain = worth(p) - now;
+            if (gain < kLeastGain) {
+                return;
+            }
+            const std::int64_t distance = std::abs(p.u - pv.u) + std::abs(p.v - pv.v);
+            m_moves.push_back({gain, distance, p});
+        };
+        for (const std::uint32_t w : m_neighbours) {
+            const P2 pw = L.At(m_points[w]);
+            consider({pw.u, pv.v});
+            consider({pv.u, pw.v});
+            for (const std::uint32_t x : m_neighbours) {
+                if (x != w) {
+                    consider({pw.u, L.At(m_points[x]).v});
+                }
+            }
+        }
+        std::sort(m_moves.begin(), m_moves.end(), [](const Move& a, const Move& b) {
+            if (a.gain != b.gain) {
+                return a.gain > b.gain;
+            }
+            if (a.distance != b.distance) {
+                return a.distance < b.distance;
+            }
+            return a.to.u != b.to.u ? a.to.u < b.to.u : a.to.v < b.to.v;
+        });
+        for (const Move& move : m_moves) {
+            const Id to = L.IdOf(move.to.u, move.to.v);
+            const std::int32_t there = m_local[to];
+            if (there >= 0 && !m_star[static_cast<std::size_t>(there)].empty()) {
+                continue;
+            }
+            if (TryMoveTo(v, to)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool TryMoveTo(std::uint32_t v, Id to) {
+        const Id from = m_points[v];
+        m_points[v] = to;
+        bool sound = true;
+        double lo = m_zLow, hi = m_zHigh;
+        for (const std::uint32_t t : m_star[v]) {
+            if (!ShapelyTriangle(m_tris[t]) || KeyOf(m_tris[t]) < 0) {
+                sound = false;
+                break;
+            }
+        }
+        for (const std::uint32_t t : m_star[v]) {
+            if (!sound) {
+                break;
+            }
+            NarrowFor(m_tris[t], v, lo, hi);
+            sound = lo <= hi;
+        }
+        std::int64_t height = 0;
+        if (!sound || !MiddleHeight(lo, hi, height)) {
+            m_points[v] = from;
+            return false;
+        }
+        m_local[from] = -1;
+        m_local[to] = static_cast<std::int32_t>(v);
+        m_height[v] = height;
+        for (const std::uint32_t t : m_star[v]) {
+            m_key[t] = static_cast<std::uint8_t>(KeyOf(m_tris[t]));
+        }
+        MarkAround(v);
         return true;
     }
 
     struct Change {
         std::uint32_t t;
-        std::array<std::uint32_t, 3> tri;
+        Tri tri;
         std::uint8_t key;
+    };
+    struct Move {
+        double gain;
+        std::int64_t distance;
+        P2 to;
     };
 
     const Lattice& L;
+    // What the error at a corner may reach: the target with half the slack
+    // the final measure allows, so that rounding cannot tip it over.
     double m_limit;
+    double m_zLow = 0, m_zHigh = 0;
+    const ExportProgress* m_progress = nullptr;
     std::vector<std::int32_t> m_local;
     std::vector<Id> m_points;
+    std::vector<std::int64_t> m_height; // the surface over each corner
     std::vector<std::vector<std::uint32_t>> m_star;
-    std::vector<std::array<std::uint32_t, 3>> m_tris;
+    std::vector<Tri> m_tris;
     std::vector<std::uint8_t> m_key;
     std::vector<std::uint8_t> m_alive;
+    std::vector<std::uint8_t> m_dirty;      // to be tried for removal again
+    std::vector<std::uint32_t> m_changedIn; // the round its surroundings last changed in, plus one
+    std::uint32_t m_round = 0;
     std::vector<std::uint32_t> m_neighbours;
     std::vector<Change> m_changes;
+    std::vector<Move> m_moves;
 };
-
-// Runs greedy insertion until the error holds or the budget is reached, or
 
 } // namespace
 
 void ForEachTriangleAfterRemoval(const Lattice& lattice, std::vector<Id> corners, double limit,
                                  bool remove, const ExportProgress& progress,
-                                 const LatticeTriangleVisitor& visit) {
+                                 const SurfaceTriangleVisitor& visit) {
     Decimator decimator(lattice, corners, limit);
     std::vector<Id>().swap(corners);
     if (remove) {

@@ -19,6 +19,7 @@ using simplify::Id;
 using simplify::kSlack;
 using simplify::Lattice;
 using simplify::P2;
+using simplify::SurfaceTriangle;
 
 namespace {
 
@@ -86,14 +87,18 @@ SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& set
     std::vector<Ordered> ordered;
     double reached = 0;
     ForEachTriangleAfterRemoval(
-        lattice, std::move(corners), target, remove, pass, [&](Id a, Id b, Id c, std::uint8_t key) {
+        lattice, std::move(corners), target, remove, pass, [&](const SurfaceTriangle& t) {
+            const auto [a, b, c] = t.corners;
             const P2 pa = lattice.At(a), pb = lattice.At(b), pc = lattice.At(c);
-            reached = std::max(reached, Measure(lattice, a, b, c).maxError);
-            const auto point = [&](Id id, P2 p) {
+            reached = std::max(reached,
+                               MeasureOver(lattice, a, b, c, static_cast<double>(t.z[0]),
+                                           static_cast<double>(t.z[1]), static_cast<double>(t.z[2]))
+                                   .maxError);
+            const auto point = [&](std::size_t k, P2 p) {
                 MapPoint m;
                 m.x = -p.v * std::int64_t{in.xSize};
                 m.y = p.u * std::int64_t{in.ySize};
-                m.z = lattice.z[id];
+                m.z = t.z[k];
                 return m;
             };
             Ordered o;
@@ -101,8 +106,8 @@ SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& set
             o.u3 = pa.u + pb.u + pc.u;
             // Counter-clockwise on the lattice is counter-clockwise on the map
             // from above; prisms run the other way round.
-            o.prism.top = {point(a, pa), point(c, pc), point(b, pb)};
-            o.prism.colourClass = lattice.keyClass[key];
+            o.prism.top = {point(0, pa), point(2, pc), point(1, pb)};
+            o.prism.colourClass = lattice.keyClass[t.key];
             ordered.push_back(o);
         });
     std::sort(ordered.begin(), ordered.end(), [](const Ordered& x, const Ordered& y) {

@@ -14,7 +14,10 @@
 // from the map's rectangle as two triangles, and keep inserting the corner with
 // the largest vertical error into a Delaunay triangulation. A last pass then
 // removes every inserted corner that the error still allows (collapsing it
-// onto a neighbour), which plain greedy insertion cannot undo.
+// onto a neighbour), which plain greedy insertion cannot undo; it may stand
+// the surface at other heights than the corners' own where the error allows,
+// and moves corners so that edges run along the lattice's axes, which the
+// compiler's plane table takes far more cheaply (CornerRemoval.h).
 
 #include "settings/AppSettings.h"
 #include "terrain/ExportProgress.h"

@@ -153,7 +153,8 @@ std::pair<std::int64_t, std::int64_t> CellSpan(P2 a, P2 b, P2 c, std::int64_t j)
     return {lo, hi - 1};
 }
 
-// The key of the region the triangle lies in, or the cell that spoils it.
+} // namespace
+
 void CheckColours(const Lattice& L, P2 a, P2 b, P2 c, TriangleCheck& out) {
     out.valid = true;
     out.key = 0;
@@ -218,19 +219,21 @@ void CheckColours(const Lattice& L, P2 a, P2 b, P2 c, TriangleCheck& out) {
     out.key = std::max(key, 0);
 }
 
-} // namespace
-
 TriangleCheck Measure(const Lattice& L, Id ia, Id ib, Id ic) {
+    return MeasureOver(L, ia, ib, ic, L.Z(ia), L.Z(ib), L.Z(ic));
+}
+
+TriangleCheck MeasureOver(const Lattice& L, Id ia, Id ib, Id ic, double hA, double hB, double hC) {
     const P2 a = L.At(ia), b = L.At(ib), c = L.At(ic);
     TriangleCheck out;
     // The plane z = za + gu (u - ua) + gv (v - va).
     const double d = static_cast<double>(Orient(a, b, c));
-    const double zb = L.Z(ib) - L.Z(ia), zc = L.Z(ic) - L.Z(ia);
+    const double zb = hB - hA, zc = hC - hA;
     const double bu = static_cast<double>(b.u - a.u), bv = static_cast<double>(b.v - a.v);
     const double cu = static_cast<double>(c.u - a.u), cv = static_cast<double>(c.v - a.v);
     const double gu = (zb * cv - zc * bv) / d;
     const double gv = (bu * zc - cu * zb) / d;
-    const double za = L.Z(ia);
+    const double za = hA;
     double best = kSlack;
     const std::int64_t* z = L.z.data();
     ForEachRow(a, b, c, [&](std::int64_t v, std::int64_t u0, std::int64_t u1) {
@@ -247,6 +250,40 @@ TriangleCheck Measure(const Lattice& L, Id ia, Id ib, Id ic) {
     out.maxError = out.worst == kNoPoint ? 0.0 : best;
     CheckColours(L, a, b, c, out);
     return out;
+}
+
+void NarrowHeight(const Lattice& L, Id iw, Id ia, Id ib, double za, double zb, double limit,
+                  double& lo, double& hi) {
+    const P2 w = L.At(iw), a = L.At(ia), b = L.At(ib);
+    // The surface over corner q is lw zw + la za + lb zb with the barycentric
+    // weights of q, each linear along a row.
+    const double d = static_cast<double>(Orient(w, a, b));
+    const double dlw = static_cast<double>(a.v - b.v) / d;
+    const double dla = static_cast<double>(b.v - w.v) / d;
+    const std::int64_t* z = L.z.data();
+    ForEachRow(w, a, b, [&](std::int64_t v, std::int64_t u0, std::int64_t u1) {
+        if (lo > hi) {
+            return;
+        }
+        double lw = static_cast<double>(Orient(a, b, P2{u0, v})) / d;
+        double la = static_cast<double>(Orient(b, w, P2{u0, v})) / d;
+        const std::int64_t row = v * L.nx;
+        for (std::int64_t u = u0; u <= u1; ++u, lw += dlw, la += dla) {
+            const double rest = la * za + (1.0 - lw - la) * zb;
+            const double zq = static_cast<double>(z[row + u]);
+            if (lw < 1e-9) {
+                // On the edge a-b: w's height does not move the surface there.
+                if (std::fabs(rest - zq) > limit) {
+                    lo = 1;
+                    hi = 0;
+                    return;
+                }
+                continue;
+            }
+            lo = std::max(lo, (zq - limit - rest) / lw);
+            hi = std::min(hi, (zq + limit - rest) / lw);
+        }
+    });
 }
 
 double MinAngleDegrees(const Lattice& L, P2 a, P2 b, P2 c) {

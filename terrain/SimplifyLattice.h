@@ -150,6 +150,19 @@ template <class Visit> void ForEachRow(P2 a, P2 b, P2 c, Visit&& visit) {
 
 // The error and the texture region of the counter-clockwise triangle ia, ib, ic.
 TriangleCheck Measure(const Lattice& L, Id ia, Id ib, Id ic);
+// The same for a surface that stands at heights za, zb, zc over the three
+// corners instead of at the corners' own heights.
+TriangleCheck MeasureOver(const Lattice& L, Id ia, Id ib, Id ic, double za, double zb, double zc);
+// The texture region alone (valid, key and the cell that spoils it; the
+// error is left as it is).
+void CheckColours(const Lattice& L, P2 a, P2 b, P2 c, TriangleCheck& out);
+// Narrows [lo, hi] to the heights the surface may take over corner w of the
+// counter-clockwise triangle w, a, b (standing at za and zb over a and b) so
+// that every corner of the lattice inside or on the triangle stays within
+// limit of the surface. Leaves lo > hi when no height does; may stop early
+// then.
+void NarrowHeight(const Lattice& L, Id w, Id a, Id b, double za, double zb, double limit,
+                  double& lo, double& hi);
 
 // The smallest angle of the triangle seen from above, in map units.
 double MinAngleDegrees(const Lattice& L, P2 a, P2 b, P2 c);

@@ -5,8 +5,11 @@
 #include "quake2/Q2Limits.h"
 #include "image/BmpReader.h"
 #include "image/FileError.h"
+#include "image/HeightMapFile.h"
 #include "image/LoadChecks.h"
+#include "quake2/SealedMap.h"
 #include "terrain/ImageTerrain.h"
+#include "terrain/Simplify.h"
 
 #include <gtest/gtest.h>
 
@@ -458,6 +461,31 @@ TEST(Q2Limits, LineNamesThePlaneTableAfterTheSides) {
     const std::string sides = std::to_string(counter.BrushSides()) + " brush sides > 65536; ";
     EXPECT_EQ(line, "Quake 2 limits: over (70000 brushes > 8192; " + sides +
                         "at least 65538 planes > 65536; x reaches -8928; y reaches 8032)");
+}
+
+TEST(Q2Limits, RoughGroundSimplifiedSparesPlanes) {
+    // Survey-like ground sealed at 8 units a cell, where plain greedy
+    // insertion and removal fitted the stock limits from a max error of 27
+    // only, the planes running out first: the heights and the edges along
+    // the axes of the removal pass make it fit at 18.
+    FileByteSource source(Sample("rough.pgm").string());
+    const LoadOutcome loaded = LoadHeightMap(source);
+    ASSERT_TRUE(loaded.image.has_value());
+    ExportOptions options;
+    options.xSize = options.ySize = 8;
+    options.hFactor = 4;
+    std::vector<std::uint8_t> pixels;
+    const TerrainInput in = MakeTerrainInput(*loaded.image, options, pixels);
+    const SealedMap sealed = MakeSealedMap(in, ColourMethod::Crayscale);
+    SimplifyOptions simplify;
+    simplify.maxError = 18;
+    Q2LimitsCounter limits;
+    const TerrainPrismsSummary summary =
+        ForEachTerrainPrism(in, AppSettings{}, options.style, simplify,
+                            [&](const TerrainPrism& prism) { limits.Add(Centred(prism, sealed)); });
+    AddSkyBrushes(limits, sealed);
+    EXPECT_LE(summary.errorReached, 18);
+    EXPECT_TRUE(limits.Within()) << limits.Line();
 }
 
 TEST(Q2Limits, BoundsComeFromTheBrushesNotTheHeader) {

@@ -349,6 +349,7 @@ TEST(SealedMap, SimplifiedTerrainIsSealedToo) {
     const MapPoint origin = ParsePoint(parsed[1].Key("origin"));
     EXPECT_EQ(origin.z, s.playerStart.z + terrain.errorReached);
     // No simplified top under the player's box reaches its feet.
+    int checked = 0;
     for (std::size_t n = 0; n < terrain.prisms.size(); ++n) {
         const auto& top = parsed[0].brushes[n][0].points;
         std::int64_t x0 = top[0].x, x1 = top[0].x, y0 = top[0].y, y1 = top[0].y;
@@ -371,13 +372,27 @@ TEST(SealedMap, SimplifiedTerrainIsSealedToo) {
                      static_cast<double>(normal.y) *
                          static_cast<double>(origin.y + dy - top[1].y)) /
                         static_cast<double>(normal.z);
-                // Only where the box corner lies over this triangle's span.
+                // Only where the box corner lies over this triangle.
                 if (origin.x + dx < x0 || origin.x + dx > x1 || origin.y + dy < y0 ||
                     origin.y + dy > y1)
                     continue;
+                const MapPoint corner{origin.x + dx, origin.y + dy, 0};
+                int left = 0, right = 0;
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const MapPoint& p = top[k];
+                    const MapPoint& q = top[(k + 1) % 3];
+                    const std::int64_t side =
+                        (q.x - p.x) * (corner.y - p.y) - (q.y - p.y) * (corner.x - p.x);
+                    left += side > 0;
+                    right += side < 0;
+                }
+                if (left > 0 && right > 0)
+                    continue;
+                ++checked;
                 EXPECT_LE(z, static_cast<double>(origin.z - 24) + 1e-9);
             }
     }
+    EXPECT_GE(checked, 4); // every corner of the box is over some triangle
 }
 
 TEST(SealedMap, BoxFacesFollowTheFaceConventionOfTheTerrain) {

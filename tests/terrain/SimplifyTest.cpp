@@ -140,12 +140,23 @@ void ExpectSound(const TerrainInput& in, const AppSettings& settings, SplitStyle
         }
     }
 
-    // Every corner on the surface within the error; no needles; prisms write
-    // with their own heights.
+    // Every corner on the surface within the error; no needles. The surface
+    // stands at the corners' own heights unless the removal ran (the error
+    // set), which may stand it elsewhere within the error, in whole units
+    // between the lowest and the highest corner.
+    const auto [lowest, highest] =
+        std::minmax_element(height.begin(), height.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; });
     double worst = 0;
     for (const auto& t : tris) {
-        for (std::size_t k = 0; k < 3; ++k)
-            ASSERT_EQ(t.z[k], height.at(t.p[k]));
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (!options.maxError) {
+                ASSERT_EQ(t.z[k], height.at(t.p[k]));
+            } else {
+                ASSERT_GE(t.z[k], lowest->second);
+                ASSERT_LE(t.z[k], highest->second);
+            }
+        }
         const double d = static_cast<double>(Cross(t.p[0], t.p[1], t.p[2]));
         const std::int64_t u0 = std::min({t.p[0].u, t.p[1].u, t.p[2].u});
         const std::int64_t u1 = std::max({t.p[0].u, t.p[1].u, t.p[2].u});
