@@ -1,5 +1,6 @@
 #include "platform/CSettingsStore.h"
 
+#include <QDir>
 #include <QMetaType>
 #include <QSettings>
 #include <QVariant>
@@ -81,7 +82,8 @@ bool CSettingsStore::Flush() {
 }
 
 std::string CSettingsStore::Location() const {
-    return m_pSettings->fileName().toStdString();
+    // As the user's system writes it: C:\Users\..., or the registry key.
+    return QDir::toNativeSeparators(m_pSettings->fileName()).toStdString();
 }
 
 } // namespace hw

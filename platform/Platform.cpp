@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -131,6 +132,14 @@ MessageResult AfxMessageBox(QWidget* parent, const QString& text, MessageIcon ic
     if (icon == MessageIcon::None)
         icon = MessageIcon::Exclamation;
     return MessageBoxes().Show(parent, text, icon, buttons);
+}
+
+std::string CoreFileName(const QString& name) {
+#ifdef _WIN32
+    return name.toStdString();
+#else
+    return QFile::encodeName(name).toStdString();
+#endif
 }
 
 } // namespace hw

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 class QWidget;
 
 namespace hw {
@@ -63,6 +65,10 @@ void SetDesktop(IDesktop* desktop);
 MessageResult AfxMessageBox(QWidget* parent, const QString& text,
                             MessageIcon icon = MessageIcon::None,
                             MessageButtons buttons = MessageButtons::Ok);
+
+// A file name as the core takes it (image/SystemPath.h): UTF-8 on Windows,
+// which hands it to the system as UTF-16; the system's own bytes elsewhere.
+std::string CoreFileName(const QString& name);
 
 // Keeps the wait cursor for a scope.
 class CWaitCursor {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace hw {
@@ -24,6 +25,7 @@ bool IsFieldCode(QChar c) {
     return IsTargetCode(c) || QStringView(u"dDnNickvm").contains(c);
 }
 
+#ifndef _WIN32
 // Reads a whole small text file; empty when it cannot be read.
 QString ReadText(const QString& path) {
     QFile file(path);
@@ -31,6 +33,7 @@ QString ReadText(const QString& path) {
         return {};
     return QString::fromUtf8(file.readAll());
 }
+#endif
 
 // Calls back with (group, key, value) for each entry line of a desktop-style
 // key file. Comments and blank lines are skipped.
@@ -87,6 +90,7 @@ QString UnescapeKeyFileValue(const QString& value) {
     return out;
 }
 
+#ifndef _WIN32
 // The desktop entries registered for web pages, best first.
 QStringList HtmlHandlerCandidates() {
     const QString mimeType = QStringLiteral("text/html");
@@ -127,11 +131,29 @@ QStringList HtmlHandlerCandidates() {
     ids.removeDuplicates();
     return ids;
 }
+#endif
+
+#ifdef _WIN32
+// The default value of a key below HKEY_CLASSES_ROOT, or empty.
+QString ClassesRootDefault(const QString& subkey) {
+    const QSettings key(QStringLiteral("HKEY_CLASSES_ROOT\\") + subkey, QSettings::NativeFormat);
+    return key.value(QStringLiteral("Default")).toString();
+}
+#endif
 
 class CDesktopShell final : public IShell {
   public:
     bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 
+#ifdef _WIN32
+    // The open command of the class that .htm files belong to.
+    QString HtmlHandlerCommand() override {
+        const QString fileClass = ClassesRootDefault(QStringLiteral(".htm"));
+        if (fileClass.isEmpty())
+            return {};
+        return ClassesRootDefault(fileClass + QStringLiteral("\\shell\\open\\command"));
+    }
+#else
     QString HtmlHandlerCommand() override {
         const QStringList dirs =
             QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
@@ -145,10 +167,13 @@ class CDesktopShell final : public IShell {
         }
         return {};
     }
+#endif
 
     int StartProgram(const QString& program, const QStringList& arguments) override {
         QString path = program;
-        if (!program.contains(u'/')) {
+        // A bare name is looked for on the PATH, one with a folder taken as it is.
+        if (!program.contains(u'/') && !QDir::isAbsolutePath(program) &&
+            !(QDir::separator() == u'\\' && program.contains(u'\\'))) {
             path = QStandardPaths::findExecutable(program);
             if (path.isEmpty())
                 return kOpenFileNotFound;

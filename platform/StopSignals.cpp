@@ -7,7 +7,10 @@
 #include <atomic>
 #include <csignal>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <QGuiApplication>
+#include <QSessionManager>
+#else
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -59,7 +62,17 @@ void InstallStopSignals() {
 }
 
 void ListenForStopSignals() {
-#ifndef _WIN32
+#ifdef _WIN32
+    // Windows asks every program before the session ends (logging off, shutting
+    // down); the answer comes back at once, and the stop follows as after a
+    // termination signal, before the session's end is told.
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application)
+        return;
+    QObject::connect(
+        application, &QGuiApplication::commitDataRequest, application,
+        [](QSessionManager&) { RequestStop(SIGTERM); }, Qt::DirectConnection);
+#else
     if (g_wakeFds[0] >= 0)
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_wakeFds) != 0)

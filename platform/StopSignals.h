@@ -1,9 +1,10 @@
 #pragma once
 // The desktop program's answer to SIGTERM, SIGINT and SIGHUP (a logout, a
-// kill, Ctrl-C in the terminal it was started from): an export in progress
-// is cancelled (the old map kept, the temporary file gone), the event loops
-// end, the settings are saved as after any run, and the program exits with
-// 128 + the signal's number, as the command line does.
+// kill, Ctrl-C in the terminal it was started from), and on Windows to the
+// end of the session (logging off, shutting down), taken as SIGTERM: an
+// export in progress is cancelled (the old map kept, the temporary file
+// gone), the event loops end, the settings are saved as after any run, and
+// the program exits with 128 + the signal's number, as the command line does.
 
 namespace hw {
 

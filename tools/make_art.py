@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's pictures: the About box picture (resources/about.bmp,
 64 x 41 pixels, 24 bits), the program icon (resources/icon.png, 256 x 256
-with transparency), and the diagrams of the help page (help/*.svg).
+with transparency, and the same picture as resources/icon.ico for the Windows
+program's file), and the diagrams of the help page (help/*.svg).
 
 Both show what the program makes: a terrain of triangular prisms, the cells
 split into two triangles in the checkerboard of the "X style". The terrain is
@@ -329,6 +330,17 @@ def svg_grid(width=9, height=7, g=4, px=22, pad=16):
     return "\n".join(out) + "\n"
 
 
+def write_ico(path, png_path):
+    """An icon file holding one 256 x 256 PNG, as Windows has read them since
+    Vista: the icon directory, its one entry (0 stands for 256), the PNG."""
+    with open(png_path, "rb") as f:
+        png = f.read()
+    header = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", 0, 0, 0, 0, 1, 32, len(png), 6 + 16)
+    with open(path, "wb") as f:
+        f.write(header + entry + png)
+
+
 def write_text(path, text):
     with open(path, "w", newline="\n") as f:
         f.write(text)
@@ -340,6 +352,7 @@ def main():
     write_bmp24(os.path.join(res, "about.bmp"), w, h, px)
     w, h, px = icon()
     write_png(os.path.join(res, "icon.png"), w, h, px)
+    write_ico(os.path.join(res, "icon.ico"), os.path.join(res, "icon.png"))
 
     help_dir = os.path.join(ROOT, "help")
     write_text(os.path.join(help_dir, "style-backslash.svg"), svg_style(lambda i, j: "\\"))

@@ -11,7 +11,10 @@ for p in "${packages[@]}"; do
 done
 # The Windows cross build and its test run under Wine: installed when they
 # can be; tools/test.sh leaves that run out, and says so, when they are not.
-windows=(g++-mingw-w64-x86-64-posix wine64)
+# Qt for Windows is built from Debian's source (dpkg-dev unpacks it), libspng
+# with zlib for Windows; a sans font for the dialog under Wine; unzip for the
+# zip's test.
+windows=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev libz-mingw-w64-dev fonts-wine unzip)
 windows_missing=()
 for p in "${windows[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || windows_missing+=("$p")

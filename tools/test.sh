@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: a normal build, the Windows build of the
-# core and the command line under Wine, one with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the tests of the libraries that run
+# Sets up, builds and runs every test: a normal build, the Windows build (the
+# core, the command line and the dialog) under Wine, one with AddressSanitizer
+# and UndefinedBehaviorSanitizer, then the tests of the libraries that run
 # threads with ThreadSanitizer, then a bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,21 +22,44 @@ ctest --test-dir build --output-on-failure -j "$jobs" | tee "$logs/plain.txt"
 # .clang-tidy findings (tools/format.sh applies both).
 tools/format.sh --check
 
-# The Windows build (mingw-w64): the core, hillwright-cli.exe and their tests,
-# run under Wine, with the .exe's maps compared byte for byte with the ones
-# the build above writes. Only these; the dialog needs Qt for Windows.
+# The Windows build (mingw-w64): the core, hillwright-cli.exe, the dialog and
+# their tests, run under Wine, with the .exe's maps and those of the dialog's
+# "Done" compared byte for byte with the ones the build above writes. The dialog needs Qt
+# for Windows, which tools/windows-qt.sh builds once into a cache outside the
+# clone (some 15 minutes on 8 cores). A machine of fewer than 4 cores does not
+# build it here: that would not fit the time the tests have; the Windows run
+# then goes without the dialog, and says so.
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-  cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_WERROR=ON -DHW_NATIVE_CLI="$PWD/build/cli/hillwright-cli"
+  win_ui=(-DHW_BUILD_UI=OFF -DHW_WITH_PNG=OFF)
+  qt_build=()
+  if [ "$jobs" -lt 4 ]; then qt_build=(--cached-only); fi
+  if win_qt=$(tools/windows-qt.sh "${qt_build[@]}"); then
+    win_ui=(-DCMAKE_PREFIX_PATH="$win_qt" -DHW_BUILD_UI=ON -DHW_WITH_PNG=ON)
+  else
+    echo "Windows dialog: SKIPPED, no Qt for Windows (tools/windows-qt.sh builds it)"
+    win_qt=""
+  fi
+  # A build folder made with another Qt (or none) keeps what it found there.
+  fresh=()
+  if [ -f build-win/CMakeCache.txt ] &&
+     [ "$(sed -n 's/^CMAKE_PREFIX_PATH:[A-Z]*=//p' build-win/CMakeCache.txt)" != "$win_qt" ]; then
+    fresh=(--fresh)
+  fi
+  cmake "${fresh[@]}" -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_WERROR=ON -DHW_NATIVE_CLI="$PWD/build/cli/hillwright-cli" \
+    "${win_ui[@]}"
   cmake --build build-win -j "$jobs"
   if [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null; then
     # Wine sets up the build's prefix at its first start, so that comes first.
     # A program that Wine fails to start (it ends at once, with no output) is
     # run again by wine-run.sh itself; a test that fails with output fails.
     build-win/wine-run.sh wineboot -i >/dev/null 2>&1 || true
+    if [ -x build-win/wine-display-run.sh ]; then
+      build-win/wine-display-run.sh wineboot -i >/dev/null 2>&1 || true
+    fi
     ctest --test-dir build-win --output-on-failure -j "$jobs" | tee "$logs/windows.txt"
   else
-    echo "Windows tests: SKIPPED, wine64 is not installed (the .exe was built, not run)"
+    echo "Windows tests: SKIPPED, wine64 is not installed (the .exe files were built, not run)"
   fi
 else
   echo "Windows build: SKIPPED, g++-mingw-w64-x86-64-posix is not installed"
@@ -65,7 +88,8 @@ if [ -x tools/fuzz.sh ]; then tools/fuzz.sh; fi
 
 # One closing line over the test runs (ctest's own lines are above).
 total=0; failed=0
-for f in "$logs"/plain.txt "$logs"/windows.txt "$logs"/asan.txt "$logs"/tsan-*.txt; do
+for f in "$logs"/plain.txt "$logs"/windows.txt "$logs"/windows-zip.txt "$logs"/asan.txt \
+         "$logs"/tsan-*.txt; do
   [ -f "$f" ] || continue
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$f" | tail -n 1)
   n=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")

@@ -17,6 +17,9 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
+// Qt's OpenGL headers include <windows.h> on Windows.
+#include "platform/NoWindowsMacros.h"
+
 #include <memory>
 
 namespace hw {

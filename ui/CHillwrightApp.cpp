@@ -1,6 +1,7 @@
 #include "ui/CHillwrightApp.h"
 
 #include "platform/CSettingsStore.h"
+#include "platform/Platform.h"
 #include "ui/CHillwrightDlg.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,22 @@
 namespace hw {
 
 CHillwrightApp theApp;
+
+namespace {
+
+// What the user must learn as the program ends: on standard error, or, on
+// Windows, whose window programs have no console to write it to, in a box.
+void ReportAtEnd(const std::string& sentence) {
+#ifdef _WIN32
+    QString text = QString::fromStdString(sentence);
+    text[0] = text[0].toUpper();
+    AfxMessageBox(nullptr, text, MessageIcon::Exclamation);
+#else
+    std::fprintf(stderr, "Hillwright: %s\n", sentence.c_str());
+#endif
+}
+
+} // namespace
 
 CHillwrightApp::CHillwrightApp() = default;
 CHillwrightApp::~CHillwrightApp() = default;
@@ -31,15 +48,15 @@ bool CHillwrightApp::InitInstance(ISettingsStore& store) {
         // The dialog could not be built: nothing to show, but the settings
         // read at start are still written back, as after any run.
         m_pMainWnd = nullptr;
-        std::fprintf(stderr, "Hillwright: the dialog cannot be shown: %s\n", e.what());
+        ReportAtEnd(std::string("the dialog cannot be shown: ") + e.what());
     }
     // Whichever way the dialog ended, what the "Textures" page published is kept.
     SaveSettings(store, m_settings);
     if (!store.Flush()) {
         // Nobody else would ever know that the options were lost.
         const std::string where = store.Location();
-        std::fprintf(stderr, "Hillwright: the settings could not be saved%s%s.\n",
-                     where.empty() ? "" : " to ", where.c_str());
+        ReportAtEnd("the settings could not be saved" + (where.empty() ? "" : " to " + where) +
+                    ".");
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "ui/CHillwrightDlg.h"
 
 #include "image/HeightMapFile.h"
+#include "image/SystemPath.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
 #include "platform/Progress.h"
@@ -28,7 +29,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -375,8 +375,8 @@ void CHillwrightDlg::OnLoadBitmap() {
     {
         // From the open file's reading to the adoption of what it gave.
         std::optional<CWaitCursor> wait;
-        load = LoadHeightMapFile(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                                 path.toStdString(), [&wait] { wait.emplace(); });
+        load = LoadHeightMapFile(PathFromUtf8(CoreFileName(path)), path.toStdString(),
+                                 [&wait] { wait.emplace(); });
         if (load.status == HeightMapLoadStatus::Checked) {
             // The new block takes the old one's place, whatever the checks find.
             ReleaseImage();
@@ -470,8 +470,8 @@ void CHillwrightDlg::OnDone() {
     clock.start();
     try {
         const CWaitCursor wait;
-        result = RunExport(QFile::encodeName(name).toStdString(), m_pImage.get(), m_pPalette.get(),
-                           options, m_settings, callbacks);
+        result = RunExport(CoreFileName(name), m_pImage.get(), m_pPalette.get(), options,
+                           m_settings, callbacks);
         progress.reset();
     } catch (const std::bad_alloc&) {
         progress.reset();

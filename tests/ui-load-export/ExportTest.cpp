@@ -12,6 +12,7 @@
 #include "ui/Resource.h"
 
 #include <csignal>
+#include <cstdlib>
 
 #include <QCheckBox>
 #include <QLocale>
@@ -494,6 +495,11 @@ TEST_P(SameAsCliTest, TheDialogsMapIsTheCommandLinesByteForByte) {
     const std::string fromDialog = Slurp(dir / "dialog.map");
     EXPECT_GT(fromDialog.size(), 1000u);
     EXPECT_TRUE(fromDialog == Slurp(dir / "cli.map")) << "the two maps differ";
+    // The Windows build compares the dialog's maps with the Linux build's
+    // (tests/windows): both keep theirs there.
+    if (const char* keep = std::getenv("HW_KEEP_DIALOG_MAPS"))
+        fs::copy_file(dir / "dialog.map", fs::path(keep) / (std::string(p.cliStyle) + ".map"),
+                      fs::copy_options::overwrite_existing);
 }
 
 INSTANTIATE_TEST_SUITE_P(

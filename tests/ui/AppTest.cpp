@@ -12,6 +12,7 @@
 #include "ui/Resource.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -243,8 +244,8 @@ TEST(App, TheProgramsOwnStartUpUsesThePellmoorStore) {
 
 } // namespace
 
-// Settings that cannot be written are lost: the program says so, once, on
-// standard error as it ends.
+// Settings that cannot be written are lost: the program says so, once, as it
+// ends: on standard error, or in a box on Windows, where it has no console.
 TEST(App, SettingsThatCannotBeSavedAreReportedOnce) {
     QTemporaryDir dir;
     // A folder where a file stands: nothing can be created below it, even by root.
@@ -266,7 +267,16 @@ TEST(App, SettingsThatCannotBeSavedAreReportedOnce) {
         app.InitInstance(store);
     }
     const std::string err = testing::internal::GetCapturedStderr();
+#ifdef _WIN32
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("The settings could not be saved to %1.")
+                                          .arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(messages.shown[0].icon, hw::MessageIcon::Exclamation);
+#else
     const std::string expected =
         "Hillwright: the settings could not be saved to " + path.toStdString() + ".\n";
     EXPECT_EQ(err, expected);
+    EXPECT_TRUE(messages.shown.empty());
+#endif
 }

@@ -19,6 +19,13 @@ for f in bmpsuite/g/pal8.bmp bmpsuite/g/pal8w125.bmp bmpsuite/g/pal8topdown.bmp 
          bmpsuite/g/pal8gs.bmp bmpsuite/g/pal8os2.bmp bmpsuite/g/pal8rle.bmp pillow/hopper.bmp; do
   if [ -f "$corpus/bmp/$f" ]; then images+=("$corpus/bmp/$f"); fi
 done
+# PNG height maps, when the Windows build reads them too: 16-bit grey, and
+# interlaced with a palette.
+if [ "${HW_COMPARE_PNG:-0}" = 1 ]; then
+  for f in basn0g16.png ibasn3p08.png; do
+    if [ -f "$corpus/png/pngsuite/$f" ]; then images+=("$corpus/png/pngsuite/$f"); fi
+  done
+fi
 # Binary greymaps, 8 and 16 bits a sample (big-endian), written here.
 make_pgm() { # FILE WIDTH HEIGHT MAXVAL
   local file=$1 w=$2 h=$3 max=$4 x y v bytes=""
