@@ -24,7 +24,8 @@ tools/format.sh --check
 
 # The Windows build (mingw-w64): the core, hillwright-cli.exe, the dialog and
 # their tests, run under Wine, with the .exe's maps and those of the dialog's
-# "Done" compared byte for byte with the ones the build above writes. The dialog needs Qt
+# "Done" compared byte for byte with the ones the build above writes; then
+# hillwright-windows-x64.zip, tried as a user unpacks it. The dialog needs Qt
 # for Windows, which tools/windows-qt.sh builds once into a cache outside the
 # clone (some 15 minutes on 8 cores). A machine of fewer than 4 cores does not
 # build it here: that would not fit the time the tests have; the Windows run
@@ -58,6 +59,12 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
       build-win/wine-display-run.sh wineboot -i >/dev/null 2>&1 || true
     fi
     ctest --test-dir build-win --output-on-failure -j "$jobs" | tee "$logs/windows.txt"
+    if [ -n "$win_qt" ]; then
+      cmake --build build-win --target package >/dev/null
+      ls -l build-win/hillwright-windows-x64.zip
+      tests/windows/zip-test.sh build-win/hillwright-windows-x64.zip build/cli/hillwright-cli \
+        build-win "$win_qt" | tee "$logs/windows-zip.txt"
+    fi
   else
     echo "Windows tests: SKIPPED, wine64 is not installed (the .exe files were built, not run)"
   fi
