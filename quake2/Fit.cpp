@@ -19,17 +19,22 @@ namespace hw {
 namespace {
 
 // A try's refinement may run to this many times the brushes allowed before
-// it is taken as not fitting without being finished and counted. The last
-// pass removes far fewer than half the corners, so such a map is never one
-// that fits; the one error the answer rests on (one unit finer than the
-// answer) is always tried in full all the same.
+// it is taken as not fitting without being finished and counted: a map that
+// far past them rarely comes back within them in the last pass. Where one
+// does, the search finds out (the one error the answer rests on, one unit
+// finer than the answer, is always tried in full) and tries again with more
+// room.
 constexpr std::uint64_t kCapFactor = 2;
 constexpr std::uint64_t kMinCap = 256;
 constexpr unsigned kRoundWidth = 8;
 // Once a map fits, the brushes it takes of each count tell how many the
-// fitted map will have; the refinement before the last pass makes up to
-// about twice as many.
-constexpr std::uint64_t kExpectedFactor = 3;
+// fitted map will have; the refinement before the last pass makes about
+// three times as many on rough ground.
+constexpr std::uint64_t kExpectedFactor = 4;
+// A second try for the slope has at least this part of the first's share,
+// and without one the counts are taken to fall by this power of the error.
+constexpr double kFairShare = 30;
+constexpr double kTypicalSlope = -2.2;
 // The first round's look at the counts stops at this share of the cap.
 constexpr std::uint64_t kProbeShare = 8;
 // Where the cap turned out to stop a map that fits, the tries get this many
@@ -283,23 +288,24 @@ std::optional<double> Fitter::Predict(std::int64_t lo, std::uint32_t hi) const {
         atLo && *atLo > *atHi) {
         other = std::pair{static_cast<double>(lo), *atLo};
     } else {
-        // Two tries close together give a slope of little worth: the
-        // nearest a quarter further out, else the furthest.
+        // Two tries close together give a slope of little worth, and a map
+        // near its coarsest (a few brushes, whatever the error) none: the
+        // nearest a tenth further out that still has a fair share.
         for (auto it = m_tries.upper_bound(hi); it != m_tries.end(); ++it) {
             const std::optional<double> share = Share(it->second);
-            if (share && *share > 0 && *share < *atHi) {
+            if (share && *share > 0 && *share < *atHi && *share * kFairShare >= *atHi &&
+                10 * std::uint64_t{it->first} >= 11 * std::uint64_t{hi}) {
                 other = std::pair{static_cast<double>(it->first), *share};
-                if (4 * it->first >= 5 * std::uint64_t{hi}) {
-                    break;
-                }
+                break;
             }
         }
     }
-    if (!other) {
-        return std::nullopt;
+    // Without a second try, the counts of simplified terrain fall about as
+    // the square of the error.
+    double slope = kTypicalSlope;
+    if (other) {
+        slope = std::log(other->second / *atHi) / std::log(other->first / static_cast<double>(hi));
     }
-    const double slope =
-        std::log(other->second / *atHi) / std::log(other->first / static_cast<double>(hi));
     if (!(slope < 0)) {
         return std::nullopt;
     }
@@ -317,7 +323,7 @@ std::vector<std::uint32_t> Fitter::Around(std::int64_t lo, std::uint32_t hi) con
     }
     std::vector<std::uint32_t> errors = Between(lo, hi, m_width / 2);
     const auto centre = static_cast<std::int64_t>(
-        std::clamp(std::ceil(*guess), static_cast<double>(lo + 1), static_cast<double>(hi) - 1));
+        std::clamp(std::round(*guess), static_cast<double>(lo + 1), static_cast<double>(hi) - 1));
     const auto add = [&](std::int64_t e) {
         if (e > lo && e < std::int64_t{hi} &&
             std::find(errors.begin(), errors.end(), static_cast<std::uint32_t>(e)) ==
@@ -325,11 +331,13 @@ std::vector<std::uint32_t> Fitter::Around(std::int64_t lo, std::uint32_t hi) con
             errors.push_back(static_cast<std::uint32_t>(e));
         }
     };
+    // The guess, then around it, two below for one above: the error one unit
+    // finer than the answer is the one to find.
     add(centre);
     for (std::int64_t d = 1; errors.size() < m_width && d < std::int64_t{hi}; ++d) {
         add(centre - d);
-        if (errors.size() < m_width) {
-            add(centre + d);
+        if (errors.size() < m_width && d % 2 == 1) {
+            add(centre + (d + 1) / 2);
         }
     }
     std::sort(errors.begin(), errors.end());

@@ -2,6 +2,7 @@
 
 #include "quake2/PlaneArithmetic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -95,6 +96,16 @@ bool Q2PlaneTable::Add(const Q2Plane& plane) {
     if (m_heads.empty()) {
         m_bucketBits = BucketBitsFor(m_limit);
         m_heads.assign(std::size_t{1} << m_bucketBits, kNone);
+    }
+    // The table grows by doubling, but never past its limit and the two
+    // entries that pass it: a larger table's memory stays at its limit's
+    // worth instead of twice that.
+    if (m_entries.size() + 2 > m_entries.capacity()) {
+        const std::size_t most = static_cast<std::size_t>(m_limit) + 2;
+        const std::size_t doubled = std::max<std::size_t>(2 * m_entries.capacity(), 1024);
+        const std::size_t capacity = doubled >= m_limit ? most : doubled;
+        m_entries.reserve(capacity);
+        m_next.reserve(capacity);
     }
     const auto entry = static_cast<std::uint32_t>(m_entries.size());
     m_entries.push_back(snapped);

@@ -200,6 +200,27 @@ int main(int argc, char** argv) {
             hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SEAL, false);
             hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, false);
             Tabs(dlg)->SelectPage(0);
+            // Simplified to a max error of 2 with cells of 16 units, written.
+            const hw::CStylePage::StyleOptions before = dlg.StylePage()->Options();
+            hw::CStylePage::StyleOptions simplified = before;
+            simplified.xSize = simplified.ySize = 16;
+            simplified.simplify = true;
+            simplified.fit = false;
+            simplified.maxError = 2;
+            simplified.maxBrushes = 8000;
+            dlg.StylePage()->SetOptions(simplified);
+            Tabs(dlg)->SelectPage(1);
+            Tabs(dlg)->SelectPage(0);
+            WaitForLimits(dlg);
+            QDir::setCurrent(out.path());
+            hw::GetDlgItemAs<QPushButton>(&dlg, hw::IDOK)->click();
+            QDir::setCurrent(previous);
+            WaitForLimits(dlg);
+            if (!Save(dlg, folder, "dialog-simplified-export.png"))
+                return 1;
+            dlg.StylePage()->SetOptions(before);
+            Tabs(dlg)->SelectPage(1);
+            Tabs(dlg)->SelectPage(0);
         }
         HoverTab(dlg, 2);
         if (!Save(dlg, folder, "dialog-hover.png"))
