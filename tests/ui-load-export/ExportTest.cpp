@@ -724,6 +724,17 @@ TEST_F(ExportTest, TheHeightMapIsNeverTheOutput) {
     ExpectOnlyInFolder({"link.map"});
 }
 
+// Runs the command line with these options on samples/hills.bmp, writing out.
+void WriteWithCommandLine(std::vector<std::string> args, const fs::path& out) {
+    args.insert(args.begin(), "hillwright-cli");
+    args.insert(args.end(), {"-o", out.string(), SamplePath("hills.bmp").string()});
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    std::ostringstream output, err;
+    ASSERT_EQ(hw::RunCli(static_cast<int>(argv.size()), argv.data(), output, err), 0) << err.str();
+}
+
 TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice) {
     LoadFile(SamplePath("hills.bmp"));
     ASSERT_NE(dlg->Image(), nullptr);
@@ -766,15 +777,8 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
 
     // The same map as the command line writes, and the figures are its own.
     const std::string map = Slurp(dir / "simple.map");
-    std::ostringstream out, err;
     const fs::path cli = dir / "cli.map";
-    std::vector<std::string> args = {
-        "hillwright-cli", "--max-error", "2",          "--max-brushes",
-        "8000",           "-o",          cli.string(), SamplePath("hills.bmp").string()};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    ASSERT_EQ(hw::RunCli(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
+    WriteWithCommandLine({"--max-error", "2", "--max-brushes", "8000"}, cli);
     EXPECT_EQ(map, Slurp(cli));
     const std::size_t line = map.find("// Simplified terrain: max error 2, ");
     ASSERT_NE(line, std::string::npos);
@@ -834,15 +838,8 @@ TEST_F(ExportTest, TheFitOnTheStylePageWritesTheFittedMap) {
     boxes.shown.clear();
     Done();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
-    std::ostringstream out, err;
     const fs::path cli = dir / "cli.map";
-    std::vector<std::string> args = {
-        "hillwright-cli", "--fit", "--reserve",  "40",
-        "--seal",         "-o",    cli.string(), SamplePath("hills.bmp").string()};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    ASSERT_EQ(hw::RunCli(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
+    WriteWithCommandLine({"--fit", "--reserve", "40", "--seal"}, cli);
     EXPECT_EQ(Slurp(dir / "fit.map"), Slurp(cli));
     dlg.reset();
     EXPECT_EQ(settings.SimplifyFit, 1);

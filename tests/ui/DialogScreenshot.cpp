@@ -189,17 +189,17 @@ int main(int argc, char** argv) {
             if (!Save(dlg, folder, "dialog-limits.png"))
                 return 1;
             // Sealed and fitted to the stock game, a quarter kept free.
-            Tabs(dlg)->SelectPage(1);
-            hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SEAL, true);
-            hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, true);
-            Tabs(dlg)->SelectPage(0);
+            const auto sealAndFit = [&](bool on) {
+                Tabs(dlg)->SelectPage(1);
+                hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SEAL, on);
+                hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, on);
+                Tabs(dlg)->SelectPage(0);
+            };
+            sealAndFit(true);
             WaitForLimits(dlg);
             if (!Save(dlg, folder, "dialog-fit.png"))
                 return 1;
-            Tabs(dlg)->SelectPage(1);
-            hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SEAL, false);
-            hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, false);
-            Tabs(dlg)->SelectPage(0);
+            sealAndFit(false);
             // Simplified to a max error of 2 with cells of 16 units, written.
             const hw::CStylePage::StyleOptions before = dlg.StylePage()->Options();
             hw::CStylePage::StyleOptions simplified = before;
