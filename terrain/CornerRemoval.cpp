@@ -11,7 +11,7 @@ namespace {
 
 // Rounds of heights, moves and removals after the first removal; each
 // gains less than the one before, and a round that moves nothing ends them.
-constexpr int kRounds = 4;
+constexpr int kRounds = 2;
 // What an edge is worth to the compiler's plane table, as the moves weigh it: one along an axis
 // gets its side plane from the lattice's lines and no bevels of its own from that side; one along a
 // diagonal shares its side plane with the edges on the same line only.
@@ -164,6 +164,40 @@ class Decimator {
         NarrowHeight(L, m_points[w], m_points[a], m_points[b], static_cast<double>(m_height[a]),
                      static_cast<double>(m_height[b]), m_limit, lo, hi);
     }
+    // The same for the one lattice corner q, in whichever of the new
+    // triangles (m_changes) it lies.
+    void NarrowAtCorner(P2 q, std::uint32_t w, double& lo, double& hi) const {
+        for (const auto& change : m_changes) {
+            std::size_t k = 0;
+            while (change.tri[k] != w) {
+                ++k;
+            }
+            const std::uint32_t a = change.tri[(k + 1) % 3];
+            const std::uint32_t b = change.tri[(k + 2) % 3];
+            const P2 pw = L.At(m_points[w]), pa = L.At(m_points[a]), pb = L.At(m_points[b]);
+            const std::int64_t ow = Orient(pa, pb, q), oa = Orient(pb, pw, q),
+                               ob = Orient(pw, pa, q);
+            if (ow < 0 || oa < 0 || ob < 0) {
+                continue;
+            }
+            const auto d = static_cast<double>(ow + oa + ob);
+            const double lw = static_cast<double>(ow) / d;
+            const double rest = (static_cast<double>(oa) * static_cast<double>(m_height[a]) +
+                                 static_cast<double>(ob) * static_cast<double>(m_height[b])) /
+                                d;
+            const double off = L.Z(L.IdOf(q.u, q.v)) - rest;
+            if (lw < 1e-9) {
+                if (std::fabs(off) > m_limit) {
+                    lo = 1;
+                    hi = 0;
+                }
+                return;
+            }
+            lo = std::max(lo, (off - m_limit) / lw);
+            hi = std::min(hi, (off + m_limit) / lw);
+            return;
+        }
+    }
     // The middle of [lo, hi] in whole units, when a whole unit is in it.
     static bool MiddleHeight(double lo, double hi, std::int64_t& height) {
         const double middle = std::round(0.5 * (lo + hi));
@@ -233,8 +267,14 @@ class Decimator {
             m_changes.push_back({t, tri, static_cast<std::uint8_t>(key)});
         }
         // The heights over w that hold the new triangles: w's own, or else one
-        // that holds w's other triangles too.
+        // that holds w's other triangles too. The corner under v first: it
+        // is the one most often out of reach, and the scans stop at the first
+        // corner that leaves no height.
         double lo = m_zLow, hi = m_zHigh;
+        NarrowAtCorner(L.At(m_points[v]), w, lo, hi);
+        if (lo > hi) {
+            return false;
+        }
         for (const auto& change : m_changes) {
             NarrowFor(change.tri, w, lo, hi);
             if (lo > hi) {

@@ -255,33 +255,39 @@ TriangleCheck MeasureOver(const Lattice& L, Id ia, Id ib, Id ic, double hA, doub
 void NarrowHeight(const Lattice& L, Id iw, Id ia, Id ib, double za, double zb, double limit,
                   double& lo, double& hi) {
     const P2 w = L.At(iw), a = L.At(ia), b = L.At(ib);
-    // The surface over corner q is lw zw + la za + lb zb with the barycentric
-    // weights of q, each linear along a row.
+    // The surface over corner q is lw zw + rest, with lw the barycentric
+    // weight of w and rest = la za + lb zb, both linear along a row.
     const double d = static_cast<double>(Orient(w, a, b));
     const double dlw = static_cast<double>(a.v - b.v) / d;
     const double dla = static_cast<double>(b.v - w.v) / d;
+    const double drest = dla * za - (dlw + dla) * zb;
     const std::int64_t* z = L.z.data();
     ForEachRow(w, a, b, [&](std::int64_t v, std::int64_t u0, std::int64_t u1) {
         if (lo > hi) {
             return;
         }
         double lw = static_cast<double>(Orient(a, b, P2{u0, v})) / d;
-        double la = static_cast<double>(Orient(b, w, P2{u0, v})) / d;
-        const std::int64_t row = v * L.nx;
-        for (std::int64_t u = u0; u <= u1; ++u, lw += dlw, la += dla) {
-            const double rest = la * za + (1.0 - lw - la) * zb;
-            const double zq = static_cast<double>(z[row + u]);
+        const double la = static_cast<double>(Orient(b, w, P2{u0, v})) / d;
+        double rest = la * za + (1.0 - lw - la) * zb;
+        const std::int64_t* row = z + v * L.nx;
+        for (std::int64_t u = u0; u <= u1; ++u, lw += dlw, rest += drest) {
+            const double off = static_cast<double>(row[u]) - rest;
             if (lw < 1e-9) {
                 // On the edge a-b: w's height does not move the surface there.
-                if (std::fabs(rest - zq) > limit) {
+                if (std::fabs(off) > limit) {
                     lo = 1;
                     hi = 0;
                     return;
                 }
                 continue;
             }
-            lo = std::max(lo, (zq - limit - rest) / lw);
-            hi = std::min(hi, (zq + limit - rest) / lw);
+            const double inverse = 1.0 / lw;
+            const double middle = off * inverse, reach = limit * inverse;
+            lo = std::max(lo, middle - reach);
+            hi = std::min(hi, middle + reach);
+            if (lo > hi) {
+                return;
+            }
         }
     });
 }
