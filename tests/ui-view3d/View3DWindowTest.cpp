@@ -196,7 +196,9 @@ TEST_F(View3DFixture, FollowsEveryOptionOnceItIsValid) {
         SCOPED_TRACE(step.name);
         step.change();
         Follow();
-        EXPECT_TRUE(step.seen());
+        // Some values reach the view only after the dialog's background count
+        // (the fit's error): wait for the step itself, not just for the view.
+        EXPECT_TRUE(QTest::qWaitFor(step.seen, hw::test::kWaitMs));
     }
     // A value that fails its check does not count: the view keeps the last
     // valid one, as the figures do.
