@@ -58,7 +58,7 @@ class Fitter {
            const FitOptions& options)
         : m_in(in), m_settings(settings), m_style(style), m_options(options),
           m_target(TargetOf(options.target)),
-          m_allowed(AllowedBounds(m_target, std::min(options.reserve, 100u))) {
+          m_allowed(FitBounds(m_target, std::min(options.reserve, 100u))) {
         if (IsOn(settings.SealInSkyBox)) {
             m_sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
         }
@@ -500,6 +500,14 @@ FitResult Fitter::Run(const ExportProgress& progress) {
 }
 
 } // namespace
+
+LimitBounds FitBounds(const LimitsTarget& target, unsigned reserve) {
+    LimitBounds bounds = AllowedBounds(target, reserve);
+    const auto margin = [](std::uint64_t limit) { return limit - limit / 200; };
+    bounds.brushSides = std::min(bounds.brushSides, margin(target.maxBrushSides));
+    bounds.planes = std::min(bounds.planes, margin(target.maxPlanes));
+    return bounds;
+}
 
 std::string JoinedWithAnd(const std::vector<std::string>& items) {
     std::string joined;

@@ -75,6 +75,13 @@ FitResult FitToTarget(const TerrainInput& in, const AppSettings& settings, Split
 // error 27: at least 49154 planes > 49152)".
 std::string FitLine(const FitResult& fit, const FitOptions& options);
 
+// What a fit may use of the target's counts: the allowance less the reserve,
+// and never more than 99.5 % of the brush sides and planes, whatever the
+// reserve. Those two are counted as the stock compiler counts them, within
+// 0.2 % of its own figures but not always above them: a map fitted to the
+// last entry of the plane table could still stop the compiler.
+LimitBounds FitBounds(const LimitsTarget& target, unsigned reserve);
+
 // "Quake 2 limits less 25%", or "Quake 2 limits" with nothing reserved.
 std::string AllowanceName(const LimitsTarget& target, unsigned reserve);
 // "a", "a and b", "a, b and c".

@@ -84,7 +84,7 @@ TEST(Fit, TheFittedMapFitsAndTheMapOneUnitFinerDoesNot) {
         ASSERT_FALSE(result.refused) << result.refusal;
         ASSERT_EQ(result.held, FitBound::Limits) << FitLine(result, fit);
         ASSERT_GT(result.error, 0u);
-        const LimitBounds allowed = AllowedBounds(TargetOf(c.target), c.reserve);
+        const LimitBounds allowed = FitBounds(TargetOf(c.target), c.reserve);
 
         // The map at the error found, counted afresh as it is written.
         SimplifyOptions at;

@@ -2,6 +2,7 @@
 // the limits counted for the larger format: its name, its bounds, its table.
 
 #include "quake2/Targets.h"
+#include "quake2/Fit.h"
 #include "quake2/Q2Limits.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,12 @@ TEST(Targets, TheReserveKeepsItsShareOfEachCountButNotOfTheWorld) {
     EXPECT_EQ(AllowedBounds(kQuake2Target, 90), (LimitBounds{819, 6553, 6553, 4096}));
     EXPECT_EQ(AllowedBounds(TargetOf(TargetId::Qbsp), 25),
               (LimitBounds{786432, 3145728, 786432, 32768}));
+    // The fit keeps half a percent of the sides and planes free whatever the
+    // reserve: their count may fall a little short of the compiler's.
+    EXPECT_EQ(FitBounds(kQuake2Target, 25), AllowedBounds(kQuake2Target, 25));
+    EXPECT_EQ(FitBounds(kQuake2Target, 0), (LimitBounds{8192, 65209, 65209, 4096}));
+    EXPECT_EQ(FitBounds(TargetOf(TargetId::Qbsp), 0),
+              (LimitBounds{1048576, 4173333, 1043334, 32768}));
 }
 
 // A flat cell prism, corners (0, 32), (0, 0), (-32, 0), moved by dx, dy.
