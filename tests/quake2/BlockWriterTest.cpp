@@ -6,6 +6,7 @@
 #include "quake2/MapText.h"
 #include "terrain/Simplify.h"
 #include "tests/quake2/MapTextTestUtil.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace hw {
 namespace {
@@ -338,6 +340,10 @@ class NumberedJob : public IBlockTextJob {
             std::atomic<int>& active;
             ~Leave() { --active; }
         } leave{m_active};
+        // Held until the blocks before it have reached the sink, a block is
+        // the one the writer waits for, however the threads are scheduled.
+        if (written != nullptr)
+            hw::test::WaitUntil([&] { return *written >= HeadBytes(k); });
         if (k % 4 == 1 || slow)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (k == failAt)
@@ -350,6 +356,15 @@ class NumberedJob : public IBlockTextJob {
         for (std::uint64_t n = 0; n < (k % 5) * 3000; ++n)
             text += "block " + std::to_string(k) + "\n";
         return text;
+    }
+    static std::size_t HeadBytes(std::uint64_t blocks) {
+        static const std::vector<std::size_t> bytes = [] {
+            std::vector<std::size_t> sums{0};
+            for (std::uint64_t k = 0; k < kBlocks; ++k)
+                sums.push_back(sums.back() + Text(k).size());
+            return sums;
+        }();
+        return bytes[static_cast<std::size_t>(blocks)];
     }
     static std::string Head(std::uint64_t blocks) {
         std::string text;
@@ -364,6 +379,8 @@ class NumberedJob : public IBlockTextJob {
 
     std::uint64_t failAt = kBlocks;
     bool slow = false;
+    // When set, the bytes the sink has been given so far.
+    const std::atomic<std::size_t>* written = nullptr;
 
   private:
     mutable std::atomic<int> m_active{0};
@@ -397,13 +414,21 @@ TEST(WriteBlocks, BlocksInOrderAndUnitsInOrder) {
 TEST(WriteBlocks, AWriterLeftWaitingGetsEveryWorker) {
     // Blocks slow to make keep the writer waiting: the workers held back at
     // first all join in, and no more than the blocks in flight are made at once.
+    struct CountingSink : ITextSink {
+        void Write(const char* data, std::size_t size) override {
+            text.Write(data, size);
+            bytes += size;
+        }
+        StringSink text;
+        std::atomic<std::size_t> bytes{0};
+    } sink;
     NumberedJob job;
     job.slow = true;
-    StringSink sink;
+    job.written = &sink.bytes;
     TextWriter out(sink);
     WriteBlocks(out, job, 16, {});
     out.Flush();
-    EXPECT_TRUE(sink.text == NumberedJob::Head(NumberedJob::kBlocks));
+    EXPECT_TRUE(sink.text.text == NumberedJob::Head(NumberedJob::kBlocks));
     EXPECT_EQ(job.MostActive(), static_cast<int>(kBlocksInFlight));
 }
 
