@@ -652,9 +652,14 @@ void CHillwrightDlg::ShowFigures() {
     // the worker that counts the limits line: they follow when it is done.
     // The extents are arithmetic and show at once.
     const bool counting = RecountLimits() && m_bCountingSimplified;
-    if (counting)
+    if (counting) {
+        // Until then the counts shown are not this map's: theirs, when they
+        // come, are no change (a map written meanwhile keeps its line).
+        for (const std::size_t i :
+             {CGeneralPage::kPolyhedrons, CGeneralPage::kFaces, CGeneralPage::kSurFaces})
+            m_shownFigures[i].clear();
         ShowFigureTexts(FigureTexts(figures), {CGeneralPage::kMaxMapSize});
-    else
+    } else
         ShowFigureTexts(FigureTexts(figures), {CGeneralPage::kPolyhedrons, CGeneralPage::kFaces,
                                                CGeneralPage::kMaxMapSize, CGeneralPage::kSurFaces});
 }
@@ -668,7 +673,7 @@ void CHillwrightDlg::ShowFigureTexts(const std::array<QString, 4>& texts,
                                      std::initializer_list<std::size_t> which) {
     bool changed = false;
     for (const std::size_t i : which) {
-        changed = changed || m_shownFigures[i] != texts[i];
+        changed = changed || (!m_shownFigures[i].isEmpty() && m_shownFigures[i] != texts[i]);
         m_shownFigures[i] = texts[i];
     }
     m_pGeneralPage->ShowFigures(texts, which);

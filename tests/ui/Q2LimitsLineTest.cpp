@@ -16,7 +16,9 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -249,6 +251,17 @@ void NoteThreadAndWaitAtTheGate() {
                           [] { return g_gateOpen; });
 }
 
+// The same gate for the first simplification after it is armed only (the
+// count that a change starts); the ones after it pass.
+std::atomic<bool> g_holdNext{false};
+
+void WaitAtTheGateOnce() {
+    if (g_holdNext.exchange(false))
+        NoteThreadAndWaitAtTheGate();
+    else
+        NoteSimplifyThread();
+}
+
 // The brushes --figures gives for the simplified map of this picture.
 std::uint64_t SimplifiedBrushes(const hw::LoadedImage& image, const hw::AppSettings& settings,
                                 hw::SplitStyle style, const hw::SimplifyOptions& simplify) {
@@ -383,6 +396,32 @@ TEST_F(SimplifiedFiguresTest, TheFitIsCountedOnTheWorkerAsTheCoreFitsIt) {
 
     for (const std::thread::id id : SimplifyThreads())
         EXPECT_NE(id, std::this_thread::get_id()) << "a fit ran on the user-interface thread";
+}
+
+TEST_F(SimplifiedFiguresTest, AMapWrittenWhileItsCountRunsKeepsItsLine) {
+    Load(Hills());
+    Counted();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Item<QLineEdit>(dlg->GeneralPage(), hw::IDC_MAP_FILE)->setText(folder.filePath("t.map"));
+    // The count of the new options is held back until the map is written.
+    SetGate(false);
+    g_holdNext = true;
+    hw::SetSimplifyWatcher(&WaitAtTheGateOnce);
+    Tabs(*dlg)->SelectPage(1);
+    Item<QCheckBox>(dlg->StylePage(), hw::IDC_SIMPLIFY)->click();
+    Item<QRadioButton>(dlg->StylePage(), hw::IDC_BUDGET)->click();
+    hw::test::Retype(dlg->StylePage(), hw::IDC_MAX_ERROR, QStringLiteral("0"));
+    Tabs(*dlg)->SelectPage(0);
+    ASSERT_TRUE(dlg->LimitsLine()->Busy());
+    QTest::mouseClick(Item<QPushButton>(dlg.get(), hw::IDOK), Qt::LeftButton);
+    const QString written = Figure(hw::IDC_LAST_EXPORT)->text();
+    ASSERT_TRUE(written.startsWith(QStringLiteral("Written: "))) << written.toStdString();
+    // The figures of the map just written arrive: they are no change.
+    SetGate(true);
+    Counted();
+    EXPECT_NE(Figure(hw::IDC_POLYHEDRONS)->text(), hw::CHillwrightDlg::CountingText());
+    EXPECT_EQ(Figure(hw::IDC_LAST_EXPORT)->text(), written);
 }
 
 TEST_F(SimplifiedFiguresTest, SayCountingWhileASlowCountRuns) {
