@@ -157,11 +157,11 @@ TEST(TerrainGroup, IsThePlainMapWithTheTerrainMovedIntoTheGroup) {
 
 TEST(TerrainGroup, OffByDefaultAndTheKeysAreTheEditorsOwn) {
     EXPECT_EQ(DefaultSettings().GroupTerrain, 0);
-    EXPECT_EQ(TerrainGroupKeys(), (std::vector<std::pair<std::string, std::string>>{
-                                      {"classname", "func_group"},
-                                      {"_tb_type", "_tb_group"},
-                                      {"_tb_name", "Terrain"},
-                                      {"_tb_id", "1"}}));
+    EXPECT_EQ(TerrainGroupKeys(),
+              (std::vector<std::pair<std::string, std::string>>{{"classname", "func_group"},
+                                                                {"_tb_type", "_tb_group"},
+                                                                {"_tb_name", "Terrain"},
+                                                                {"_tb_id", "1"}}));
 }
 
 } // namespace

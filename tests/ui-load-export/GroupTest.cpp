@@ -67,8 +67,7 @@ TEST_F(GroupTest, FiguresStayAndDoneWritesTheCommandLinesMap) {
     SetMapFile(dir / "dialog.map");
     Done();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
-    ASSERT_EQ(RunCli({"--group", "--seal", "-o", (dir / "cli.map").string(), picture.string()}),
-              0);
+    ASSERT_EQ(RunCli({"--group", "--seal", "-o", (dir / "cli.map").string(), picture.string()}), 0);
     const std::string grouped = Slurp(dir / "dialog.map");
     EXPECT_EQ(grouped, Slurp(dir / "cli.map"));
     EXPECT_NE(grouped.find("\r\n}\r\n{\r\n\"classname\" \"func_group\"\r\n"), std::string::npos);
