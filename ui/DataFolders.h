@@ -18,7 +18,6 @@ QStringList InstalledDataDirs();
 // The folder `name` (help, samples) below workingDir when it is there,
 // otherwise the first of dataDirs that holds it; an empty string when none
 // does.
-QString FindDataFolder(const QString& workingDir, const QString& name,
-                       const QStringList& dataDirs);
+QString FindDataFolder(const QString& workingDir, const QString& name, const QStringList& dataDirs);
 
 } // namespace hw
