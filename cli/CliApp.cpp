@@ -13,6 +13,7 @@
 #include "quake2/SealedMap.h"
 #include "quake2/StreamedLimits.h"
 #include "quake2/Targets.h"
+#include "quake2/VisStructure.h"
 #include "save/ExportRun.h"
 #include "settings/AppSettings.h"
 #include "settings/OptionLimits.h"
@@ -63,6 +64,7 @@ struct CliOptions {
     bool textureByColour = false;
     bool detailFace = false, detailRed = false, detailGreen = false, detailBlue = false;
     bool seal = false;
+    std::string vis = "auto";
     bool force = false;
     bool figures = false;
     std::optional<std::uint32_t> maxError;
@@ -189,6 +191,13 @@ void AddOptions(CLI::App& app, CliOptions& o) {
                  "seal in a sky box: a whole level with sky, player start and light");
     app.add_option("--sky-texture", o.settings.TextureSky, "texture of the sky box")
         ->capture_default_str();
+    app.add_option("--vis", o.vis,
+                   "how the terrain meets vis: structural (every brush), skeleton (the highest "
+                   "brushes structural, the rest detail), detail (every brush), or auto "
+                   "(structural, skeleton with --seal); brushes of a colour whose detail "
+                   "option is on stay detail")
+        ->check(CLI::IsMember({"auto", "structural", "skeleton", "detail"}))
+        ->capture_default_str();
     app.add_flag("--force", o.force, "write even when the map exceeds the size limit");
     app.add_flag("--figures", o.figures, "print the figures and write nothing");
 }
@@ -284,6 +293,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         settings.DetailGreen = StoredFlag(o.detailGreen);
         settings.DetailBlue = StoredFlag(o.detailBlue);
         settings.SealInSkyBox = StoredFlag(o.seal);
+        settings.VisTerrain = StoredVisTerrain(VisTerrainNamed(o.vis).value_or(VisTerrain::Auto));
         settings.TextureBySlope =
             StoredFlag(app.count("--steep-texture") + app.count("--steep-angle") > 0);
         settings.TextureByHeight =
