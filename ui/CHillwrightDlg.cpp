@@ -733,6 +733,7 @@ bool CHillwrightDlg::RecountLimits() {
     // The colour method as the Textures page shows it, as Done would take it.
     m_pTexturesPage->TakeColourMethod(settings);
     settings.SealInSkyBox = StoredFlag(m_pStylePage->SealChecked());
+    settings.VisTerrain = StoredVisTerrain(m_pStylePage->CheckedVis());
     const SimplifyOptions simplify = m_pStylePage->SimplifyOptions();
     const TargetId target = m_pGeneralPage->CheckedTarget();
     std::optional<FitOptions> fit;

@@ -54,6 +54,7 @@ hw::AppSettings Changed() {
     s.Target = 1;
     s.SimplifyFit = 0;
     s.FitReserve = 40;
+    s.VisTerrain = 3;
     return s;
 }
 
@@ -87,7 +88,7 @@ TEST_F(SettingsStoreTest, EveryValueInTheGroupSettingsIntegersAsNumbers) {
                      "SimplifyMaxError", "SteepAngle",      "Target",         "TextureBlue",
                      "TextureByColour",  "TextureByHeight", "TextureBySlope", "TextureFace",
                      "TextureGreen",     "TextureHigh",     "TextureRed",     "TextureSide",
-                     "TextureSky",       "TextureSteep"}));
+                     "TextureSky",       "TextureSteep",    "VisTerrain"}));
     bool ok = false;
     EXPECT_EQ(raw.value(QStringLiteral("ColourMethod")).toString().toInt(&ok), 1);
     EXPECT_TRUE(ok);
