@@ -65,6 +65,7 @@ struct CliOptions {
     bool detailFace = false, detailRed = false, detailGreen = false, detailBlue = false;
     bool seal = false;
     std::string vis = "auto";
+    bool group = false;
     bool force = false;
     bool figures = false;
     std::optional<std::uint32_t> maxError;
@@ -198,6 +199,9 @@ void AddOptions(CLI::App& app, CliOptions& o) {
                    "option is on stay detail")
         ->check(CLI::IsMember({"auto", "structural", "skeleton", "detail"}))
         ->capture_default_str();
+    app.add_flag("--group", o.group,
+                 "as one group: the terrain brushes in one func_group that the level editor "
+                 "hides, locks and selects as one thing; the sky box stays in the world");
     app.add_flag("--force", o.force, "write even when the map exceeds the size limit");
     app.add_flag("--figures", o.figures, "print the figures and write nothing");
 }
@@ -294,6 +298,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         settings.DetailBlue = StoredFlag(o.detailBlue);
         settings.SealInSkyBox = StoredFlag(o.seal);
         settings.VisTerrain = StoredVisTerrain(VisTerrainNamed(o.vis).value_or(VisTerrain::Auto));
+        settings.GroupTerrain = StoredFlag(o.group);
         settings.TextureBySlope =
             StoredFlag(app.count("--steep-texture") + app.count("--steep-angle") > 0);
         settings.TextureByHeight =

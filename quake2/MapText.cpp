@@ -376,6 +376,7 @@ void WriteMapText(ITextSink& sink, const TerrainInput& terrain, const AppSetting
     if (sealed) {
         WriteKeys(out, sealed->worldKeys);
     }
+    WriteTerrainStart(out, sealed ? &*sealed : nullptr, settings);
 
     const VisStructure vis = VisStructure::ForExactTerrain(settings, in, style);
     const CellTextJob job(in, settings, style, vis);

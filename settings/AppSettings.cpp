@@ -76,6 +76,7 @@ constexpr RangedField kRangedFields[] = {
     {"SimplifyFit", &AppSettings::SimplifyFit, 1, 0, 1},
     {"FitReserve", &AppSettings::FitReserve, kDefaultReserve, kReserveRange.min, kReserveRange.max},
     {"VisTerrain", &AppSettings::VisTerrain, 0, 0, kVisTerrainCount - 1},
+    {"GroupTerrain", &AppSettings::GroupTerrain, 0, 0, 1},
 };
 
 } // namespace

@@ -98,6 +98,9 @@ struct AppSettings {
     std::int32_t FitReserve = 25;
     // How the terrain meets vis on the "Style" page (a VisTerrain).
     std::int32_t VisTerrain = 0;
+    // "As one group" on the "Style" page: the terrain brushes go into one
+    // editor group (a func_group entity) instead of the world.
+    std::int32_t GroupTerrain = 0;
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 

@@ -51,6 +51,7 @@ void CStylePage::ShowSealSettings(const AppSettings& settings) {
     CheckDlgButton(this, IDC_SEAL, settings.SealInSkyBox != 0);
     CheckDlgButton(this, kVisButtons[StoredVisTerrain(VisTerrainFromStored(settings.VisTerrain))],
                    true);
+    CheckDlgButton(this, IDC_GROUP, settings.GroupTerrain != 0);
     m_strSkyTexture = QString::fromStdString(settings.TextureSky);
     SetDlgItemText(this, IDC_SKY_TEXTURE, m_strSkyTexture);
 }
@@ -61,6 +62,7 @@ void CStylePage::ApplySealToSettings(AppSettings& settings) {
         m_strSkyTexture = typed;
     settings.SealInSkyBox = StoredFlag(SealChecked());
     settings.VisTerrain = StoredVisTerrain(CheckedVis());
+    settings.GroupTerrain = StoredFlag(IsDlgButtonChecked(this, IDC_GROUP));
     settings.TextureSky = m_strSkyTexture.toStdString();
 }
 
