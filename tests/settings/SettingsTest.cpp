@@ -48,7 +48,7 @@ const std::vector<std::string> kOrder = {
     "TextureGreen",       "TextureBlue",     "ImageFolder",  "TextureSky",
     "TextureSteep",       "TextureHigh",     "Simplify",     "SimplifyMaxError",
     "SimplifyMaxBrushes", "SteepAngle",      "HighAbove",    "Target",
-    "SimplifyFit",        "FitReserve",      "GroupTerrain",    "VisTerrain"};
+    "SimplifyFit",        "FitReserve",      "GroupTerrain", "VisTerrain"};
 
 TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder) {
     MemoryStore store;

@@ -89,7 +89,7 @@ TEST_F(SettingsStoreTest, EveryValueInTheGroupSettingsIntegersAsNumbers) {
                      "SimplifyMaxBrushes", "SimplifyMaxError", "SteepAngle",      "Target",
                      "TextureBlue",        "TextureByColour",  "TextureByHeight", "TextureBySlope",
                      "TextureFace",        "TextureGreen",     "TextureHigh",     "TextureRed",
-                     "TextureSide",        "TextureSky",       "TextureSteep",       "VisTerrain"}));
+                     "TextureSide",        "TextureSky",       "TextureSteep",    "VisTerrain"}));
     bool ok = false;
     EXPECT_EQ(raw.value(QStringLiteral("ColourMethod")).toString().toInt(&ok), 1);
     EXPECT_TRUE(ok);
