@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -213,8 +214,10 @@ void PrintMessages(const std::vector<UserMessage>& messages, std::ostream& err) 
 
 // Standard output is a file like any other: a failure to write it (a full
 // disk, a closed pipe) is reported, not taken for success.
+// A stream that has already failed keeps the errno its failed write left.
 int FinishOutput(std::ostream& out, std::ostream& err) {
-    errno = 0;
+    if (out)
+        errno = 0;
     out.flush();
     if (out)
         return kExitOk;
@@ -245,7 +248,15 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         out << e.what() << '\n';
         return FinishOutput(out, err);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e, out, err) == 0 ? FinishOutput(out, err) : kExitUsage;
+        // The help is made whole first and written in one go, so that a
+        // write that fails says why (a longer text than the stream's buffer
+        // would fail while it is made, and its cause be lost by the flush).
+        std::ostringstream help;
+        if (app.exit(e, help, err) != 0)
+            return kExitUsage;
+        errno = 0;
+        out << help.str();
+        return FinishOutput(out, err);
     }
     // A texture name stands unquoted in the map: one that would break it is
     // refused before anything is read or written.
