@@ -6,6 +6,7 @@
 #include <spng.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -24,10 +25,12 @@ struct BufferFree {
 };
 
 void Check(int error) {
-    if (error == SPNG_EMEM)
+    if (error == SPNG_EMEM) {
         throw std::bad_alloc();
-    if (error != 0)
+    }
+    if (error != 0) {
         throw std::runtime_error(spng_strerror(error));
+    }
 }
 
 } // namespace
@@ -39,20 +42,18 @@ std::vector<std::uint8_t> EncodeGrey16Png(const PackedDib& image) {
     const std::vector<std::uint16_t>& heights = image.Planes().heights16;
     HW_ASSERT(heights.size() == std::size_t{width} * height);
 
-    // PNG keeps its samples big-endian, top row first.
-    std::vector<std::uint8_t> rows(2 * heights.size());
+    // Top row first; the encoder takes the samples in the machine's own
+    // byte order and writes them big-endian, as PNG keeps them.
+    std::vector<std::uint16_t> rows(heights.size());
     for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint16_t* from = heights.data() + std::size_t{height - 1 - y} * width;
-        std::uint8_t* to = rows.data() + 2 * std::size_t{y} * width;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            to[2 * x] = static_cast<std::uint8_t>(from[x] >> 8);
-            to[2 * x + 1] = static_cast<std::uint8_t>(from[x] & 0xFF);
-        }
+        std::copy_n(heights.data() + std::size_t{height - 1 - y} * width, width,
+                    rows.data() + std::size_t{y} * width);
     }
 
     const std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx)
+    if (!ctx) {
         throw std::bad_alloc();
+    }
     Check(spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1));
     spng_ihdr ihdr{};
     ihdr.width = width;
@@ -60,14 +61,15 @@ std::vector<std::uint8_t> EncodeGrey16Png(const PackedDib& image) {
     ihdr.bit_depth = 16;
     ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
     Check(spng_set_ihdr(ctx.get(), &ihdr));
-    Check(spng_encode_image(ctx.get(), rows.data(), rows.size(), SPNG_FMT_PNG,
+    Check(spng_encode_image(ctx.get(), rows.data(), 2 * rows.size(), SPNG_FMT_PNG,
                             SPNG_ENCODE_FINALIZE));
     std::size_t size = 0;
     int error = 0;
     const std::unique_ptr<void, BufferFree> buffer(spng_get_png_buffer(ctx.get(), &size, &error));
     Check(error);
-    if (!buffer)
+    if (!buffer) {
         throw std::runtime_error("no PNG buffer");
+    }
     const auto* bytes = static_cast<const std::uint8_t*>(buffer.get());
     return {bytes, bytes + size};
 }

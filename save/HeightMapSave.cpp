@@ -17,8 +17,9 @@ HeightMapSaveResult Failure(const std::string& detail) {
     HeightMapSaveResult result;
     result.status = HeightMapSaveStatus::Failed;
     std::string text = kMsgCantSaveHeightMap;
-    if (!detail.empty())
+    if (!detail.empty()) {
         text += ":\n" + detail;
+    }
     result.messages = {{text, MessageIcon::Exclamation}};
     return result;
 }
@@ -33,8 +34,9 @@ HeightMapSaveResult SaveHeightMap(const std::string& file, const PackedDib& imag
         AtomicMapFile out(target);
         // Written in place, a failure part way would leave the old file
         // damaged: a folder where no file may be created is refused.
-        if (out.InPlace())
+        if (out.InPlace()) {
             return Failure(FileErrorMessage(FileErrorCause::AccessDenied, file));
+        }
         if (loaded && out.Overwrites(*loaded) && !(confirm && confirm())) {
             HeightMapSaveResult declined;
             declined.status = HeightMapSaveStatus::Declined;

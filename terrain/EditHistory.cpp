@@ -24,8 +24,9 @@ void EditHistory::BeginStroke(std::uint32_t width, std::uint32_t height) {
         m_nHeight = height;
         m_nTilesAcross = (width + kTileSide - 1) / kTileSide;
     }
-    for (const Stroke& stroke : m_redo)
+    for (const Stroke& stroke : m_redo) {
         m_nBytes -= stroke.bytes;
+    }
     m_redo.clear();
     m_open = {};
     m_bOpen = true;
@@ -44,25 +45,29 @@ PixelRect EditHistory::TileRect(std::uint32_t index) const {
 void EditHistory::Keep(const PackedDib& image, const PixelRect& rect) {
     HW_ASSERT(m_bOpen && ImageWidth(image.View()) == m_nWidth &&
               ImageHeight(image.View()) == m_nHeight);
-    if (rect.Empty())
+    if (rect.Empty()) {
         return;
+    }
     HW_ASSERT(rect.right <= m_nWidth && rect.top <= m_nHeight);
     const std::vector<std::uint16_t>& heights = image.Planes().heights16;
     for (std::uint32_t ty = rect.bottom / kTileSide; ty <= (rect.top - 1) / kTileSide; ++ty) {
         for (std::uint32_t tx = rect.left / kTileSide; tx <= (rect.right - 1) / kTileSide; ++tx) {
             const std::uint32_t index = tx + ty * m_nTilesAcross;
-            if (m_kept[index])
+            if (m_kept[index]) {
                 continue;
+            }
             m_kept[index] = true;
             const PixelRect t = TileRect(index);
             Tile tile;
             tile.index = index;
             const std::uint32_t w = t.right - t.left;
             tile.heights.resize(std::size_t{w} * (t.top - t.bottom));
-            for (std::uint32_t r = t.bottom; r < t.top; ++r)
+            for (std::uint32_t r = t.bottom; r < t.top; ++r) {
                 std::copy_n(heights.begin() +
                                 static_cast<std::ptrdiff_t>(t.left + std::uint64_t{r} * m_nWidth),
-                            w, tile.heights.begin() + static_cast<std::ptrdiff_t>((r - t.bottom) * w));
+                            w,
+                            tile.heights.begin() + static_cast<std::ptrdiff_t>((r - t.bottom) * w));
+            }
             m_open.tiles.push_back(std::move(tile));
         }
     }
@@ -78,11 +83,13 @@ bool EditHistory::EndStroke(const PackedDib& image) {
         const PixelRect t = TileRect(tile.index);
         const std::uint32_t w = t.right - t.left;
         for (std::uint32_t r = t.bottom; r < t.top; ++r) {
-            const auto from = heights.begin() +
-                              static_cast<std::ptrdiff_t>(t.left + std::uint64_t{r} * m_nWidth);
+            const auto from =
+                heights.begin() + static_cast<std::ptrdiff_t>(t.left + std::uint64_t{r} * m_nWidth);
             if (!std::equal(from, from + w,
-                            tile.heights.begin() + static_cast<std::ptrdiff_t>((r - t.bottom) * w)))
+                            tile.heights.begin() +
+                                static_cast<std::ptrdiff_t>((r - t.bottom) * w))) {
                 return false;
+            }
         }
         return true;
     });
@@ -115,10 +122,11 @@ PixelRect EditHistory::Swap(PackedDib& image, Stroke& stroke) const {
         const PixelRect t = TileRect(tile.index);
         const std::uint32_t w = t.right - t.left;
         for (std::uint32_t r = t.bottom; r < t.top; ++r) {
-            const auto from = heights.begin() +
-                              static_cast<std::ptrdiff_t>(t.left + std::uint64_t{r} * m_nWidth);
+            const auto from =
+                heights.begin() + static_cast<std::ptrdiff_t>(t.left + std::uint64_t{r} * m_nWidth);
             std::swap_ranges(from, from + w,
-                             tile.heights.begin() + static_cast<std::ptrdiff_t>((r - t.bottom) * w));
+                             tile.heights.begin() +
+                                 static_cast<std::ptrdiff_t>((r - t.bottom) * w));
         }
         changed.Unite(t);
     }
@@ -127,8 +135,9 @@ PixelRect EditHistory::Swap(PackedDib& image, Stroke& stroke) const {
 }
 
 PixelRect EditHistory::Undo(PackedDib& image) {
-    if (!CanUndo())
+    if (!CanUndo()) {
         return {};
+    }
     Stroke stroke = std::move(m_undo.back());
     m_undo.pop_back();
     const PixelRect changed = Swap(image, stroke);
@@ -137,8 +146,9 @@ PixelRect EditHistory::Undo(PackedDib& image) {
 }
 
 PixelRect EditHistory::Redo(PackedDib& image) {
-    if (!CanRedo())
+    if (!CanRedo()) {
         return {};
+    }
     Stroke stroke = std::move(m_redo.back());
     m_redo.pop_back();
     const PixelRect changed = Swap(image, stroke);
@@ -148,8 +158,9 @@ PixelRect EditHistory::Redo(PackedDib& image) {
 
 std::size_t EditHistory::BytesOf(const Stroke& stroke) {
     std::size_t bytes = sizeof(Stroke) + stroke.tiles.capacity() * sizeof(Tile);
-    for (const Tile& tile : stroke.tiles)
+    for (const Tile& tile : stroke.tiles) {
         bytes += tile.heights.capacity() * sizeof(std::uint16_t);
+    }
     return bytes;
 }
 

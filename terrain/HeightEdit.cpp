@@ -24,16 +24,18 @@ std::uint16_t ClampHeight(std::int64_t v) {
 
 // Moves from towards to by at most step.
 std::int64_t Towards(std::int64_t from, std::int64_t to, std::int64_t step) {
-    if (to > from)
+    if (to > from) {
         return std::min(to, from + step);
+    }
     return std::max(to, from - step);
 }
 
 } // namespace
 
 void PixelRect::Unite(const PixelRect& other) {
-    if (other.Empty())
+    if (other.Empty()) {
         return;
+    }
     if (Empty()) {
         *this = other;
         return;
@@ -46,8 +48,9 @@ void PixelRect::Unite(const PixelRect& other) {
 
 bool HasEditableHeights(const PackedDib& image) {
     const DibView dib = image.View();
-    if (dib.empty() || BitCount(dib) != 8)
+    if (dib.empty() || BitCount(dib) != 8) {
         return false;
+    }
     const std::uint64_t width = ImageWidth(dib);
     const std::uint64_t height = ImageHeight(dib);
     const std::uint64_t rows = ImageBitsOffset(dib) + RowStride8(ImageWidth(dib)) * height;
@@ -94,15 +97,19 @@ LoadedImage GreyHeightsOf(const PackedDib& image, const Palette& palette, Colour
 
 bool ColoursChooseTextures(const PackedDib& image, const Palette& palette,
                            const AppSettings& settings) {
-    if (!IsOn(settings.TextureByColour))
+    if (!IsOn(settings.TextureByColour)) {
         return false;
+    }
     const PixelPlanes& planes = image.Planes();
-    if (!planes.heights16.empty())
+    if (!planes.heights16.empty()) {
         return false; // the 256 greys
+    }
     if (!planes.rgb.empty()) {
-        for (std::size_t p = 0; p + 2 < planes.rgb.size(); p += 3)
-            if (planes.rgb[p] != planes.rgb[p + 1] || planes.rgb[p + 1] != planes.rgb[p + 2])
+        for (std::size_t p = 0; p + 2 < planes.rgb.size(); p += 3) {
+            if (planes.rgb[p] != planes.rgb[p + 1] || planes.rgb[p + 1] != planes.rgb[p + 2]) {
                 return true;
+            }
+        }
         return false;
     }
     return !std::all_of(palette.begin(), palette.end(), IsGrey);
@@ -118,14 +125,16 @@ std::uint16_t HeightAt(const PackedDib& image, std::uint32_t x, std::uint32_t ro
 
 bool UnderBrush(const BrushSettings& brush, std::int64_t dx, std::int64_t dy) {
     const std::int64_t r = brush.radius;
-    if (brush.shape == BrushShape::Square)
+    if (brush.shape == BrushShape::Square) {
         return std::max(std::abs(dx), std::abs(dy)) <= r;
+    }
     return dx * dx + dy * dy <= r * r + r; // a rounder circle for small radii
 }
 
 double BrushWeight(const BrushSettings& brush, std::int64_t dx, std::int64_t dy) {
-    if (!UnderBrush(brush, dx, dy))
+    if (!UnderBrush(brush, dx, dy)) {
         return 0.0;
+    }
     const double fx = static_cast<double>(dx);
     const double fy = static_cast<double>(dy);
     const double d = brush.shape == BrushShape::Square ? std::max(std::abs(fx), std::abs(fy))
@@ -136,17 +145,20 @@ double BrushWeight(const BrushSettings& brush, std::int64_t dx, std::int64_t dy)
 }
 
 void SyncRows(PackedDib& image, const PixelRect& rect) {
-    if (rect.Empty())
+    if (rect.Empty()) {
         return;
+    }
     const DibView dib = image.View();
     const std::uint32_t width = ImageWidth(dib);
     const std::uint64_t stride = RowStride8(width);
     const std::uint64_t offset = ImageBitsOffset(dib);
     const std::vector<std::uint16_t>& heights = std::as_const(image).Planes().heights16;
     std::uint8_t* rows = image.Bytes().data() + offset;
-    for (std::uint32_t r = rect.bottom; r < rect.top; ++r)
-        for (std::uint32_t x = rect.left; x < rect.right; ++x)
+    for (std::uint32_t r = rect.bottom; r < rect.top; ++r) {
+        for (std::uint32_t x = rect.left; x < rect.right; ++x) {
             rows[r * stride + x] = Level8(heights[x + std::uint64_t{r} * width]);
+        }
+    }
 }
 
 PixelRect ApplyDab(PackedDib& image, const BrushSettings& brush, std::int64_t cx, std::int64_t cr,
@@ -160,8 +172,9 @@ PixelRect ApplyDab(PackedDib& image, const BrushSettings& brush, std::int64_t cx
     const std::int64_t x1 = std::min<std::int64_t>(width, cx + r + 1);
     const std::int64_t y0 = std::max<std::int64_t>(0, cr - r);
     const std::int64_t y1 = std::min<std::int64_t>(height, cr + r + 1);
-    if (x0 >= x1 || y0 >= y1)
+    if (x0 >= x1 || y0 >= y1) {
         return {};
+    }
     const PixelRect rect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
                          static_cast<std::uint32_t>(x1), static_cast<std::uint32_t>(y1)};
     history.Keep(image, rect);
@@ -183,9 +196,10 @@ PixelRect ApplyDab(PackedDib& image, const BrushSettings& brush, std::int64_t cx
         const std::int64_t by1 = std::min(height, y1 + 1);
         bw = bx1 - bx0;
         before.resize(static_cast<std::size_t>(bw * (by1 - by0)));
-        for (std::int64_t y = by0; y < by1; ++y)
+        for (std::int64_t y = by0; y < by1; ++y) {
             std::copy_n(heights.begin() + static_cast<std::ptrdiff_t>(at(bx0, y)), bw,
                         before.begin() + static_cast<std::ptrdiff_t>((y - by0) * bw));
+        }
     }
     const auto old = [&](std::int64_t x, std::int64_t y) -> std::int64_t {
         return before[static_cast<std::size_t>((x - bx0) + (y - by0) * bw)];
@@ -195,8 +209,9 @@ PixelRect ApplyDab(PackedDib& image, const BrushSettings& brush, std::int64_t cx
         for (std::int64_t x = x0; x < x1; ++x) {
             const std::int64_t dx = x - cx;
             const std::int64_t dy = y - cr;
-            if (!UnderBrush(brush, dx, dy))
+            if (!UnderBrush(brush, dx, dy)) {
                 continue;
+            }
             std::uint16_t& h = heights[at(x, y)];
             const std::int64_t v = h;
             switch (brush.tool) {
@@ -213,23 +228,24 @@ PixelRect ApplyDab(PackedDib& image, const BrushSettings& brush, std::int64_t cx
             case EditTool::Smooth: {
                 std::int64_t sum = 0, count = 0;
                 for (std::int64_t ny = std::max(by0, y - 1); ny <= std::min(height - 1, y + 1);
-                     ++ny)
+                     ++ny) {
                     for (std::int64_t nx = std::max(bx0, x - 1); nx <= std::min(width - 1, x + 1);
                          ++nx) {
                         sum += old(nx, ny);
                         ++count;
                     }
+                }
                 const std::int64_t mean = (2 * sum + count) / (2 * count);
-                const auto step = static_cast<std::int64_t>(std::lround(
-                    static_cast<double>(std::min(strength, std::abs(mean - v))) *
-                    BrushWeight(brush, dx, dy)));
+                const auto step = static_cast<std::int64_t>(
+                    std::lround(static_cast<double>(std::min(strength, std::abs(mean - v))) *
+                                BrushWeight(brush, dx, dy)));
                 h = ClampHeight(Towards(v, mean, step));
                 break;
             }
             case EditTool::Pin: {
                 const double w = BrushWeight(brush, dx, dy);
-                h = ClampHeight(
-                    v + static_cast<std::int64_t>(std::lround(static_cast<double>(target - v) * w)));
+                h = ClampHeight(v + static_cast<std::int64_t>(
+                                        std::lround(static_cast<double>(target - v) * w)));
                 break;
             }
             }

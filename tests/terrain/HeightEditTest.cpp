@@ -1,9 +1,9 @@
 // The brush's tools on the 16-bit heights, the 8-bit rows kept in step, the
 // conversion of 8-bit maps, and undo and redo of whole strokes.
 
+#include "terrain/HeightEdit.h"
 #include "image/ImageBuilder.h"
 #include "terrain/EditHistory.h"
-#include "terrain/HeightEdit.h"
 #include "terrain/ImageTerrain.h"
 #include "tests/terrain/TerrainTestUtil.h"
 
@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Flatten moves every pixel under the brush alike, by at most the strength.
         ToolCase{"FlattenSquare", Brush(EditTool::Flatten, BrushShape::Square, 65535, 3000), 3000,
                  3000, 3000, 1000},
-        ToolCase{"FlattenRoundSlowly", Brush(EditTool::Flatten, BrushShape::Round, 300, 3000),
-                 1300, 1300, 1000, 1000},
+        ToolCase{"FlattenRoundSlowly", Brush(EditTool::Flatten, BrushShape::Round, 300, 3000), 1300,
+                 1300, 1000, 1000},
         // Pin sets the centre and blends towards it.
         ToolCase{"PinRound", Brush(EditTool::Pin, BrushShape::Round, 1, 9000), 9000,
                  static_cast<std::uint16_t>(1000 + std::lround(8000 * kRimWeight)), 1000, 1000},
@@ -114,10 +114,9 @@ TEST(HeightEdit, HeightsStopAtTheEndsOfTheRange) {
 }
 
 TEST(HeightEdit, SmoothTakesASpikeDownAndItsNeighboursUp) {
-    LoadedImage image =
-        Grey16(9, 9, [](std::uint32_t x, std::uint32_t r) -> std::uint16_t {
-            return x == 4 && r == 4 ? 10000 : 1000;
-        });
+    LoadedImage image = Grey16(9, 9, [](std::uint32_t x, std::uint32_t r) -> std::uint16_t {
+        return x == 4 && r == 4 ? 10000 : 1000;
+    });
     EditHistory history;
     history.BeginStroke(9, 9);
     ApplyDab(image.dib, Brush(EditTool::Smooth, BrushShape::Square, 65535, 0), 4, 4, history);
@@ -324,7 +323,8 @@ TEST(EditHistory, FiftyStrokesOfA64PixelBrushOnA4097MapHoldUnder64MB) {
     EXPECT_LT(history.Bytes(), std::size_t{64} << 20);
     while (history.CanUndo())
         history.Undo(image.dib);
-    EXPECT_EQ(image.dib.Planes().heights16, std::vector<std::uint16_t>(std::size_t{kSide} * kSide, 20000));
+    EXPECT_EQ(image.dib.Planes().heights16,
+              std::vector<std::uint16_t>(std::size_t{kSide} * kSide, 20000));
 }
 
 } // namespace
