@@ -196,8 +196,7 @@ bool CHeightEditor::SaveAs() {
         return false;
     }
     if (!PngSupported()) {
-        AfxMessageBox(&m_dialog,
-                      QStringLiteral("This build of the program writes no PNG files."),
+        AfxMessageBox(&m_dialog, QStringLiteral("This build of the program writes no PNG files."),
                       MessageIcon::Exclamation);
         return false;
     }
@@ -226,14 +225,13 @@ bool CHeightEditor::SaveAs() {
     {
         const CWaitCursor wait;
         result = SaveHeightMap(
-            CoreFileName(path), converted ? converted->dib : *image, m_dialog.HeightMapFile(),
-            [&] {
+            CoreFileName(path), converted ? converted->dib : *image, m_dialog.HeightMapFile(), [&] {
                 Desktop().EndWaitCursor();
-                const MessageResult answer = AfxMessageBox(
-                    &m_dialog,
-                    QString::fromLatin1(kMsgReplaceLoadedHeightMap)
-                        .replace(QStringLiteral("%1"), QFileInfo(path).fileName()),
-                    MessageIcon::Question, MessageButtons::OkCancel);
+                const MessageResult answer =
+                    AfxMessageBox(&m_dialog,
+                                  QString::fromLatin1(kMsgReplaceLoadedHeightMap)
+                                      .replace(QStringLiteral("%1"), QFileInfo(path).fileName()),
+                                  MessageIcon::Question, MessageButtons::OkCancel);
                 Desktop().BeginWaitCursor();
                 return answer == MessageResult::Ok;
             });

@@ -120,8 +120,8 @@ TEST_F(EditTest, FlattenASquareUndoAndRedoFromThePreview) {
 }
 
 TEST_F(EditTest, EveryToolChangesTheGroundAndAStrokeOffThePictureNothing) {
-    const EditTool tools[] = {EditTool::Raise, EditTool::Lower, EditTool::Flatten,
-                              EditTool::Smooth, EditTool::Pin};
+    const EditTool tools[] = {EditTool::Raise, EditTool::Lower, EditTool::Flatten, EditTool::Smooth,
+                              EditTool::Pin};
     for (const EditTool tool : tools) {
         SCOPED_TRACE(static_cast<int>(tool));
         path = WriteBmp("bumps.bmp", Picture(48, 48, [](std::uint32_t x, std::uint32_t y) {
@@ -315,8 +315,8 @@ TEST_F(EditTest, DoneAfterEditsWritesTheCommandLinesMapOfTheSavedPng) {
         EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::SaveDiscardCancel);
         ASSERT_TRUE(fs::exists(png));
 
-        std::vector<std::string> args{"hillwright-cli", png.string(), "-o",
-                                      (dir / "cli.map").string(), "--hfactor", "3"};
+        std::vector<std::string> args{"hillwright-cli",           png.string(), "-o",
+                                      (dir / "cli.map").string(), "--hfactor",  "3"};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
