@@ -47,7 +47,7 @@ std::int64_t Sine(std::uint32_t phase) {
     std::int64_t x = phase & 0x3FFFFFFFu;
     if (quadrant & 1u) {
         x = kOne - x;
-}
+    }
     const std::int64_t s = QuarterSine(x);
     return quadrant >= 2 ? -s : s;
 }
@@ -95,22 +95,24 @@ std::array<Wave, kWaves> MakeWaves(std::uint32_t seed) {
     std::array<Wave, kWaves> result{};
     std::int64_t wavelength = 520;
     for (int i = 0; i < kWaves; ++i) {
-        const std::uint32_t h1 = Mix(seed * 0x9E3779B9u + static_cast<std::uint32_t>(i) * 0x632BE5ABu);
+        const std::uint32_t h1 =
+            Mix(seed * 0x9E3779B9u + static_cast<std::uint32_t>(i) * 0x632BE5ABu);
         const std::uint32_t h2 = Mix(h1 ^ 0x5BD1E995u);
         const auto& t = kTriples[h1 % kTriples.size()];
         // One of the eight ways round: swap the legs, then the signs.
         std::int64_t a = t[0], b = t[1];
         if (h1 & 0x100u) {
             std::swap(a, b);
-}
+        }
         if (h1 & 0x200u) {
             a = -a;
-}
+        }
         if (h1 & 0x400u) {
             b = -b;
-}
+        }
         // Within a quarter either way of the nominal length.
-        const std::int64_t length = wavelength * (768 + static_cast<std::int64_t>(h2 % 513u)) / 1024;
+        const std::int64_t length =
+            wavelength * (768 + static_cast<std::int64_t>(h2 % 513u)) / 1024;
         Wave& w = result[static_cast<std::size_t>(i)];
         w.stepX = Step(a, t[2], length);
         w.stepY = Step(b, t[2], length);
@@ -126,7 +128,7 @@ std::uint16_t Sample(const std::array<Wave, kWaves>& all, std::int64_t total, st
     std::int64_t sum = 0;
     for (const Wave& w : all) {
         sum += w.amplitude * Sine(w.phase + x * w.stepX + y * w.stepY);
-}
+    }
     // -total to total onto 0 to relief, rounded to the nearest step.
     const std::int64_t span = 2 * total;
     const std::int64_t v = ((sum + total) * relief + total) / span;
@@ -153,8 +155,8 @@ std::optional<GroundKind> GroundKindNamed(std::string_view name) {
     for (const GroundKind kind : {GroundKind::Rough, GroundKind::Waves, GroundKind::Flat}) {
         if (name == GroundKindName(kind)) {
             return kind;
-}
-}
+        }
+    }
     return std::nullopt;
 }
 
@@ -171,17 +173,17 @@ std::vector<std::uint16_t> GroundHeights(const GroundParameters& p, unsigned thr
     std::int64_t total = 0;
     for (const waves::Wave& w : all) {
         total += w.amplitude * waves::kOne;
-}
+    }
     auto row = [&](std::uint32_t y) {
         std::uint16_t* out = heights.data() + std::size_t{y} * p.width;
         if (p.kind == GroundKind::Rough) {
             for (std::uint32_t x = 0; x < p.width; ++x) {
                 out[x] = RoughSample(x, y, p.seed, p.relief);
-}
+            }
         } else {
             for (std::uint32_t x = 0; x < p.width; ++x) {
                 out[x] = waves::Sample(all, total, x, y, p.relief);
-}
+            }
         }
     };
 
@@ -189,22 +191,22 @@ std::vector<std::uint16_t> GroundHeights(const GroundParameters& p, unsigned thr
     // one free until none is left, and write only their own rows.
     if (threads == 0) {
         threads = std::max(1u, std::thread::hardware_concurrency());
-}
+    }
     threads = std::min({threads, 64u, p.height});
     std::atomic<std::uint32_t> next{0};
     auto work = [&] {
         for (std::uint32_t y = next++; y < p.height; y = next++) {
             row(y);
-}
+        }
     };
     std::vector<std::thread> workers;
     for (unsigned i = 1; i < threads; ++i) {
         workers.emplace_back(work);
-}
+    }
     work();
     for (std::thread& t : workers) {
         t.join();
-}
+    }
     return heights;
 }
 
@@ -213,7 +215,7 @@ LoadedImage GenerateGround(const GroundParameters& p, unsigned threads) {
     ImageBuilder builder(p.width, p.height, PixelKind::Grey16);
     for (std::uint32_t y = 0; y < p.height; ++y) {
         builder.SetHeightRow(y, heights.data() + std::size_t{y} * p.width);
-}
+    }
     return builder.Finish();
 }
 
@@ -258,8 +260,7 @@ GroundSpecParse ParseGroundSpec(std::string_view text) {
         if (equals == std::string_view::npos) {
             const std::size_t cross = field.find('x');
             if (cross == std::string_view::npos) {
-                error = "'" + std::string(field) +
-                        "' is none of WIDTHxHEIGHT, seed=N, relief=N";
+                error = "'" + std::string(field) + "' is none of WIDTHxHEIGHT, seed=N, relief=N";
                 return result;
             }
             if (size) {
@@ -270,11 +271,11 @@ GroundSpecParse ParseGroundSpec(std::string_view text) {
             const auto width = Field("width", field.substr(0, cross), kGroundSizeRange, error);
             if (!width) {
                 return result;
-}
+            }
             const auto height = Field("height", field.substr(cross + 1), kGroundSizeRange, error);
             if (!height) {
                 return result;
-}
+            }
             p.width = *width;
             p.height = *height;
             continue;
@@ -291,10 +292,11 @@ GroundSpecParse ParseGroundSpec(std::string_view text) {
             return result;
         }
         *given = true;
-        const auto number = Field(name, value, name == "seed" ? kGroundSeedRange : kGroundReliefRange, error);
+        const auto number =
+            Field(name, value, name == "seed" ? kGroundSeedRange : kGroundReliefRange, error);
         if (!number) {
             return result;
-}
+        }
         (name == "seed" ? p.seed : p.relief) = *number;
     }
     result.parameters = p;

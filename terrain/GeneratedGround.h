@@ -44,8 +44,7 @@ std::optional<GroundKind> GroundKindNamed(std::string_view name);
 // threads 0 takes one per hardware thread; the heights do not depend on it.
 // The parameters must lie in their ranges. Throws std::bad_alloc when memory
 // runs out.
-std::vector<std::uint16_t> GroundHeights(const GroundParameters& parameters,
-                                         unsigned threads = 0);
+std::vector<std::uint16_t> GroundHeights(const GroundParameters& parameters, unsigned threads = 0);
 
 // The same heights as a checked 16-bit height map, as a greymap of them loads.
 LoadedImage GenerateGround(const GroundParameters& parameters, unsigned threads = 0);

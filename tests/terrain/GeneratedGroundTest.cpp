@@ -1,9 +1,9 @@
 // Generated ground: the same heights on every system and with any number of
 // threads, within the relief, smooth where it should be, and its text form.
 
+#include "terrain/GeneratedGround.h"
 #include "image/PackedDib.h"
 #include "settings/OptionLimits.h"
-#include "terrain/GeneratedGround.h"
 #include "tests/support/PgmBuilder.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +119,8 @@ TEST(GeneratedGround, WavesRollWithoutSteps) {
     for (const std::uint32_t seed : {0u, 1u, 2u, 77u, 4000000u}) {
         SCOPED_TRACE(seed);
         const std::uint32_t side = 600;
-        const std::vector<std::uint16_t> h = GroundHeights(Ground(GroundKind::Waves, side, side, seed));
+        const std::vector<std::uint16_t> h =
+            GroundHeights(Ground(GroundKind::Waves, side, side, seed));
         int steepest = 0;
         for (std::size_t y = 0; y + 1 < side; ++y) {
             for (std::size_t x = 0; x + 1 < side; ++x) {
@@ -158,8 +159,8 @@ TEST(GeneratedGround, SpecTextReadsEveryFieldAndNamesWhatIsWrong) {
         {"rough:1025x1025:seed=7", Ground(GroundKind::Rough, 1025, 1025, 7), ""},
         {"waves", Ground(GroundKind::Waves, 257, 257), ""},
         {"flat:relief=1000:2x4097", Ground(GroundKind::Flat, 2, 4097, 1, 1000), ""},
-        {"waves:seed=2147483647:relief=0:10x20",
-         Ground(GroundKind::Waves, 10, 20, 2147483647, 0), ""},
+        {"waves:seed=2147483647:relief=0:10x20", Ground(GroundKind::Waves, 10, 20, 2147483647, 0),
+         ""},
         {"rough:010x9", Ground(GroundKind::Rough, 10, 9), ""},
         {"hills:5x5", {}, "kind 'hills' is none of rough, waves, flat"},
         {"", {}, "kind '' is none of rough, waves, flat"},
@@ -168,7 +169,9 @@ TEST(GeneratedGround, SpecTextReadsEveryFieldAndNamesWhatIsWrong) {
         {"rough:5x1", {}, "height '1' is not a whole number from 2 to 4097"},
         {"rough:5x", {}, "height '' is not a whole number from 2 to 4097"},
         {"rough:-5x5", {}, "width '-5' is not a whole number from 2 to 4097"},
-        {"rough:seed=2147483648", {}, "seed '2147483648' is not a whole number from 0 to 2147483647"},
+        {"rough:seed=2147483648",
+         {},
+         "seed '2147483648' is not a whole number from 0 to 2147483647"},
         {"rough:seed=0x10", {}, "seed '0x10' is not a whole number from 0 to 2147483647"},
         {"waves:relief=65536", {}, "relief '65536' is not a whole number from 0 to 65535"},
         {"waves:relief=", {}, "relief '' is not a whole number from 0 to 65535"},
