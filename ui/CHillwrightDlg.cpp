@@ -14,6 +14,7 @@
 #include "ui/CAboutDlg.h"
 #include "ui/CGeneralPage.h"
 #include "ui/CHeightMapView.h"
+#include "ui/CNewMapDlg.h"
 #include "ui/CPageTabCtrl.h"
 #include "ui/CQ2LimitsLine.h"
 #include "ui/CSlider.h"
@@ -180,6 +181,8 @@ bool CHillwrightDlg::OnInitDialog() {
 }
 
 void CHillwrightDlg::AddMenuEntries() {
+    AddMenuEntry(QStringLiteral("&New..."), QKeySequence(Qt::CTRL | Qt::Key_N),
+                 [this] { OnNewMap(); });
     AddMenuEntry(QStringLiteral("3D &View..."), QKeySequence(Qt::CTRL | Qt::Key_3),
                  [this] { On3DView(); });
     // Qt offers no window menu to add to, so the "&About Hillwright..." entry
@@ -330,6 +333,27 @@ void CHillwrightDlg::On3DView() {
     m_p3DView->show();
     m_p3DView->raise();
     m_p3DView->activateWindow();
+}
+
+void CHillwrightDlg::OnNewMap() {
+    if (m_bExporting || m_bDestroyed)
+        return;
+    const std::optional<GroundParameters> ground = AskForNewGround(this, m_newGround);
+    if (!ground)
+        return;
+    m_newGround = *ground;
+    // Made before the held image goes, so that a failure keeps it.
+    std::optional<LoadedImage> image;
+    try {
+        const CWaitCursor wait;
+        image = GenerateGround(*ground);
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(this, QStringLiteral("Out of memory."), MessageIcon::Exclamation);
+        return;
+    }
+    ReleaseImage();
+    AdoptImage(std::move(*image), QString::fromLatin1(kUntitledName));
+    ResetAfterLoad();
 }
 
 void CHillwrightDlg::OnSysCommand(int id) {
