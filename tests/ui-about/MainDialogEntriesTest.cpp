@@ -50,6 +50,8 @@ TEST(MainDialogEntries, ContextMenuOffersTheAboutEntry) {
                             dlg.mapToGlobal(QPoint(20, 20)));
     QCoreApplication::sendEvent(&dlg, &event);
     EXPECT_EQ(entries, (QStringList{QStringLiteral("&New..."), QStringLiteral("3D &View..."),
+                                    QStringLiteral("&Edit Heights..."),
+                                    QStringLiteral("&Save Height Map..."),
                                     QStringLiteral("&About Hillwright...")}));
 }
 

@@ -4,6 +4,8 @@
 #include "LoadExportSupport.h"
 
 #include "cli/CliApp.h"
+#include "ui/CEditPanel.h"
+#include "ui/CHeightEditor.h"
 #include "ui/Resource.h"
 
 #include <QAbstractButton>
@@ -17,8 +19,48 @@ namespace {
 
 class NewMapExportTest : public DialogTest {
   protected:
+    // "New..." answered with OK on what the dialog offers.
+    void NewMap() {
+        modal.answer = [](QDialog& d) {
+            QTest::mouseClick(hw::GetDlgItemAs<QAbstractButton>(&d, hw::IDOK), Qt::LeftButton);
+            return d.result();
+        };
+        dlg->OnNewMap();
+    }
     hw::test::CModalDialogRecorder modal;
 };
+
+// New ground takes the place of the heights held: edits not saved are asked
+// about first, and staying keeps them without a New Height Map dialog.
+TEST_F(NewMapExportTest, UnsavedEditsAskBeforeNewGround) {
+    NewMap();
+    ASSERT_NE(dlg->Image(), nullptr);
+    EXPECT_EQ(dlg->ImageName(), QStringLiteral("Untitled"));
+    dlg->OnEditHeights();
+    hw::CHeightMapView* view = PreviewOf(*dlg);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(40, 40));
+    ASSERT_TRUE(dlg->Editor()->Unsaved());
+    const hw::PackedDib* edited = dlg->Image();
+
+    boxes.Clear();
+    boxes.answer = hw::MessageResult::Cancel;
+    NewMap();
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{QString::fromLatin1(hw::kMsgSaveEdits).arg(QStringLiteral("Untitled"))});
+    EXPECT_EQ(boxes.shown.at(0).buttons, hw::MessageButtons::SaveDiscardCancel);
+    EXPECT_EQ(modal.runs, 1);
+    EXPECT_EQ(dlg->Image(), edited);
+    EXPECT_TRUE(dlg->Editor()->Unsaved());
+
+    boxes.Clear();
+    boxes.answer = hw::MessageResult::Discard;
+    NewMap();
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(modal.runs, 2);
+    EXPECT_FALSE(dlg->Editor()->Unsaved());
+    EXPECT_EQ(dlg->Editor()->History().UndoCount(), 0u);
+}
 
 TEST_F(NewMapExportTest, DoneWritesTheCommandLinesMapOfTheSameValues) {
     const struct {
