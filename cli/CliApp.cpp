@@ -64,6 +64,7 @@ struct CliOptions {
     bool textureByColour = false;
     bool detailFace = false, detailRed = false, detailGreen = false, detailBlue = false;
     bool seal = false;
+    bool group = false;
     bool force = false;
     bool figures = false;
     std::optional<std::uint32_t> maxError;
@@ -193,6 +194,9 @@ void AddOptions(CLI::App& app, CliOptions& o) {
                  "seal in a sky box: a whole level with sky, player start and light");
     app.add_option("--sky-texture", o.settings.TextureSky, "texture of the sky box")
         ->capture_default_str();
+    app.add_flag("--group", o.group,
+                 "as one group: the terrain brushes in one func_group that the level editor "
+                 "hides, locks and selects as one thing; the sky box stays in the world");
     auto* ceiling =
         app.add_flag("--ceiling", o.ceiling,
                      "a ceiling: the same surface with the solid above it, up to a flat roof");
@@ -315,6 +319,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         settings.DetailGreen = StoredFlag(o.detailGreen);
         settings.DetailBlue = StoredFlag(o.detailBlue);
         settings.SealInSkyBox = StoredFlag(o.seal);
+        settings.GroupTerrain = StoredFlag(o.group);
         settings.TextureBySlope =
             StoredFlag(app.count("--steep-texture") + app.count("--steep-angle") > 0);
         settings.TextureByHeight =

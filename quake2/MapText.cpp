@@ -415,6 +415,7 @@ void WriteMapText(ITextSink& sink, const TerrainInput& terrain, const AppSetting
     if (sealed) {
         WriteKeys(out, sealed->worldKeys);
     }
+    WriteTerrainStart(out, sealed ? &*sealed : nullptr, settings);
 
     const CellTextJob job(in, settings, style);
     WriteBlocks(out, job, threads, progress);

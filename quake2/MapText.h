@@ -103,9 +103,24 @@ void WriteSkyBrushes(TextWriter& out, const SealedMap& sealed, const AppSettings
 void WriteKeys(TextWriter& out, const std::vector<std::pair<std::string, std::string>>& keys);
 void WriteEntities(TextWriter& out, const SealedMap& sealed);
 
+// "As one group" (GroupTerrain): the terrain brushes stand in an entity of
+// their own that the level editor reads as one group, to hide, lock and select
+// as one thing. It is a func_group, which the compilers merge into the world,
+// with the keys the editor itself writes for a group: its type, its name and
+// an id unique among the map's groups and layers (there are no others).
+inline constexpr std::string_view kTerrainGroupName = "Terrain";
+inline constexpr std::string_view kTerrainGroupId = "1";
+std::vector<std::pair<std::string, std::string>> TerrainGroupKeys();
+
+// What comes between the world's keys and the terrain's brushes: nothing, or
+// for a grouped terrain a sealed map's sky brushes (the box stays in the
+// world), the world's closing brace, and the group's opening brace and keys.
+void WriteTerrainStart(TextWriter& out, const SealedMap* sealed, const AppSettings& settings);
+
 // What every map ends with once its terrain brushes are written: a sealed map's
-// sky brushes, the world's closing brace, a sealed map's entities; then the
-// writer is flushed. sealed is null for a map without its sky box.
+// sky brushes and the world's closing brace (or for a grouped terrain the
+// group's), then a sealed map's entities; then the writer is flushed. sealed is
+// null for a map without its sky box.
 void WriteMapEnd(TextWriter& out, const SealedMap* sealed, const AppSettings& settings);
 
 // Writes the whole map text for one style, then flushes the writer's buffer

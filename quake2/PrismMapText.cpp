@@ -89,6 +89,7 @@ void WritePrismMapText(ITextSink& sink, const TerrainInput& in, const AppSetting
     if (sealed) {
         WriteKeys(out, sealed->worldKeys);
     }
+    WriteTerrainStart(out, sealed ? &*sealed : nullptr, settings);
 
     if (sealed) {
         // The prisms moved with the terrain, and their text sized for where they are.

@@ -75,6 +75,7 @@ constexpr RangedField kRangedFields[] = {
     {"Target", &AppSettings::Target, 0, 0, kTargetCount - 1},
     {"SimplifyFit", &AppSettings::SimplifyFit, 1, 0, 1},
     {"FitReserve", &AppSettings::FitReserve, kDefaultReserve, kReserveRange.min, kReserveRange.max},
+    {"GroupTerrain", &AppSettings::GroupTerrain, 0, 0, 1},
 };
 
 } // namespace

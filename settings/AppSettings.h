@@ -80,6 +80,9 @@ struct AppSettings {
     std::int32_t Target = 0;
     std::int32_t SimplifyFit = 1;
     std::int32_t FitReserve = 25;
+    // "As one group" on the "Style" page: the terrain brushes go into one
+    // editor group (a func_group entity) instead of the world.
+    std::int32_t GroupTerrain = 0;
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 

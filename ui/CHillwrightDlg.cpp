@@ -19,6 +19,7 @@
 #include "ui/CSlider.h"
 #include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
+#include "ui/DataFolders.h"
 #include "ui/OpenHelp.h"
 
 #include <QAbstractButton>
@@ -361,10 +362,14 @@ void CHillwrightDlg::OnLoadBitmap() {
         PngSupported() ? QStringLiteral("*.bmp *.png *.pgm") : QStringLiteral("*.bmp *.pgm");
     request.moreFilters = {{QStringLiteral("Bitmap"), QStringLiteral("*.bmp")}};
     request.overwritePrompt = true; // asks nothing in an open dialog
-    // Where the last height map came from, if that folder is still there.
+    // Where the last height map came from, if that folder is still there;
+    // before any, the samples that come with the program.
     const QString folder = QString::fromStdString(m_settings.ImageFolder);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         request.directory = folder;
+    else
+        request.directory =
+            FindDataFolder(QDir::currentPath(), QStringLiteral("samples"), InstalledDataDirs());
     const QString path = FileDialogs().Choose(this, request);
     if (path.isEmpty()) {
         ResetAfterLoad();

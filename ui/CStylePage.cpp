@@ -34,6 +34,7 @@ CStylePage::CStylePage(QWidget* parent) : CChildDialog(IDD, parent) {
 
 void CStylePage::ShowSealSettings(const AppSettings& settings) {
     CheckDlgButton(this, IDC_SEAL, settings.SealInSkyBox != 0);
+    CheckDlgButton(this, IDC_GROUP, settings.GroupTerrain != 0);
     m_strSkyTexture = QString::fromStdString(settings.TextureSky);
     SetDlgItemText(this, IDC_SKY_TEXTURE, m_strSkyTexture);
 }
@@ -43,6 +44,7 @@ void CStylePage::ApplySealToSettings(AppSettings& settings) {
     if (typed.size() <= static_cast<qsizetype>(kMaxTextureNameLength))
         m_strSkyTexture = typed;
     settings.SealInSkyBox = StoredFlag(SealChecked());
+    settings.GroupTerrain = StoredFlag(IsDlgButtonChecked(this, IDC_GROUP));
     settings.TextureSky = m_strSkyTexture.toStdString();
 }
 

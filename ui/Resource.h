@@ -55,6 +55,7 @@ inline constexpr int IDC_CROSS_STYLE = 1012;
 inline constexpr int IDC_SLASH_STYLE = 1014;
 inline constexpr int IDC_SEAL = 1060;
 inline constexpr int IDC_SKY_TEXTURE = 1061;
+inline constexpr int IDC_GROUP = 1062;
 inline constexpr int IDC_SIMPLIFY = 1070;
 inline constexpr int IDC_MAX_ERROR = 1071;
 inline constexpr int IDC_MAX_BRUSHES = 1072;

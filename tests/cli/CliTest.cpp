@@ -542,6 +542,32 @@ TEST_F(CliTest, SealedFiguresCountTheSkyBox) {
     EXPECT_FALSE(fs::exists(map));
 }
 
+// The terrain's group changes what the editor sees, never the figures: the
+// compilers merge it into the world. Sealed, the sky box stays in the world.
+TEST_F(CliTest, GroupedFiguresAreThePlainMapsAndTheMapHasTheGroup) {
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, {"--seal"}, {"--max-error", "6"}, {"--fit", "--seal"}}) {
+        SCOPED_TRACE(testing::PrintToString(extra));
+        std::vector<std::string> args = {"--figures", "-g", "8", bmp100x50.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliRun plain = RunTool(args);
+        args.push_back("--group");
+        const CliRun grouped = RunTool(args);
+        EXPECT_EQ(grouped.code, 0);
+        EXPECT_EQ(grouped.out, plain.out);
+    }
+    ASSERT_EQ(
+        RunTool({"--group", "--seal", "-g", "8", "-o", map.string(), bmp100x50.string()}).code, 0);
+    const std::string text = ReadText(map);
+    const std::size_t group = text.find("\r\n}\r\n{\r\n\"classname\" \"func_group\"\r\n"
+                                        "\"_tb_type\" \"_tb_group\"\r\n\"_tb_name\" \"Terrain\"\r\n"
+                                        "\"_tb_id\" \"1\"\r\n {\r\n");
+    ASSERT_NE(group, std::string::npos);
+    // The sky brushes come before the group, the player start after it.
+    EXPECT_LT(text.find(" 0 0 0 1 1 0 4 0\r\n"), group);
+    EXPECT_GT(text.find("info_player_start"), group);
+}
+
 TEST_F(CliTest, RefusedHeightMaps) {
     test::Bmp8 deep = Slopes(4, 4);
     deep.bitCount = 24;
@@ -965,6 +991,8 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
                                "--target",
                                "--fit",
                                "--reserve",
+                               "--seal",
+                               "--group",
                                "--force",
                                "--figures",
                                "--version"})
