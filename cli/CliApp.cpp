@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -219,7 +220,9 @@ void PrintMessages(const std::vector<UserMessage>& messages, std::ostream& err) 
 // Standard output is a file like any other: a failure to write it (a full
 // disk, a closed pipe) is reported, not taken for success.
 int FinishOutput(std::ostream& out, std::ostream& err) {
-    errno = 0;
+    // A write that already failed keeps its reason in errno.
+    if (out.good())
+        errno = 0;
     out.flush();
     if (out)
         return kExitOk;
@@ -250,7 +253,17 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         out << e.what() << '\n';
         return FinishOutput(out, err);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e, out, err) == 0 ? FinishOutput(out, err) : kExitUsage;
+        // The help is made whole first: a write that fails part of the way
+        // through a long text must be seen by the check of the output, which
+        // reads the system's reason right after the write.
+        std::ostringstream help;
+        if (app.exit(e, help, err) != 0) {
+            out << help.str();
+            return kExitUsage;
+        }
+        errno = 0;
+        out << help.str();
+        return FinishOutput(out, err);
     }
     // A texture name stands unquoted in the map: one that would break it is
     // refused before anything is read or written.

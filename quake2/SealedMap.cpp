@@ -73,9 +73,10 @@ constexpr std::int64_t kPlayerHeight = 56;
 constexpr std::int64_t kPlayerOriginOverFeet = 24;
 
 // Where a player stands in a cave's passage, in the terrain's coordinates,
-// and the z of its feet: near (x, y) where the passage over the cells under
-// it leaves the most room, the first place found with room to stand, looked
-// for in rings of corners around (x, y). The surfaces may stand error off
+// and the z of its feet: (x, y) when the passage over the cells under it
+// leaves room to stand, else the first place found with room, looked for at
+// the corners and cell middles in rings around (x, y); where none has room,
+// the one with the most. The surfaces may stand error off
 // the corners (a simplified map's), the floor that much higher and the
 // ceiling that much lower.
 MapPoint CaveStand(const TerrainInput& in, ColourMethod method, std::int64_t x, std::int64_t y,
@@ -114,12 +115,21 @@ MapPoint CaveStand(const TerrainInput& in, ColourMethod method, std::int64_t x, 
                 if (i < 0 || j < 0 || i > across || j > down) {
                     continue;
                 }
+                // The corner, and the middle of the cell beyond it, where a
+                // player no wider than the cell stands on that cell alone.
                 const std::int64_t px = -j * std::int64_t{in.xSize};
                 const std::int64_t py = i * std::int64_t{in.ySize};
-                const auto [clearance, floor] = room(px, py);
-                if (clearance > bestRoom) {
-                    bestRoom = clearance;
-                    best = {px, py, feet(clearance, floor)};
+                for (const bool middle : {false, true}) {
+                    if (middle && (i == across || j == down)) {
+                        continue;
+                    }
+                    const std::int64_t cx = middle ? px - std::int64_t{in.xSize} / 2 : px;
+                    const std::int64_t cy = middle ? py + std::int64_t{in.ySize} / 2 : py;
+                    const auto [clearance, floor] = room(cx, cy);
+                    if (clearance > bestRoom) {
+                        bestRoom = clearance;
+                        best = {cx, cy, feet(clearance, floor)};
+                    }
                 }
             }
         }
