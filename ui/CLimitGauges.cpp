@@ -63,7 +63,8 @@ void CGaugeBar::SetReading(const GaugeReading& reading) {
 
 void CGaugeBar::SetCounting(bool counting) {
     m_bCounting = counting;
-    const QString state = counting ? CLimitGauges::CountingText() : CLimitGauges::StateText(m_state);
+    const QString state =
+        counting ? CLimitGauges::CountingText() : CLimitGauges::StateText(m_state);
     setAccessibleDescription(state);
     setToolTip(m_strText.isEmpty() ? state : m_strText + QStringLiteral(": ") + state);
     update();

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ui_tests;
@@ -150,9 +150,9 @@ TEST_F(LimitGaugesTest, TheFitsReserveIsMarked) {
         EXPECT_EQ(bar->State(), hw::StateOf(t, hw::BoundOf(allowed, t.kind)));
     }
     EXPECT_EQ(hw::test::InfoLimitLines(*dlg->GeneralPage()).toStdString(),
-              core.limits.Line() + "\nMax error reached: " +
-                  std::to_string(core.terrain.errorReached) + "\n" + core.limits.UsageLine() +
-                  "\n" + hw::FitLine(core, fit));
+              core.limits.Line() +
+                  "\nMax error reached: " + std::to_string(core.terrain.errorReached) + "\n" +
+                  core.limits.UsageLine() + "\n" + hw::FitLine(core, fit));
 }
 
 // The gauges stand below the limits line and inside the Info group's room,
