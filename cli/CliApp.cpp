@@ -19,6 +19,7 @@
 #include "settings/OptionLimits.h"
 #include "settings/TextureName.h"
 #include "settings/WholeNumber.h"
+#include "terrain/GeneratedGround.h"
 #include "terrain/ImageTerrain.h"
 
 #include <CLI/CLI.hpp>
@@ -54,6 +55,7 @@ namespace {
 
 struct CliOptions {
     std::string heightMap;
+    std::optional<std::string> generate; // in place of the height map
     std::string output = "terrain.map";
     int grid = 1;
     std::string style = "x";
@@ -101,8 +103,21 @@ std::string RangeText(const OptionRange& range) {
 
 void AddOptions(CLI::App& app, CliOptions& o) {
     app.add_option("HEIGHTMAP", o.heightMap,
-                   "height map: 8-bit palettized BMP, PNG (grey, palette or RGB) or binary PGM")
-        ->required();
+                   "height map: 8-bit palettized BMP, PNG (grey, palette or RGB) or binary PGM");
+    app.add_option("--generate", o.generate,
+                   "in place of HEIGHTMAP, generated ground as \"New...\" in the dialog makes it: "
+                   "KIND[:WIDTHxHEIGHT][:seed=N][:relief=N] with KIND rough, waves or flat, "
+                   "width and height " +
+                       RangeText(kGroundSizeRange) + " (default " +
+                       std::to_string(GroundParameters{}.width) + "x" +
+                       std::to_string(GroundParameters{}.height) + "), seed " +
+                       RangeText(kGroundSeedRange) + " (default " +
+                       std::to_string(GroundParameters{}.seed) +
+                       "), relief (the height range "
+                       "in 16-bit steps) " +
+                       RangeText(kGroundReliefRange) + " (default " +
+                       std::to_string(GroundParameters{}.relief) + "); e.g. rough:1025x1025:seed=7")
+        ->type_name("GROUND");
     app.add_option("-o,--output", o.output, "map file to write")->capture_default_str();
     app.add_option("-g,--grid", o.grid,
                    "grid size in pixels; " + RangeText(kGridSizeRange) +
@@ -276,6 +291,24 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return kExitUsage;
         }
     }
+    // The ground comes from one place: a file or the generator.
+    std::optional<GroundParameters> generated;
+    if (o.generate) {
+        if (!o.heightMap.empty()) {
+            err << "--generate: not together with a height map file (" << o.heightMap << ")\n";
+            return kExitUsage;
+        }
+        const GroundSpecParse parse = ParseGroundSpec(*o.generate);
+        if (!parse.parameters) {
+            err << "--generate: " << parse.error << '\n';
+            return kExitUsage;
+        }
+        generated = parse.parameters;
+    } else if (o.heightMap.empty()) {
+        err << "HEIGHTMAP is required (or --generate)\n"
+            << "Run with --help for more information.\n";
+        return kExitUsage;
+    }
     // The reserve is what the fit leaves free: alone it would change nothing.
     if (o.reserve && !o.fit) {
         err << "--reserve: only with --fit\n";
@@ -339,7 +372,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 << "Max map size: " << FormatMaxMapSize(f) << '\n';
         };
 
-        if (o.figures && !options.simplify.Enabled() && !o.fit && !o.seal) {
+        if (o.figures && !options.simplify.Enabled() && !o.fit && !o.seal && !generated) {
             // The figures of a BMP or a greymap need a few pixel rows at a time, not the image
             // (a simplified or sealed map needs the whole terrain).
             std::optional<FileByteSource> source;
@@ -372,12 +405,17 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             }
         }
 
-        HeightMapLoad load = LoadHeightMapFile(PathFromUtf8(o.heightMap), o.heightMap);
-        PrintMessages(load.messages, err);
-        if (!load.image)
-            return kExitRefused;
-        std::optional<LoadedImage> image = std::move(load.image);
-        options.heightMapFile = load.identity;
+        std::optional<LoadedImage> image;
+        if (generated) {
+            image = GenerateGround(*generated);
+        } else {
+            HeightMapLoad load = LoadHeightMapFile(PathFromUtf8(o.heightMap), o.heightMap);
+            PrintMessages(load.messages, err);
+            if (!load.image)
+                return kExitRefused;
+            image = std::move(load.image);
+            options.heightMapFile = load.identity;
+        }
 
         const DibView dib = image->dib.View();
         const std::uint32_t width = ImageWidth(dib);

@@ -44,6 +44,12 @@ inline constexpr std::int32_t kTargetCount = 2;
 inline constexpr OptionRange kReserveRange{0, 90};
 inline constexpr std::int32_t kDefaultReserve = 25;
 
+// Generated ground ("New..." and --generate): its width and height in pixels,
+// its seed, and its relief, the height range in 16-bit steps.
+inline constexpr OptionRange kGroundSizeRange{2, 4097};
+inline constexpr OptionRange kGroundSeedRange{0, INT32_MAX};
+inline constexpr OptionRange kGroundReliefRange{0, 65535};
+
 // The texture boxes' limit, and the longest name taken from the settings store.
 inline constexpr std::size_t kMaxTextureNameLength = 255;
 

@@ -17,6 +17,7 @@
 #include "ui/CGeneralPage.h"
 #include "ui/CHeightEditor.h"
 #include "ui/CHeightMapView.h"
+#include "ui/CNewMapDlg.h"
 #include "ui/CPageTabCtrl.h"
 #include "ui/CQ2LimitsLine.h"
 #include "ui/CSlider.h"
@@ -185,6 +186,8 @@ bool CHillwrightDlg::OnInitDialog() {
 }
 
 void CHillwrightDlg::AddMenuEntries() {
+    AddMenuEntry(QStringLiteral("&New..."), QKeySequence(Qt::CTRL | Qt::Key_N),
+                 [this] { OnNewMap(); });
     AddMenuEntry(QStringLiteral("3D &View..."), QKeySequence(Qt::CTRL | Qt::Key_3),
                  [this] { On3DView(); });
     AddMenuEntry(QStringLiteral("&Edit Heights..."), QKeySequence(Qt::CTRL | Qt::Key_E),
@@ -339,6 +342,30 @@ void CHillwrightDlg::On3DView() {
     m_p3DView->show();
     m_p3DView->raise();
     m_p3DView->activateWindow();
+}
+
+void CHillwrightDlg::OnNewMap() {
+    if (m_bExporting || m_bDestroyed)
+        return;
+    // New ground takes the place of the heights held, edits and all.
+    if (!m_pEditor->ConfirmDiscard())
+        return;
+    const std::optional<GroundParameters> ground = AskForNewGround(this, m_newGround);
+    if (!ground)
+        return;
+    m_newGround = *ground;
+    // Made before the held image goes, so that a failure keeps it.
+    std::optional<LoadedImage> image;
+    try {
+        const CWaitCursor wait;
+        image = GenerateGround(*ground);
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(this, QStringLiteral("Out of memory."), MessageIcon::Exclamation);
+        return;
+    }
+    ReleaseImage();
+    AdoptImage(std::move(*image), QString::fromLatin1(kUntitledName));
+    ResetAfterLoad();
 }
 
 void CHillwrightDlg::OnEditHeights() {

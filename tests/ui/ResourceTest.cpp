@@ -79,6 +79,10 @@ const std::vector<DialogIds>& Dialogs() {
           IDC_HIGH,
           IDC_HIGH_TEXTURE,
           IDC_HIGH_ABOVE}},
+        {"New Height Map dialog",
+         IDD_NEW_MAP,
+         {IDOK, IDCANCEL, IDC_NEW_ROUGH, IDC_NEW_WAVES, IDC_NEW_FLAT, IDC_NEW_WIDTH, IDC_NEW_HEIGHT,
+          IDC_NEW_SEED, IDC_NEW_RELIEF}},
     };
     return dialogs;
 }
