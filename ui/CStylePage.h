@@ -57,6 +57,9 @@ class CStylePage : public CChildDialog {
     void ShowSealSettings(const AppSettings& settings);
     void ApplySealToSettings(AppSettings& settings);
     bool SealChecked() const;
+    // "Terrain in vis", kept in the settings with the seal: the choice whose
+    // radio button is checked (Auto when none is).
+    VisTerrain CheckedVis() const;
     // The sky texture must stand in the map as the other texture names must:
     // false, after showPage and a message with the box in focus, when not.
     bool CheckSkyTexture(const std::function<void()>& showPage);

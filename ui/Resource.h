@@ -62,6 +62,11 @@ inline constexpr int IDC_MAX_BRUSHES = 1072;
 inline constexpr int IDC_FIT = 1073;
 inline constexpr int IDC_BUDGET = 1074;
 inline constexpr int IDC_RESERVE = 1075;
+// "Terrain in vis": one radio button per VisTerrain, in its order.
+inline constexpr int IDC_VIS_AUTO = 1090;
+inline constexpr int IDC_VIS_STRUCTURAL = 1091;
+inline constexpr int IDC_VIS_SKELETON = 1092;
+inline constexpr int IDC_VIS_DETAIL = 1093;
 
 // The "Textures" page
 inline constexpr int IDC_CRAYSCALE = 1034;

@@ -126,6 +126,8 @@ TEST_F(CliTest, UsageErrors) {
         {"--threads", "two", bmp.string()},
         {"-o", map.string(), "--xsize"},
         {"--target", "quake3", bmp.string()},
+        {"--vis", "Structural", "--seal", bmp.string()},
+        {"--vis", "", bmp.string()},
         {"--reserve", "25", bmp.string()}, // the reserve is the fit's
         {"--reserve", "25", "--max-error", "2", bmp.string()},
         {"--fit", "--reserve", "ten", bmp.string()},
@@ -138,6 +140,16 @@ TEST_F(CliTest, UsageErrors) {
         EXPECT_TRUE(run.out.empty());
     }
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"slopes.bmp", "wide.bmp"}));
+}
+
+// A vis choice that is none of the names is refused, naming it and the names.
+TEST_F(CliTest, AnUnknownVisChoiceIsNamed) {
+    const CliRun run = RunTool({"--seal", "--vis", "ridges", "-o", map.string(), bmp.string()});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("--vis: ridges not in {auto,structural,skeleton,detail}"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(map));
 }
 
 TEST_F(CliTest, OutOfRangeValuesNameTheRange) {
