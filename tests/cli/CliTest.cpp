@@ -619,15 +619,15 @@ TEST_F(CliTest, CeilingsAndCavesAreTheDirectExport) {
 
     // A cave's figures count both layers; its extent is the raised roof.
     const CliRun floor = RunTool({"--figures", "-g", "8", bmp100x50.string()});
-    const CliRun cave = RunTool({"--figures", "-g", "8", "--cave", "--gap", "100",
-                                 bmp100x50.string()});
+    const CliRun cave =
+        RunTool({"--figures", "-g", "8", "--cave", "--gap", "100", bmp100x50.string()});
     EXPECT_EQ(cave.code, 0);
     EXPECT_EQ(LineStarting(floor.out, "Polyhedrons: "), "Polyhedrons: 144");
     EXPECT_EQ(LineStarting(cave.out, "Polyhedrons: "), "Polyhedrons: 288");
     EXPECT_EQ(LineStarting(cave.out, "Max map size: "), "Max map size: 384x192x357");
     // Counted from the whole image (sealed) or from its rows: the same brushes.
-    const CliRun sealed = RunTool({"--figures", "-g", "8", "--cave", "--gap", "100", "--seal",
-                                   bmp100x50.string()});
+    const CliRun sealed =
+        RunTool({"--figures", "-g", "8", "--cave", "--gap", "100", "--seal", bmp100x50.string()});
     EXPECT_EQ(LineStarting(sealed.out, "Polyhedrons: "), "Polyhedrons: 294");
     FileByteSource source(bmp100x50);
     const LoadOutcome loaded = LoadHeightMap(source);
@@ -669,10 +669,10 @@ TEST_F(CliTest, CeilingsAndCavesAreTheDirectExport) {
         EXPECT_FALSE(fs::exists(map));
     }
     // The wider world of the extended format takes the same roof.
-    EXPECT_EQ(RunTool({"--cave", "--hfactor", "16", "--target", "qbsp", "-o", map.string(),
-                       bmp.string()})
-                  .code,
-              0);
+    EXPECT_EQ(
+        RunTool({"--cave", "--hfactor", "16", "--target", "qbsp", "-o", map.string(), bmp.string()})
+            .code,
+        0);
     const CliRun both = RunTool({"--cave", "--ceiling", "-o", map.string(), bmp.string()});
     EXPECT_EQ(both.code, 2);
     EXPECT_NE(both.err.find("--ceiling excludes --cave"), std::string::npos) << both.err;

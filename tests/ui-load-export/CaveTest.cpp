@@ -73,9 +73,9 @@ TEST_F(CaveTest, FiguresFollowAndDoneWritesTheCommandLinesMap) {
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS), "102");
     SetMapFile(dir / "ceiling.map");
     Done();
-    ASSERT_EQ(RunCli({"--ceiling", "--seal", "-o", (dir / "cli-ceiling.map").string(),
-                      picture.string()}),
-              0);
+    ASSERT_EQ(
+        RunCli({"--ceiling", "--seal", "-o", (dir / "cli-ceiling.map").string(), picture.string()}),
+        0);
     EXPECT_EQ(Slurp(dir / "ceiling.map"), Slurp(dir / "cli-ceiling.map"));
 }
 

@@ -465,8 +465,8 @@ namespace {
 // corners running clockwise seen from below, lit as the floor's mirror image;
 // its border sides run up to the roof, and the roof closes the top.
 TEST(MeshOfLayers, HangingSurfacesFaceDownAndTheRoofCloses) {
-    const hw::test::Terrain terrain = hw::test::MakeTerrain(
-        6, 5, [](std::uint32_t x, std::uint32_t r) {
+    const hw::test::Terrain terrain =
+        hw::test::MakeTerrain(6, 5, [](std::uint32_t x, std::uint32_t r) {
             return static_cast<std::uint8_t>((x * 37 + r * 11) % 200);
         });
     for (const hw::Orientation orientation : {hw::Orientation::Ceiling, hw::Orientation::Cave}) {
@@ -498,15 +498,14 @@ TEST(MeshOfLayers, HangingSurfacesFaceDownAndTheRoofCloses) {
             // The face line's outward normal, mirrored in z for a hanging one.
             const auto& t = top.points;
             const auto normal = Cross(t[1], t[0], t[2]); // (p1 - p2) x (p3 - p2)
-            const int shade =
-                hw::SunShade(normal[0], normal[1], hangs ? -normal[2] : normal[2]);
+            const int shade = hw::SunShade(normal[0], normal[1], hangs ? -normal[2] : normal[2]);
             EXPECT_EQ(mesh.vertices[3 * n].shade, shade);
             if (!hangs) {
                 EXPECT_EQ(shade, ShadeOf(t));
             }
         }
-        EXPECT_EQ(hanging, orientation == hw::Orientation::Cave ? brushes.size() / 2
-                                                                : brushes.size());
+        EXPECT_EQ(hanging,
+                  orientation == hw::Orientation::Cave ? brushes.size() / 2 : brushes.size());
         // The flat ends: a roof over the hanging brushes, facing up, and for a
         // cave the floor under the standing ones; every side between the
         // surface and its flat end.
