@@ -406,7 +406,11 @@ void CHillwrightDlg::HeightsEdited(const PixelRect& rect, bool strokeDone) {
     ClearExportLine();
     m_pLimitsTerrain.reset();
     ShowFigures();
-    if (m_p3DView)
+    // At once: the wait that gathers a burst of option changes would only
+    // delay the stroke's terrain.
+    if (m_p3DView && m_p3DView->isVisible())
+        m_p3DView->Refresh();
+    else if (m_p3DView)
         m_p3DView->OptionsChanged();
 }
 

@@ -10,6 +10,7 @@
 
 #include "bench/RollingHills.h"
 #include "image/ImageBuilder.h"
+#include "platform/DialogTemplate.h"
 #include "terrain/HeightEdit.h"
 #include "ui/C3DViewWnd.h"
 #include "ui/CEditPanel.h"
@@ -18,7 +19,6 @@
 #include "ui/CHillwrightDlg.h"
 #include "ui/CQ2LimitsLine.h"
 #include "ui/Resource.h"
-#include "platform/DialogTemplate.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -167,12 +167,13 @@ void Bench(std::uint32_t side, unsigned limitsGrid, int strokes) {
     hw::C3DViewWnd* view = dlg.View3D();
     WaitFor([&] { return view->BuildCount() > 0 && !view->RefreshPending(); });
     if (!view->Message().isEmpty()) {
-        std::printf("  3D view: %s\n", qPrintable(view->Message().section(QLatin1Char('\n'), 0, 0)));
+        std::printf("  3D view: %s\n",
+                    qPrintable(view->Message().section(QLatin1Char('\n'), 0, 0)));
         return;
     }
     Times stroke3d, undo3d, redo3d;
+    // The count of the limits line at grid size 1 runs beside it all along.
     const auto rebuilt = [&](const std::function<void()>& change) {
-        WaitFor([&] { return !limits->Busy(); });
         const int builds = view->BuildCount();
         return Clock([&] {
             change();
@@ -201,6 +202,7 @@ void Bench(std::uint32_t side, unsigned limitsGrid, int strokes) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int strokes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const QString sides =
         argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("4097:32,1025:8");
