@@ -3,6 +3,7 @@
 #include "base/Assert.h"
 #include "quake2/BlockWriter.h"
 #include "quake2/SealedMap.h"
+#include "terrain/TerrainLayers.h"
 #include "terrain/Textures.h"
 
 #include <algorithm>
@@ -67,6 +68,22 @@ CornerText ComposeCorner(const NumberText& x, const NumberText& y, const CellCor
     return c;
 }
 
+// The same corner in a layer other than the floor: its surface lifted, its
+// other end at the layer's flat z.
+CornerText ComposeCorner(const NumberText& x, const NumberText& y, const CellCorner& corner,
+                         const TerrainLayer& layer, const NumberText& flat) {
+    if (!layer.hanging && layer.lift == 0 && layer.flat == 0) {
+        return ComposeCorner(x, y, corner);
+    }
+    CornerText c;
+    c.point = corner.top;
+    c.point.z += layer.lift;
+    c.top = ComposePoint(x, y, FormatNumber(c.point.z));
+    c.bottom = ComposePoint(x, y, flat);
+    c.colour = corner.colour;
+    return c;
+}
+
 } // namespace
 
 // --- Lines -------------------------------------------------------------------
@@ -79,52 +96,62 @@ CornerText FormatCorner(const CellCorner& corner) {
     return ComposeCorner(FormatNumber(corner.top.x), FormatNumber(corner.top.y), corner);
 }
 
-FaceLineEnds::FaceLineEnds(const AppSettings& settings) : m_rules(settings) {
-    for (std::size_t c = 0; c < m_ends.size(); ++c) {
-        const auto cls = static_cast<ColourClass>(c);
-        const std::string_view suffix = FaceSuffix(settings, cls);
-        const auto end = [&](BrushFace face, Ground ground) {
-            std::string text = FaceTexture(settings, face, cls, ground);
-            text += ' ';
-            text += suffix;
-            text += kEol;
-            return text;
-        };
-        for (const BrushFace face : {BrushFace::Top, BrushFace::Bottom, BrushFace::Side}) {
-            m_ends[c][FaceIndex(face)] = end(face, Ground::Plain);
-        }
-        for (const Ground ground : {Ground::Plain, Ground::Steep, Ground::High}) {
-            m_tops[c][static_cast<std::size_t>(ground)] = end(BrushFace::Top, ground);
+FaceLineEnds::FaceLineEnds(const AppSettings& settings, bool madeDetail)
+    : m_rules(settings), m_anyMadeDetail(madeDetail) {
+    for (std::size_t d = 0; d < m_ends.size(); ++d) {
+        for (std::size_t c = 0; c < m_ends[d].size(); ++c) {
+            const auto cls = static_cast<ColourClass>(c);
+            const std::string_view suffix = d == 0 ? FaceSuffix(settings, cls) : kSuffixDetail;
+            const auto end = [&](BrushFace face, Ground ground) {
+                std::string text = FaceTexture(settings, face, cls, ground);
+                text += ' ';
+                text += suffix;
+                text += kEol;
+                return text;
+            };
+            for (const BrushFace face : {BrushFace::Top, BrushFace::Bottom, BrushFace::Side}) {
+                m_ends[d][c][FaceIndex(face)] = end(face, Ground::Plain);
+            }
+            for (const Ground ground : {Ground::Plain, Ground::Steep, Ground::High}) {
+                m_tops[d][c][static_cast<std::size_t>(ground)] = end(BrushFace::Top, ground);
+            }
         }
     }
 }
 
 std::size_t FaceLineEnds::MaxLength() const {
+    // Only the ends a map can use count: the made-detail ones are as long or
+    // longer, so a map of the choice Structural sizes its blocks as before.
     std::size_t longest = 0;
-    for (const auto& ends : m_ends) {
-        for (const std::string& end : ends) {
-            longest = std::max(longest, end.size());
+    const std::size_t kinds = m_anyMadeDetail ? m_ends.size() : 1;
+    for (std::size_t d = 0; d < kinds; ++d) {
+        for (const auto& ends : m_ends[d]) {
+            for (const std::string& end : ends) {
+                longest = std::max(longest, end.size());
+            }
         }
-    }
-    // A rule that is off gives its top the face texture, so its ends add
-    // nothing here.
-    for (const auto& tops : m_tops) {
-        for (const std::string& end : tops) {
-            longest = std::max(longest, end.size());
+        // A rule that is off gives its top the face texture, so its ends add
+        // nothing here.
+        for (const auto& tops : m_tops[d]) {
+            for (const std::string& end : tops) {
+                longest = std::max(longest, end.size());
+            }
         }
     }
     return longest;
 }
 
-std::string_view FaceLineEnds::Get(ColourClass cls, BrushFace face, Ground ground) const {
+std::string_view FaceLineEnds::Get(ColourClass cls, BrushFace face, Ground ground,
+                                   bool detail) const {
     const auto c = static_cast<std::size_t>(cls);
-    HW_ASSERT(c < m_ends.size());
+    const std::size_t d = detail ? 1 : 0;
+    HW_ASSERT(c < m_ends[d].size());
     if (face == BrushFace::Top) {
         const auto g = static_cast<std::size_t>(ground);
         HW_ASSERT(g < kGroundKinds);
-        return m_tops[c][g];
+        return m_tops[d][c][g];
     }
-    return m_ends[c][FaceIndex(face)];
+    return m_ends[d][c][FaceIndex(face)];
 }
 
 void WriteFaceLine(TextWriter& out, const MapPoint& p1, const MapPoint& p2, const MapPoint& p3,
@@ -165,7 +192,8 @@ void WriteFaceLine(TextWriter& out, const PointText& p1, const PointText& p2, co
 }
 
 void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& corners,
-                      CellKind kind, const FaceLineEnds& ends) {
+                      CellKind kind, const FaceLineEnds& ends, const VisStructure& vis,
+                      bool hanging) {
     const auto corner = [&](Corner c) -> const CornerText& {
         return *corners[static_cast<std::size_t>(c)];
     };
@@ -177,25 +205,33 @@ void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& c
             DominantChannel(corner(brush.triangle[0]).colour, corner(brush.triangle[1]).colour,
                             corner(brush.triangle[2]).colour);
         Ground ground = Ground::Plain;
+        // The top face as its line writes it.
+        const auto& top = brush.faces[FaceIndex(BrushFace::Top)];
+        const auto topPoints = [&] {
+            return std::array<MapPoint, 3>{corner(top[0].corner).point, corner(top[1].corner).point,
+                                           corner(top[2].corner).point};
+        };
         if (ends.Rules().Any()) {
-            // The top face as its line writes it.
-            const auto& top = brush.faces[FaceIndex(BrushFace::Top)];
-            ground = ends.Rules().Of(cls, {corner(top[0].corner).point, corner(top[1].corner).point,
-                                           corner(top[2].corner).point});
+            ground = ends.Rules().Of(cls, topPoints());
         }
+        const bool detail = vis.Choice() != VisTerrain::Structural && vis.MadeDetail(topPoints());
         out.Append(" {\r\n");
         for (std::size_t f = 0; f < kFacesPerBrush; ++f) {
             const auto& pts = brush.faces[f];
-            WriteFaceLine(out, point(pts[0]), point(pts[1]), point(pts[2]),
-                          ends.Get(cls, FaceAt(f), ground));
+            // A hanging brush is a standing one mirrored in z: each face runs
+            // the other way round to keep facing out.
+            WriteFaceLine(out, point(pts[hanging ? 2 : 0]), point(pts[1]),
+                          point(pts[hanging ? 0 : 2]), ends.Get(cls, FaceAt(f), ground, detail));
         }
         out.Append(" }\r\n");
     }
 }
 
 std::size_t MaxBrushTextBytes(const TerrainInput& in, const FaceLineEnds& ends) {
-    const std::int64_t top =
+    const std::int64_t highest =
         in.heights16.empty() ? std::int64_t{255} * in.hFactor + 1 : Top16(0xFFFF, in.hFactor);
+    // A ceiling's roof, or a cave's, stands higher still.
+    const std::int64_t top = std::max(highest, TerrainRoof(in));
     // A moved terrain (a sealed map's) counts its longer end, and a minus
     // sign on both.
     const auto longest = [](std::int64_t a, std::int64_t b) {
@@ -226,36 +262,45 @@ namespace {
 // cell from the right corners of the one before: every point is formatted once
 // per row of cells, and the row's X and each column's Y once.
 void WriteRowOfCells(TextWriter& out, const TerrainInput& in, ColourMethod method, SplitStyle style,
-                     const FaceLineEnds& ends, std::uint64_t j, std::uint64_t first,
-                     std::uint64_t end) {
+                     const FaceLineEnds& ends, const VisStructure& vis, const TerrainLayer& layer,
+                     std::uint64_t j, std::uint64_t first, std::uint64_t end) {
     if (first >= end) {
         return;
     }
+    const NumberText flat = FormatNumber(layer.flat);
     const NumberText x0 = FormatNumber(in.offsetX - static_cast<std::int64_t>(j) * in.xSize);
     const NumberText x1 = FormatNumber(in.offsetX - static_cast<std::int64_t>(j + 1) * in.xSize);
     NumberText y = FormatNumber(in.offsetY + static_cast<std::int64_t>(first) * in.ySize);
-    CornerText left0 = ComposeCorner(x0, y, CornerOfCell(in, method, first, j, 0, 0));
-    CornerText left1 = ComposeCorner(x1, y, CornerOfCell(in, method, first, j, 0, 1));
+    CornerText left0 = ComposeCorner(x0, y, CornerOfCell(in, method, first, j, 0, 0), layer, flat);
+    CornerText left1 = ComposeCorner(x1, y, CornerOfCell(in, method, first, j, 0, 1), layer, flat);
     CornerText right0;
     CornerText right1;
     for (std::uint64_t i = first; i < end; ++i) {
         y = FormatNumber(in.offsetY + static_cast<std::int64_t>(i + 1) * in.ySize);
-        right0 = ComposeCorner(x0, y, CornerOfCell(in, method, i, j, 1, 0));
-        right1 = ComposeCorner(x1, y, CornerOfCell(in, method, i, j, 1, 1));
-        WriteCellBrushes(out, {&left0, &right0, &left1, &right1}, KindOfCell(style, i, j), ends);
+        right0 = ComposeCorner(x0, y, CornerOfCell(in, method, i, j, 1, 0), layer, flat);
+        right1 = ComposeCorner(x1, y, CornerOfCell(in, method, i, j, 1, 1), layer, flat);
+        WriteCellBrushes(out, {&left0, &right0, &left1, &right1}, KindOfCell(style, i, j), ends,
+                         vis, layer.hanging);
         left0 = right0;
         left1 = right1;
     }
 }
 
 // The brushes of the map, cut into blocks of whole rows of cells, or into
-// pieces of one row when a row alone is more than a block. Progress counts
+// pieces of one row when a row alone is more than a block. Each row of cells
+// is written in every layer in turn (a cave's floor row, then its ceiling
+// row); a row's pieces run through one layer, then the next. Progress counts
 // rows of cells.
 class CellTextJob final : public IBlockTextJob {
   public:
-    CellTextJob(const TerrainInput& in, const AppSettings& settings, SplitStyle style)
+    CellTextJob(const TerrainInput& in, const AppSettings& settings, SplitStyle style,
+                const VisStructure& vis)
         : m_in(in), m_method(ColourMethodOf(settings.ColourMethod)), m_style(style),
-          m_ends(settings) {
+          m_ends(settings, vis.Choice() != VisTerrain::Structural), m_vis(vis),
+          m_layerCount(LayerCount(in.orientation)) {
+        for (std::size_t n = 0; n < m_layerCount; ++n) {
+            m_layers[n] = LayerOf(in, n);
+        }
         m_columns = CellsAcross(in);
         // No column means no cell at all: a row would read a corner of an
         // empty grid.
@@ -264,7 +309,7 @@ class CellTextJob final : public IBlockTextJob {
             return;
         }
 
-        const std::size_t cell = 2 * MaxBrushTextBytes(in, m_ends);
+        const std::size_t cell = 2 * m_layerCount * MaxBrushTextBytes(in, m_ends);
         const std::uint64_t cellsPerBlock = std::max<std::size_t>(1, kTargetBlockBytes / cell);
 
         if (cellsPerBlock >= m_columns) {
@@ -272,10 +317,14 @@ class CellTextJob final : public IBlockTextJob {
             m_blocks = (m_rows + m_rowsPerBlock - 1) / m_rowsPerBlock;
             m_maxBlockBytes = static_cast<std::size_t>(m_rowsPerBlock * m_columns) * cell;
         } else {
-            m_piecesPerRow = (m_columns + cellsPerBlock - 1) / cellsPerBlock;
-            m_pieceLength = (m_columns + m_piecesPerRow - 1) / m_piecesPerRow;
+            // A piece is of one layer: its cells take a layer's share of cell.
+            const std::uint64_t perPiece =
+                std::max<std::size_t>(1, kTargetBlockBytes * m_layerCount / cell);
+            m_piecesPerRow = m_layerCount * ((m_columns + perPiece - 1) / perPiece);
+            m_pieceLength =
+                (m_columns + m_piecesPerRow / m_layerCount - 1) / (m_piecesPerRow / m_layerCount);
             m_blocks = m_rows * m_piecesPerRow;
-            m_maxBlockBytes = static_cast<std::size_t>(m_pieceLength) * cell;
+            m_maxBlockBytes = static_cast<std::size_t>(m_pieceLength) * (cell / m_layerCount);
         }
     }
 
@@ -294,15 +343,21 @@ class CellTextJob final : public IBlockTextJob {
         if (m_piecesPerRow == 1) {
             const std::uint64_t end = std::min(m_rows, (k + 1) * m_rowsPerBlock);
             for (std::uint64_t j = k * m_rowsPerBlock; j < end; ++j) {
-                WriteRowOfCells(out, m_in, m_method, m_style, m_ends, j, 0, m_columns);
+                for (std::size_t n = 0; n < m_layerCount; ++n) {
+                    WriteRowOfCells(out, m_in, m_method, m_style, m_ends, m_vis, m_layers[n], j, 0,
+                                    m_columns);
+                }
             }
             return;
         }
         const std::uint64_t j = k / m_piecesPerRow;
-        const std::uint64_t piece = k % m_piecesPerRow;
+        const std::uint64_t perLayer = m_piecesPerRow / m_layerCount;
+        const std::uint64_t layer = (k % m_piecesPerRow) / perLayer;
+        const std::uint64_t piece = (k % m_piecesPerRow) % perLayer;
         const std::uint64_t first = std::min(m_columns, piece * m_pieceLength);
         const std::uint64_t end = std::min(m_columns, first + m_pieceLength);
-        WriteRowOfCells(out, m_in, m_method, m_style, m_ends, j, first, end);
+        WriteRowOfCells(out, m_in, m_method, m_style, m_ends, m_vis, m_layers[layer], j, first,
+                        end);
     }
 
   private:
@@ -310,6 +365,9 @@ class CellTextJob final : public IBlockTextJob {
     ColourMethod m_method;
     SplitStyle m_style;
     FaceLineEnds m_ends;
+    const VisStructure& m_vis;
+    std::size_t m_layerCount = 1;
+    std::array<TerrainLayer, 2> m_layers{};
     std::uint64_t m_columns = 0;
     std::uint64_t m_rows = 0;
     std::uint64_t m_rowsPerBlock = 1;
@@ -340,6 +398,23 @@ void WriteMapHeader(TextWriter& out, const TerrainInput& in, SplitStyle style) {
     out.Append(" X ");
     out.Append(size[1]);
     out.Append(kEol);
+    // A floor's map is what it has always been; the others say what they are.
+    switch (in.orientation) {
+    case Orientation::Floor:
+        break;
+    case Orientation::Ceiling:
+        out.Append("// Ceiling: roof at ");
+        out.Append(TerrainRoof(in));
+        out.Append(kEol);
+        break;
+    case Orientation::Cave:
+        out.Append("// Cave: gap ");
+        out.Append(std::int64_t{in.gap});
+        out.Append(", roof at ");
+        out.Append(TerrainRoof(in));
+        out.Append(kEol);
+        break;
+    }
 }
 
 void WriteMapText(ITextSink& sink, const TerrainInput& terrain, const AppSettings& settings,
@@ -361,7 +436,8 @@ void WriteMapText(ITextSink& sink, const TerrainInput& terrain, const AppSetting
     }
     WriteTerrainStart(out, sealed ? &*sealed : nullptr, settings);
 
-    const CellTextJob job(in, settings, style);
+    const VisStructure vis = VisStructure::ForExactTerrain(settings, in, style);
+    const CellTextJob job(in, settings, style, vis);
     WriteBlocks(out, job, threads, progress);
 
     WriteMapEnd(out, sealed ? &*sealed : nullptr, settings);

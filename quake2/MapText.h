@@ -7,6 +7,7 @@
 
 #include "quake2/SealedMap.h"
 #include "quake2/TextWriter.h"
+#include "quake2/VisStructure.h"
 #include "settings/AppSettings.h"
 #include "terrain/ExportProgress.h"
 #include "terrain/GroundTextures.h"
@@ -39,10 +40,14 @@ PointText FormatPoint(const MapPoint& p);
 // cannot change within one; the ground rules come with them.
 class FaceLineEnds {
   public:
-    explicit FaceLineEnds(const AppSettings& settings);
+    // madeDetail: the map's vis choice may make brushes detail, whose ends
+    // then count in MaxLength.
+    explicit FaceLineEnds(const AppSettings& settings, bool madeDetail = false);
     // cls one of the four classes, face one of the kinds; ground counts for
-    // a top only.
-    std::string_view Get(ColourClass cls, BrushFace face, Ground ground = Ground::Plain) const;
+    // a top only. detail: the vis choice made the brush detail, so its
+    // suffix carries the detail contents whatever its class's option says.
+    std::string_view Get(ColourClass cls, BrushFace face, Ground ground = Ground::Plain,
+                         bool detail = false) const;
     // The length of the longest of them.
     std::size_t MaxLength() const;
     // What decides the ground of a top face.
@@ -54,9 +59,11 @@ class FaceLineEnds {
     }
 
   private:
-    std::array<std::array<std::string, kBrushFaceKinds>, 4> m_ends;
-    std::array<std::array<std::string, kGroundKinds>, 4> m_tops;
+    // By made detail (0 no, 1 yes), class and kind.
+    std::array<std::array<std::array<std::string, kBrushFaceKinds>, 4>, 2> m_ends;
+    std::array<std::array<std::array<std::string, kGroundKinds>, 4>, 2> m_tops;
     GroundRules m_rules;
+    bool m_anyMadeDetail = false;
 };
 
 // One face line: "  ( x y z ) ( x y z ) ( x y z ) TEXTURE SUFFIX" and CR LF.
@@ -77,9 +84,12 @@ struct CornerText {
 CornerText FormatCorner(const CellCorner& corner);
 
 // The two brushes of one cell, each " {", five face lines and " }". corners
-// are indexed by Corner (c00, c10, c01, c11).
+// are indexed by Corner (c00, c10, c01, c11); their bottom points are the
+// brushes' flat ends; vis says which brushes are made detail. A hanging
+// cell's faces run each the other way round.
 void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& corners,
-                      CellKind kind, const FaceLineEnds& ends);
+                      CellKind kind, const FaceLineEnds& ends, const VisStructure& vis = {},
+                      bool hanging = false);
 
 // The most bytes one brush of the map can take, " {", five face lines and
 // " }": no point of it is longer than the map's farthest corner at its

@@ -6,6 +6,7 @@
 #include "image/HeightMapFile.h"
 #include "quake2/Q2Limits.h"
 #include "save/ExportRun.h"
+#include "terrain/GeneratedGround.h"
 #include "terrain/ImageTerrain.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/PgmBuilder.h"
@@ -126,6 +127,8 @@ TEST_F(CliTest, UsageErrors) {
         {"--threads", "two", bmp.string()},
         {"-o", map.string(), "--xsize"},
         {"--target", "quake3", bmp.string()},
+        {"--vis", "Structural", "--seal", bmp.string()},
+        {"--vis", "", bmp.string()},
         {"--reserve", "25", bmp.string()}, // the reserve is the fit's
         {"--reserve", "25", "--max-error", "2", bmp.string()},
         {"--fit", "--reserve", "ten", bmp.string()},
@@ -138,6 +141,16 @@ TEST_F(CliTest, UsageErrors) {
         EXPECT_TRUE(run.out.empty());
     }
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"slopes.bmp", "wide.bmp"}));
+}
+
+// A vis choice that is none of the names is refused, naming it and the names.
+TEST_F(CliTest, AnUnknownVisChoiceIsNamed) {
+    const CliRun run = RunTool({"--seal", "--vis", "ridges", "-o", map.string(), bmp.string()});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("--vis: ridges not in {auto,structural,skeleton,detail}"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(map));
 }
 
 TEST_F(CliTest, OutOfRangeValuesNameTheRange) {
@@ -568,6 +581,103 @@ TEST_F(CliTest, GroupedFiguresAreThePlainMapsAndTheMapHasTheGroup) {
     EXPECT_GT(text.find("info_player_start"), group);
 }
 
+// A ceiling or a cave: the map of the direct export with the same
+// orientation, sealed, grouped and simplified alike; figures that count both
+// of a cave's layers, from rows read as needed as from the whole image; and
+// what cannot be made refused, with the reason, before anything is written.
+TEST_F(CliTest, CeilingsAndCavesAreTheDirectExport) {
+    struct Case {
+        std::vector<std::string> args;
+        Orientation orientation;
+        std::uint32_t gap;
+        bool seal;
+    };
+    const Case cases[] = {
+        {{"--ceiling"}, Orientation::Ceiling, kDefaultGap, false},
+        {{"--cave"}, Orientation::Cave, kDefaultGap, false},
+        {{"--cave", "--gap", "0300", "--seal"}, Orientation::Cave, 300, true},
+        {{"--ceiling", "--seal", "--group"}, Orientation::Ceiling, kDefaultGap, true},
+        {{"--cave", "--gap", "64", "--max-error", "5"}, Orientation::Cave, 64, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-g", "4", "-o", map.string(), bmp100x50.string()});
+        ASSERT_EQ(RunTool(args).code, 0);
+        ExportOptions options;
+        options.gridSize = 4;
+        options.orientation = c.orientation;
+        options.gap = c.gap;
+        if (std::find(c.args.begin(), c.args.end(), "--max-error") != c.args.end())
+            options.simplify.maxError = 5;
+        AppSettings settings = DefaultSettings();
+        settings.SealInSkyBox = c.seal ? 1 : 0;
+        settings.GroupTerrain =
+            std::find(c.args.begin(), c.args.end(), "--group") != c.args.end() ? 1 : 0;
+        EXPECT_EQ(ReadText(map), DirectExport(bmp100x50, options, settings));
+    }
+
+    // A cave's figures count both layers; its extent is the raised roof.
+    const CliRun floor = RunTool({"--figures", "-g", "8", bmp100x50.string()});
+    const CliRun cave =
+        RunTool({"--figures", "-g", "8", "--cave", "--gap", "100", bmp100x50.string()});
+    EXPECT_EQ(cave.code, 0);
+    EXPECT_EQ(LineStarting(floor.out, "Polyhedrons: "), "Polyhedrons: 144");
+    EXPECT_EQ(LineStarting(cave.out, "Polyhedrons: "), "Polyhedrons: 288");
+    EXPECT_EQ(LineStarting(cave.out, "Max map size: "), "Max map size: 384x192x357");
+    // Counted from the whole image (sealed) or from its rows: the same brushes.
+    const CliRun sealed =
+        RunTool({"--figures", "-g", "8", "--cave", "--gap", "100", "--seal", bmp100x50.string()});
+    EXPECT_EQ(LineStarting(sealed.out, "Polyhedrons: "), "Polyhedrons: 294");
+    FileByteSource source(bmp100x50);
+    const LoadOutcome loaded = LoadHeightMap(source);
+    ASSERT_TRUE(loaded.image.has_value());
+    ExportOptions caveOptions;
+    caveOptions.gridSize = 8;
+    caveOptions.orientation = Orientation::Cave;
+    caveOptions.gap = 100;
+    const TerrainInput whole =
+        TerrainInputOverBlock(loaded.image->dib, loaded.image->palette, caveOptions);
+    const Q2LimitsCounter limits = CountExactQ2Limits(whole, DefaultSettings(), SplitStyle::Cross);
+    EXPECT_EQ(LineStarting(cave.out, "Used: "), limits.UsageLine());
+
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } refused[] = {
+        {{"--cave", "--gap", "63"},
+         "--cave: A gap of 63 units is too low to stand in: a cave's gap is 64 to 1024 units.\n"},
+        {{"--cave", "--gap", "2000"},
+         "--cave: A gap of 2000 units is more than a cave's 1024: its gap is 64 to 1024 "
+         "units.\n"},
+        {{"--cave", "--hfactor", "16"},
+         "--cave: The roof at 4210 is past the world's reach of 4096: lower the H factor or "
+         "the gap.\n"},
+        {{"--ceiling", "--hfactor", "16", "--seal"},
+         "--ceiling: The roof at 4082 (its sky at 4098) is past the world's reach of 4096: "
+         "lower the H factor.\n"},
+        {{"--gap", "100"}, "--gap: only with --cave\n"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(testing::PrintToString(r.args));
+        std::vector<std::string> args = r.args;
+        args.insert(args.end(), {"-o", map.string(), bmp.string()});
+        fs::remove(map);
+        const CliRun run = RunTool(args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err, r.err);
+        EXPECT_FALSE(fs::exists(map));
+    }
+    // The wider world of the extended format takes the same roof.
+    EXPECT_EQ(
+        RunTool({"--cave", "--hfactor", "16", "--target", "qbsp", "-o", map.string(), bmp.string()})
+            .code,
+        0);
+    const CliRun both = RunTool({"--cave", "--ceiling", "-o", map.string(), bmp.string()});
+    EXPECT_EQ(both.code, 2);
+    EXPECT_NE(both.err.find("--ceiling excludes --cave"), std::string::npos) << both.err;
+}
+
 TEST_F(CliTest, RefusedHeightMaps) {
     test::Bmp8 deep = Slopes(4, 4);
     deep.bitCount = 24;
@@ -654,6 +764,66 @@ TEST_F(CliTest, GreymapsExportLikeBmps) {
         EXPECT_NE(text.find("( -128 0 1 )"), std::string::npos);
         EXPECT_NE(text.find("( 0 0 468 )"), std::string::npos);
     }
+}
+
+// Generated ground stands in for the height map: the map is that of the
+// same heights saved as a 16-bit greymap and read back. A bad value is named,
+// and nothing is written.
+TEST_F(CliTest, GeneratedGroundTakesThePlaceOfTheHeightMap) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error; // empty: any message
+    } refused[] = {
+        {{"--generate", "hills"}, "--generate: kind 'hills' is none of rough, waves, flat\n"},
+        {{"--generate", "rough:4098x9"},
+         "--generate: width '4098' is not a whole number from 2 to 4097\n"},
+        {{"--generate", "waves:seed=2147483648"},
+         "--generate: seed '2147483648' is not a whole number from 0 to 2147483647\n"},
+        {{"--generate", "flat:relief=65536"},
+         "--generate: relief '65536' is not a whole number from 0 to 65535\n"},
+        {{"--generate", "flat:high"},
+         "--generate: 'high' is none of WIDTHxHEIGHT, seed=N, relief=N\n"},
+        {{"--generate", "rough:9x9", bmp.string()},
+         "--generate: not together with a height map file (" + bmp.string() + ")\n"},
+        {{bmp.string(), "--generate", "rough:9x9"},
+         "--generate: not together with a height map file (" + bmp.string() + ")\n"},
+        {{"--generate"}, ""},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", map.string()});
+        const CliRun run = RunTool(args);
+        EXPECT_EQ(run.code, 2);
+        if (!c.error.empty()) {
+            EXPECT_EQ(run.err, c.error);
+        }
+        EXPECT_FALSE(run.err.empty());
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_FALSE(fs::exists(map));
+    }
+
+    for (const char* spec : {"waves:40x30:seed=3:relief=30000", "rough:21x17", "flat:9x5"}) {
+        SCOPED_TRACE(spec);
+        const CliRun run = RunTool({"--generate", spec, "--hfactor", "7", "-o", map.string()});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const GroundParameters ground = *ParseGroundSpec(spec).parameters;
+        const std::vector<std::uint16_t> heights = GroundHeights(ground);
+        const fs::path saved = dir / "saved.pgm";
+        test::WriteFileBytes(saved, test::MakePgm("P5\n" + std::to_string(ground.width) + " " +
+                                                      std::to_string(ground.height) + "\n65535\n",
+                                                  {heights.begin(), heights.end()}, true));
+        ExportOptions options;
+        options.hFactor = 7;
+        EXPECT_EQ(ReadText(map), DirectExport(saved, options, DefaultSettings()));
+        fs::remove(map);
+    }
+    // The figures of generated ground are counted from its heights.
+    const CliRun figures = RunTool({"--generate", "waves:40x30", "--figures"});
+    EXPECT_EQ(figures.code, 0) << figures.err;
+    EXPECT_EQ(LineStarting(figures.out, "Image size: "), "Image size: 40x30");
+    EXPECT_EQ(LineStarting(figures.out, "Polyhedrons: "), "Polyhedrons: 2262");
 }
 
 TEST_F(CliTest, SizeLimitNeedsForce) {

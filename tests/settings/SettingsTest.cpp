@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,7 +48,7 @@ const std::vector<std::string> kOrder = {
     "TextureGreen",       "TextureBlue",     "ImageFolder",  "TextureSky",
     "TextureSteep",       "TextureHigh",     "Simplify",     "SimplifyMaxError",
     "SimplifyMaxBrushes", "SteepAngle",      "HighAbove",    "Target",
-    "SimplifyFit",        "FitReserve",      "GroupTerrain"};
+    "SimplifyFit",        "FitReserve",      "GroupTerrain", "VisTerrain"};
 
 TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder) {
     MemoryStore store;
@@ -197,6 +198,24 @@ TEST(Settings, TargetFitAndGroupOutsideTheirRangesFallBackToTheirDefaults) {
     EXPECT_EQ(defaults.Simplify, 0);
     EXPECT_EQ(defaults.SimplifyFit, 1);
     EXPECT_EQ(defaults.GroupTerrain, 0);
+}
+
+// The vis choice: each of the four is kept, anything else stored is Auto.
+TEST(Settings, VisChoiceOutsideItsRangeIsAuto) {
+    const std::pair<std::int32_t, hw::VisTerrain> cases[] = {
+        {0, hw::VisTerrain::Auto},   {1, hw::VisTerrain::Structural}, {2, hw::VisTerrain::Skeleton},
+        {3, hw::VisTerrain::Detail}, {4, hw::VisTerrain::Auto},       {-1, hw::VisTerrain::Auto},
+    };
+    for (const auto& [stored, want] : cases) {
+        SCOPED_TRACE(stored);
+        MemoryStore store;
+        store.values = {{"VisTerrain", stored}};
+        hw::AppSettings s;
+        hw::LoadSettings(store, s);
+        EXPECT_EQ(hw::VisTerrainFromStored(s.VisTerrain), want);
+        EXPECT_EQ(hw::VisTerrainFromStored(stored), want);
+    }
+    EXPECT_EQ(hw::DefaultSettings().VisTerrain, 0);
 }
 
 } // namespace

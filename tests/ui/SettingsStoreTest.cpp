@@ -54,6 +54,7 @@ hw::AppSettings Changed() {
     s.Target = 1;
     s.SimplifyFit = 0;
     s.FitReserve = 40;
+    s.VisTerrain = 3;
     s.GroupTerrain = 1;
     return s;
 }
@@ -88,7 +89,7 @@ TEST_F(SettingsStoreTest, EveryValueInTheGroupSettingsIntegersAsNumbers) {
                      "SimplifyMaxBrushes", "SimplifyMaxError", "SteepAngle",      "Target",
                      "TextureBlue",        "TextureByColour",  "TextureByHeight", "TextureBySlope",
                      "TextureFace",        "TextureGreen",     "TextureHigh",     "TextureRed",
-                     "TextureSide",        "TextureSky",       "TextureSteep"}));
+                     "TextureSide",        "TextureSky",       "TextureSteep",    "VisTerrain"}));
     bool ok = false;
     EXPECT_EQ(raw.value(QStringLiteral("ColourMethod")).toString().toInt(&ok), 1);
     EXPECT_TRUE(ok);
