@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: no usable height map\n", argv[2]);
             return 1;
         }
-        dlg.AdoptImage(std::move(*load.image), QFileInfo(QString::fromLocal8Bit(argv[2])).fileName());
+        dlg.AdoptImage(std::move(*load.image),
+                       QFileInfo(QString::fromLocal8Bit(argv[2])).fileName());
     } else {
         dlg.AdoptImage(Hills(1025), QStringLiteral("hills-1025.png"));
     }
@@ -122,9 +123,7 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowActive(&dlg, hw::test::kWaitMs))
         std::fprintf(stderr, "the dialog did not come to the front\n");
     preview->setFocus();
-    timed("undo (Ctrl+Z):", [&] {
-        QTest::keyClick(preview, Qt::Key_Z, Qt::ControlModifier);
-    });
+    timed("undo (Ctrl+Z):", [&] { QTest::keyClick(preview, Qt::Key_Z, Qt::ControlModifier); });
     timed("redo (Ctrl+Y):", [&] { QTest::keyClick(preview, Qt::Key_Y, Qt::ControlModifier); });
 
     // The brush's outline where the pad is, and the 3D view drawn since.
