@@ -6,6 +6,7 @@
 #include "base/Assert.h"
 #include "image/Palette.h"
 #include "settings/AppSettings.h"
+#include "terrain/MapPoint.h"
 #include "terrain/Textures.h"
 
 #include <array>
@@ -47,12 +48,6 @@ struct TerrainInput {
     // the terrain on the origin.
     std::int64_t offsetX = 0;
     std::int64_t offsetY = 0;
-};
-
-// Map coordinates are 64-bit so that no image that loads can overflow them.
-struct MapPoint {
-    std::int64_t x = 0, y = 0, z = 0;
-    friend bool operator==(const MapPoint&, const MapPoint&) = default;
 };
 
 // The corners of a cell, named by column offset then row offset: C10 is the
