@@ -392,9 +392,11 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 std::optional<SealedMap> sealed;
                 if (o.seal)
                     sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
+                const StructuralTest structural = StructuralByColour(settings);
                 simplified = ForEachTerrainPrism(
                     in, settings, options.style, options.simplify, [&](const TerrainPrism& prism) {
-                        simplifiedLimits.Add(sealed ? Centred(prism, *sealed) : prism);
+                        const TerrainPrism placed = sealed ? Centred(prism, *sealed) : prism;
+                        simplifiedLimits.Add(placed, structural(placed));
                     });
                 if (sealed)
                     AddSkyBrushes(simplifiedLimits, *sealed);

@@ -2,11 +2,14 @@
 // The games a map can be made for, each with the limits its compiler and
 // engine hold a map to. Every count, verdict and fit reads its limits here.
 //
-// "Quake 2" is the stock 1997 engine and the compilers built for it. "QBSP"
-// is the extended BSP format that later engines load and that both current
-// compilers write on request: far larger tables and a wider world. Both
-// count the same things the same way (brushes, brush sides with their
-// bevels, the plane table's entries, the world strictly inside its bound);
+// "Quake 2" is the stock 1997 engine and the compilers built for it: each
+// limit is the smallest of the compilers' and the engine's, and the engine
+// keeps one brush, six brush sides, twelve planes and a leaf brush of every
+// table for a box model of its own. "QBSP" is the extended BSP format that
+// later engines load and that both current compilers write on request: far
+// larger tables and a wider world. Both count the same things the same way
+// (brushes, brush sides with their bevels, the plane table's entries, the
+// tables the compiler's tree fills, the world strictly inside its bound);
 // only the figures differ.
 
 #include "settings/AppSettings.h"
@@ -26,7 +29,10 @@ struct LimitsTarget {
     const char* name;   // the figures' name for it: "<name> limits: within"
     std::uint64_t maxBrushes;
     std::uint64_t maxBrushSides;
-    std::uint64_t maxPlanes; // entries of the plane table: two per distinct plane
+    std::uint64_t maxPlanes;      // entries of the plane table: two per distinct plane
+    std::uint64_t maxTexinfo;     // texture projections (not counted: see Q2Limits.h)
+    std::uint64_t maxLeafBrushes; // the brushes listed for every leaf of the tree
+    std::uint64_t maxVisData;     // bytes of the visibility table the engine loads
     // The world is the cube strictly inside +-worldBound: a brush corner on
     // the bound can come out a hair beyond it in the compiler's arithmetic.
     std::int64_t worldBound;
@@ -35,8 +41,9 @@ struct LimitsTarget {
 };
 
 inline constexpr std::array<LimitsTarget, 2> kTargets = {{
-    {TargetId::Quake2, "quake2", "Quake 2", 8192, 65536, 65536, 4096, 8000},
-    {TargetId::Qbsp, "qbsp", "QBSP", 1048576, 4194304, 1048576, 32768, 65536},
+    {TargetId::Quake2, "quake2", "Quake 2", 8191, 65530, 65524, 8192, 65535, 1048576, 4096, 8000},
+    {TargetId::Qbsp, "qbsp", "QBSP", 1048576, 4194304, 1048576, 1048576, 1048576, 0x8000000, 32768,
+     65536},
 }};
 static_assert(kTargets.size() == kTargetCount);
 
@@ -65,19 +72,33 @@ struct LimitBounds {
     std::uint64_t brushes;
     std::uint64_t brushSides;
     std::uint64_t planes;
+    std::uint64_t leafBrushes;
+    std::uint64_t visData;
     std::int64_t world;
     friend bool operator==(const LimitBounds&, const LimitBounds&) = default;
 };
 constexpr LimitBounds FullBounds(const LimitsTarget& target) {
-    return {target.maxBrushes, target.maxBrushSides, target.maxPlanes, target.worldBound};
+    return {target.maxBrushes,     target.maxBrushSides, target.maxPlanes,
+            target.maxLeafBrushes, target.maxVisData,    target.worldBound};
 }
 constexpr LimitBounds AllowedBounds(const LimitsTarget& target, unsigned reserve) {
     return {Allowance(target.maxBrushes, reserve), Allowance(target.maxBrushSides, reserve),
-            Allowance(target.maxPlanes, reserve), target.worldBound};
+            Allowance(target.maxPlanes, reserve),  Allowance(target.maxLeafBrushes, reserve),
+            Allowance(target.maxVisData, reserve), target.worldBound};
 }
 
-enum class LimitKind : std::uint8_t { Brushes, BrushSides, Planes, World };
-// "brushes", "brush sides", "planes", "world".
+// The counted tables, in the order of the limits line. Clusters are the
+// portal clusters of vis, whose worst case of vis data is what is judged.
+enum class LimitKind : std::uint8_t {
+    Brushes,
+    BrushSides,
+    Planes,
+    LeafBrushes,
+    Clusters,
+    VisData,
+    World
+};
+// "brushes", "brush sides", "planes", "leaf brushes", "clusters", "vis data", "world".
 const char* LimitKindName(LimitKind kind);
 
 } // namespace hw

@@ -18,6 +18,8 @@ namespace {
 
 // Thrown from inside the brush walk when a newer request has come in.
 struct Superseded {};
+// Thrown from inside the walk of the exact cells once the counts are settled.
+struct Settled {};
 
 // Below this the old text stays until the new one replaces it, so quick
 // counts do not flicker.
@@ -119,14 +121,26 @@ void CQ2LimitsLine::Run(const Request& request) {
         std::optional<SealedMap> sealed;
         if (settings.SealInSkyBox != 0)
             sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
-        summary = ForEachTerrainPrism(
-            in, settings, request.style, request.simplify,
-            [&](const TerrainPrism& prism) {
-                if (!wanted())
-                    throw Superseded{};
-                counter.Add(sealed ? Centred(prism, *sealed) : prism);
-            },
-            [&](std::uint64_t, std::uint64_t) { return wanted(); });
+        const StructuralTest structural = StructuralByColour(settings);
+        // The exact cells stop once the map is surely over: every count is
+        // then a least one, and a map of any size is counted in moments. A
+        // simplified map's brushes are all made before the first is counted.
+        const bool cuttable = !request.simplify.Enabled();
+        try {
+            summary = ForEachTerrainPrism(
+                in, settings, request.style, request.simplify,
+                [&](const TerrainPrism& prism) {
+                    if (!wanted())
+                        throw Superseded{};
+                    if (cuttable && counter.Settled())
+                        throw Settled{};
+                    const TerrainPrism placed = sealed ? Centred(prism, *sealed) : prism;
+                    counter.Add(placed, structural(placed));
+                },
+                [&](std::uint64_t, std::uint64_t) { return wanted(); });
+        } catch (const Settled&) {
+            counter.Cut();
+        }
         if (sealed)
             AddSkyBrushes(counter, *sealed);
     } catch (const Superseded&) {

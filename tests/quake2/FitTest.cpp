@@ -196,13 +196,15 @@ TEST(Fit, TheLeastErrorAndTheBudgetBoundTheFit) {
     }
 
     // Where the exact heights fit, nothing has to give.
+    // (Sealed and structural everywhere, its clusters' vis data takes 78 %
+    // of the larger format's table at worst, so nothing is reserved.)
     FitOptions large;
     large.target = TargetId::Qbsp;
+    large.reserve = 0;
     const FitResult exact = FitToTarget(sample.in, settings, SplitStyle::Cross, large);
     EXPECT_EQ(exact.held, FitBound::Exact);
     EXPECT_EQ(exact.error, 0u);
-    EXPECT_EQ(FitLine(exact, large),
-              "Fit: max error 0 within the QBSP limits less 25%, every height kept");
+    EXPECT_EQ(FitLine(exact, large), "Fit: max error 0 within the QBSP limits, every height kept");
 }
 
 // Stripes of red and blue two pixels wide: every border between them keeps
