@@ -13,6 +13,7 @@
 #include "quake2/SealedMap.h"
 #include "quake2/StreamedLimits.h"
 #include "quake2/Targets.h"
+#include "quake2/VisStructure.h"
 #include "save/ExportRun.h"
 #include "settings/AppSettings.h"
 #include "settings/OptionLimits.h"
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -63,6 +65,8 @@ struct CliOptions {
     bool textureByColour = false;
     bool detailFace = false, detailRed = false, detailGreen = false, detailBlue = false;
     bool seal = false;
+    std::string vis = "auto";
+    bool group = false;
     bool force = false;
     bool figures = false;
     std::optional<std::uint32_t> maxError;
@@ -189,6 +193,16 @@ void AddOptions(CLI::App& app, CliOptions& o) {
                  "seal in a sky box: a whole level with sky, player start and light");
     app.add_option("--sky-texture", o.settings.TextureSky, "texture of the sky box")
         ->capture_default_str();
+    app.add_option("--vis", o.vis,
+                   "how the terrain meets vis: structural (every brush), skeleton (the highest "
+                   "brushes structural, the rest detail), detail (every brush), or auto "
+                   "(structural, skeleton with --seal); brushes of a colour whose detail "
+                   "option is on stay detail")
+        ->check(CLI::IsMember({"auto", "structural", "skeleton", "detail"}))
+        ->capture_default_str();
+    app.add_flag("--group", o.group,
+                 "as one group: the terrain brushes in one func_group that the level editor "
+                 "hides, locks and selects as one thing; the sky box stays in the world");
     app.add_flag("--force", o.force, "write even when the map exceeds the size limit");
     app.add_flag("--figures", o.figures, "print the figures and write nothing");
 }
@@ -200,8 +214,10 @@ void PrintMessages(const std::vector<UserMessage>& messages, std::ostream& err) 
 
 // Standard output is a file like any other: a failure to write it (a full
 // disk, a closed pipe) is reported, not taken for success.
+// A stream that has already failed keeps the errno its failed write left.
 int FinishOutput(std::ostream& out, std::ostream& err) {
-    errno = 0;
+    if (out)
+        errno = 0;
     out.flush();
     if (out)
         return kExitOk;
@@ -232,7 +248,15 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         out << e.what() << '\n';
         return FinishOutput(out, err);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e, out, err) == 0 ? FinishOutput(out, err) : kExitUsage;
+        // The help is made whole first and written in one go, so that a
+        // write that fails says why (a longer text than the stream's buffer
+        // would fail while it is made, and its cause be lost by the flush).
+        std::ostringstream help;
+        if (app.exit(e, help, err) != 0)
+            return kExitUsage;
+        errno = 0;
+        out << help.str();
+        return FinishOutput(out, err);
     }
     // A texture name stands unquoted in the map: one that would break it is
     // refused before anything is read or written.
@@ -284,6 +308,8 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         settings.DetailGreen = StoredFlag(o.detailGreen);
         settings.DetailBlue = StoredFlag(o.detailBlue);
         settings.SealInSkyBox = StoredFlag(o.seal);
+        settings.VisTerrain = StoredVisTerrain(VisTerrainNamed(o.vis).value_or(VisTerrain::Auto));
+        settings.GroupTerrain = StoredFlag(o.group);
         settings.TextureBySlope =
             StoredFlag(app.count("--steep-texture") + app.count("--steep-angle") > 0);
         settings.TextureByHeight =

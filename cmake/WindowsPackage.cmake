@@ -20,8 +20,6 @@ foreach(dll ${HW_WINDOWS_RUNTIME_DLLS})
                                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${name}\")")
 endforeach()
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION samples)
-
 # The licences: Qt's (LGPL-3 and those of its own third-party code) and
 # libspng's, kept with them by tools/windows-qt.sh; the runtime's (GPL-3 with
 # the GCC Runtime Library Exception; winpthreads' MIT licence) and zlib's, as

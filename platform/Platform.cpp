@@ -33,6 +33,19 @@ class CQtMessageBoxes final : public IMessageBoxes {
         QMessageBox box(ToQtIcon(icon), QCoreApplication::applicationName(), text,
                         QMessageBox::NoButton, parent);
         box.setTextFormat(Qt::PlainText);
+        if (buttons == MessageButtons::SaveDiscardCancel) {
+            box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Save);
+            box.setEscapeButton(QMessageBox::Cancel);
+            switch (box.exec()) {
+            case QMessageBox::Save:
+                return MessageResult::Save;
+            case QMessageBox::Discard:
+                return MessageResult::Discard;
+            default:
+                return MessageResult::Cancel;
+            }
+        }
         if (buttons == MessageButtons::OkCancel) {
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Ok);

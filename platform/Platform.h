@@ -15,8 +15,9 @@ class QWidget;
 
 namespace hw {
 
-enum class MessageButtons { Ok, OkCancel };
-enum class MessageResult { Ok, Cancel };
+// SaveDiscardCancel is the standard question before unsaved work is let go.
+enum class MessageButtons { Ok, OkCancel, SaveDiscardCancel };
+enum class MessageResult { Ok, Cancel, Save, Discard };
 
 class IMessageBoxes {
   public:

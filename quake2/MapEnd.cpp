@@ -1,5 +1,5 @@
 // What every map ends with once its terrain brushes are written, and the
-// keys and entities of a sealed map.
+// keys and entities of a sealed map and of the terrain's group.
 
 #include "quake2/MapText.h"
 #include "quake2/SealedMap.h"
@@ -33,8 +33,27 @@ void WriteKeys(TextWriter& out, const std::vector<std::pair<std::string, std::st
     }
 }
 
-void WriteMapEnd(TextWriter& out, const SealedMap* sealed, const AppSettings& settings) {
+std::vector<std::pair<std::string, std::string>> TerrainGroupKeys() {
+    return {{"classname", "func_group"},
+            {"_tb_type", "_tb_group"},
+            {"_tb_name", std::string(kTerrainGroupName)},
+            {"_tb_id", std::string(kTerrainGroupId)}};
+}
+
+void WriteTerrainStart(TextWriter& out, const SealedMap* sealed, const AppSettings& settings) {
+    if (!IsOn(settings.GroupTerrain)) {
+        return;
+    }
     if (sealed) {
+        WriteSkyBrushes(out, *sealed, settings);
+    }
+    out.Append("}\r\n{\r\n");
+    WriteKeys(out, TerrainGroupKeys());
+}
+
+void WriteMapEnd(TextWriter& out, const SealedMap* sealed, const AppSettings& settings) {
+    // A grouped terrain's world was closed, with its sky, before the group.
+    if (sealed && !IsOn(settings.GroupTerrain)) {
         WriteSkyBrushes(out, *sealed, settings);
     }
     out.Append("}\r\n");

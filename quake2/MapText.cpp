@@ -79,52 +79,62 @@ CornerText FormatCorner(const CellCorner& corner) {
     return ComposeCorner(FormatNumber(corner.top.x), FormatNumber(corner.top.y), corner);
 }
 
-FaceLineEnds::FaceLineEnds(const AppSettings& settings) : m_rules(settings) {
-    for (std::size_t c = 0; c < m_ends.size(); ++c) {
-        const auto cls = static_cast<ColourClass>(c);
-        const std::string_view suffix = FaceSuffix(settings, cls);
-        const auto end = [&](BrushFace face, Ground ground) {
-            std::string text = FaceTexture(settings, face, cls, ground);
-            text += ' ';
-            text += suffix;
-            text += kEol;
-            return text;
-        };
-        for (const BrushFace face : {BrushFace::Top, BrushFace::Bottom, BrushFace::Side}) {
-            m_ends[c][FaceIndex(face)] = end(face, Ground::Plain);
-        }
-        for (const Ground ground : {Ground::Plain, Ground::Steep, Ground::High}) {
-            m_tops[c][static_cast<std::size_t>(ground)] = end(BrushFace::Top, ground);
+FaceLineEnds::FaceLineEnds(const AppSettings& settings, bool madeDetail)
+    : m_rules(settings), m_anyMadeDetail(madeDetail) {
+    for (std::size_t d = 0; d < m_ends.size(); ++d) {
+        for (std::size_t c = 0; c < m_ends[d].size(); ++c) {
+            const auto cls = static_cast<ColourClass>(c);
+            const std::string_view suffix = d == 0 ? FaceSuffix(settings, cls) : kSuffixDetail;
+            const auto end = [&](BrushFace face, Ground ground) {
+                std::string text = FaceTexture(settings, face, cls, ground);
+                text += ' ';
+                text += suffix;
+                text += kEol;
+                return text;
+            };
+            for (const BrushFace face : {BrushFace::Top, BrushFace::Bottom, BrushFace::Side}) {
+                m_ends[d][c][FaceIndex(face)] = end(face, Ground::Plain);
+            }
+            for (const Ground ground : {Ground::Plain, Ground::Steep, Ground::High}) {
+                m_tops[d][c][static_cast<std::size_t>(ground)] = end(BrushFace::Top, ground);
+            }
         }
     }
 }
 
 std::size_t FaceLineEnds::MaxLength() const {
+    // Only the ends a map can use count: the made-detail ones are as long or
+    // longer, so a map of the choice Structural sizes its blocks as before.
     std::size_t longest = 0;
-    for (const auto& ends : m_ends) {
-        for (const std::string& end : ends) {
-            longest = std::max(longest, end.size());
+    const std::size_t kinds = m_anyMadeDetail ? m_ends.size() : 1;
+    for (std::size_t d = 0; d < kinds; ++d) {
+        for (const auto& ends : m_ends[d]) {
+            for (const std::string& end : ends) {
+                longest = std::max(longest, end.size());
+            }
         }
-    }
-    // A rule that is off gives its top the face texture, so its ends add
-    // nothing here.
-    for (const auto& tops : m_tops) {
-        for (const std::string& end : tops) {
-            longest = std::max(longest, end.size());
+        // A rule that is off gives its top the face texture, so its ends add
+        // nothing here.
+        for (const auto& tops : m_tops[d]) {
+            for (const std::string& end : tops) {
+                longest = std::max(longest, end.size());
+            }
         }
     }
     return longest;
 }
 
-std::string_view FaceLineEnds::Get(ColourClass cls, BrushFace face, Ground ground) const {
+std::string_view FaceLineEnds::Get(ColourClass cls, BrushFace face, Ground ground,
+                                   bool detail) const {
     const auto c = static_cast<std::size_t>(cls);
-    HW_ASSERT(c < m_ends.size());
+    const std::size_t d = detail ? 1 : 0;
+    HW_ASSERT(c < m_ends[d].size());
     if (face == BrushFace::Top) {
         const auto g = static_cast<std::size_t>(ground);
         HW_ASSERT(g < kGroundKinds);
-        return m_tops[c][g];
+        return m_tops[d][c][g];
     }
-    return m_ends[c][FaceIndex(face)];
+    return m_ends[d][c][FaceIndex(face)];
 }
 
 void WriteFaceLine(TextWriter& out, const MapPoint& p1, const MapPoint& p2, const MapPoint& p3,
@@ -165,7 +175,7 @@ void WriteFaceLine(TextWriter& out, const PointText& p1, const PointText& p2, co
 }
 
 void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& corners,
-                      CellKind kind, const FaceLineEnds& ends) {
+                      CellKind kind, const FaceLineEnds& ends, const VisStructure& vis) {
     const auto corner = [&](Corner c) -> const CornerText& {
         return *corners[static_cast<std::size_t>(c)];
     };
@@ -177,17 +187,21 @@ void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& c
             DominantChannel(corner(brush.triangle[0]).colour, corner(brush.triangle[1]).colour,
                             corner(brush.triangle[2]).colour);
         Ground ground = Ground::Plain;
+        // The top face as its line writes it.
+        const auto& top = brush.faces[FaceIndex(BrushFace::Top)];
+        const auto topPoints = [&] {
+            return std::array<MapPoint, 3>{corner(top[0].corner).point, corner(top[1].corner).point,
+                                           corner(top[2].corner).point};
+        };
         if (ends.Rules().Any()) {
-            // The top face as its line writes it.
-            const auto& top = brush.faces[FaceIndex(BrushFace::Top)];
-            ground = ends.Rules().Of(cls, {corner(top[0].corner).point, corner(top[1].corner).point,
-                                           corner(top[2].corner).point});
+            ground = ends.Rules().Of(cls, topPoints());
         }
+        const bool detail = vis.Choice() != VisTerrain::Structural && vis.MadeDetail(topPoints());
         out.Append(" {\r\n");
         for (std::size_t f = 0; f < kFacesPerBrush; ++f) {
             const auto& pts = brush.faces[f];
             WriteFaceLine(out, point(pts[0]), point(pts[1]), point(pts[2]),
-                          ends.Get(cls, FaceAt(f), ground));
+                          ends.Get(cls, FaceAt(f), ground, detail));
         }
         out.Append(" }\r\n");
     }
@@ -226,8 +240,8 @@ namespace {
 // cell from the right corners of the one before: every point is formatted once
 // per row of cells, and the row's X and each column's Y once.
 void WriteRowOfCells(TextWriter& out, const TerrainInput& in, ColourMethod method, SplitStyle style,
-                     const FaceLineEnds& ends, std::uint64_t j, std::uint64_t first,
-                     std::uint64_t end) {
+                     const FaceLineEnds& ends, const VisStructure& vis, std::uint64_t j,
+                     std::uint64_t first, std::uint64_t end) {
     if (first >= end) {
         return;
     }
@@ -242,7 +256,8 @@ void WriteRowOfCells(TextWriter& out, const TerrainInput& in, ColourMethod metho
         y = FormatNumber(in.offsetY + static_cast<std::int64_t>(i + 1) * in.ySize);
         right0 = ComposeCorner(x0, y, CornerOfCell(in, method, i, j, 1, 0));
         right1 = ComposeCorner(x1, y, CornerOfCell(in, method, i, j, 1, 1));
-        WriteCellBrushes(out, {&left0, &right0, &left1, &right1}, KindOfCell(style, i, j), ends);
+        WriteCellBrushes(out, {&left0, &right0, &left1, &right1}, KindOfCell(style, i, j), ends,
+                         vis);
         left0 = right0;
         left1 = right1;
     }
@@ -253,9 +268,10 @@ void WriteRowOfCells(TextWriter& out, const TerrainInput& in, ColourMethod metho
 // rows of cells.
 class CellTextJob final : public IBlockTextJob {
   public:
-    CellTextJob(const TerrainInput& in, const AppSettings& settings, SplitStyle style)
+    CellTextJob(const TerrainInput& in, const AppSettings& settings, SplitStyle style,
+                const VisStructure& vis)
         : m_in(in), m_method(ColourMethodOf(settings.ColourMethod)), m_style(style),
-          m_ends(settings) {
+          m_ends(settings, vis.Choice() != VisTerrain::Structural), m_vis(vis) {
         m_columns = CellsAcross(in);
         // No column means no cell at all: a row would read a corner of an
         // empty grid.
@@ -294,7 +310,7 @@ class CellTextJob final : public IBlockTextJob {
         if (m_piecesPerRow == 1) {
             const std::uint64_t end = std::min(m_rows, (k + 1) * m_rowsPerBlock);
             for (std::uint64_t j = k * m_rowsPerBlock; j < end; ++j) {
-                WriteRowOfCells(out, m_in, m_method, m_style, m_ends, j, 0, m_columns);
+                WriteRowOfCells(out, m_in, m_method, m_style, m_ends, m_vis, j, 0, m_columns);
             }
             return;
         }
@@ -302,7 +318,7 @@ class CellTextJob final : public IBlockTextJob {
         const std::uint64_t piece = k % m_piecesPerRow;
         const std::uint64_t first = std::min(m_columns, piece * m_pieceLength);
         const std::uint64_t end = std::min(m_columns, first + m_pieceLength);
-        WriteRowOfCells(out, m_in, m_method, m_style, m_ends, j, first, end);
+        WriteRowOfCells(out, m_in, m_method, m_style, m_ends, m_vis, j, first, end);
     }
 
   private:
@@ -310,6 +326,7 @@ class CellTextJob final : public IBlockTextJob {
     ColourMethod m_method;
     SplitStyle m_style;
     FaceLineEnds m_ends;
+    const VisStructure& m_vis;
     std::uint64_t m_columns = 0;
     std::uint64_t m_rows = 0;
     std::uint64_t m_rowsPerBlock = 1;
@@ -359,8 +376,10 @@ void WriteMapText(ITextSink& sink, const TerrainInput& terrain, const AppSetting
     if (sealed) {
         WriteKeys(out, sealed->worldKeys);
     }
+    WriteTerrainStart(out, sealed ? &*sealed : nullptr, settings);
 
-    const CellTextJob job(in, settings, style);
+    const VisStructure vis = VisStructure::ForExactTerrain(settings, in, style);
+    const CellTextJob job(in, settings, style, vis);
     WriteBlocks(out, job, threads, progress);
 
     WriteMapEnd(out, sealed ? &*sealed : nullptr, settings);

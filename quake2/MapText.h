@@ -7,6 +7,7 @@
 
 #include "quake2/SealedMap.h"
 #include "quake2/TextWriter.h"
+#include "quake2/VisStructure.h"
 #include "settings/AppSettings.h"
 #include "terrain/ExportProgress.h"
 #include "terrain/GroundTextures.h"
@@ -39,10 +40,14 @@ PointText FormatPoint(const MapPoint& p);
 // cannot change within one; the ground rules come with them.
 class FaceLineEnds {
   public:
-    explicit FaceLineEnds(const AppSettings& settings);
+    // madeDetail: the map's vis choice may make brushes detail, whose ends
+    // then count in MaxLength.
+    explicit FaceLineEnds(const AppSettings& settings, bool madeDetail = false);
     // cls one of the four classes, face one of the kinds; ground counts for
-    // a top only.
-    std::string_view Get(ColourClass cls, BrushFace face, Ground ground = Ground::Plain) const;
+    // a top only. detail: the vis choice made the brush detail, so its
+    // suffix carries the detail contents whatever its class's option says.
+    std::string_view Get(ColourClass cls, BrushFace face, Ground ground = Ground::Plain,
+                         bool detail = false) const;
     // The length of the longest of them.
     std::size_t MaxLength() const;
     // What decides the ground of a top face.
@@ -54,9 +59,11 @@ class FaceLineEnds {
     }
 
   private:
-    std::array<std::array<std::string, kBrushFaceKinds>, 4> m_ends;
-    std::array<std::array<std::string, kGroundKinds>, 4> m_tops;
+    // By made detail (0 no, 1 yes), class and kind.
+    std::array<std::array<std::array<std::string, kBrushFaceKinds>, 4>, 2> m_ends;
+    std::array<std::array<std::array<std::string, kGroundKinds>, 4>, 2> m_tops;
     GroundRules m_rules;
+    bool m_anyMadeDetail = false;
 };
 
 // One face line: "  ( x y z ) ( x y z ) ( x y z ) TEXTURE SUFFIX" and CR LF.
@@ -77,9 +84,10 @@ struct CornerText {
 CornerText FormatCorner(const CellCorner& corner);
 
 // The two brushes of one cell, each " {", five face lines and " }". corners
-// are indexed by Corner (c00, c10, c01, c11).
+// are indexed by Corner (c00, c10, c01, c11); vis says which brushes are made
+// detail.
 void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& corners,
-                      CellKind kind, const FaceLineEnds& ends);
+                      CellKind kind, const FaceLineEnds& ends, const VisStructure& vis = {});
 
 // The most bytes one brush of the map can take, " {", five face lines and
 // " }": no point of it is longer than the map's farthest corner at its
@@ -102,9 +110,24 @@ void WriteSkyBrushes(TextWriter& out, const SealedMap& sealed, const AppSettings
 void WriteKeys(TextWriter& out, const std::vector<std::pair<std::string, std::string>>& keys);
 void WriteEntities(TextWriter& out, const SealedMap& sealed);
 
+// "As one group" (GroupTerrain): the terrain brushes stand in an entity of
+// their own that the level editor reads as one group, to hide, lock and select
+// as one thing. It is a func_group, which the compilers merge into the world,
+// with the keys the editor itself writes for a group: its type, its name and
+// an id unique among the map's groups and layers (there are no others).
+inline constexpr std::string_view kTerrainGroupName = "Terrain";
+inline constexpr std::string_view kTerrainGroupId = "1";
+std::vector<std::pair<std::string, std::string>> TerrainGroupKeys();
+
+// What comes between the world's keys and the terrain's brushes: nothing, or
+// for a grouped terrain a sealed map's sky brushes (the box stays in the
+// world), the world's closing brace, and the group's opening brace and keys.
+void WriteTerrainStart(TextWriter& out, const SealedMap* sealed, const AppSettings& settings);
+
 // What every map ends with once its terrain brushes are written: a sealed map's
-// sky brushes, the world's closing brace, a sealed map's entities; then the
-// writer is flushed. sealed is null for a map without its sky box.
+// sky brushes and the world's closing brace (or for a grouped terrain the
+// group's), then a sealed map's entities; then the writer is flushed. sealed is
+// null for a map without its sky box.
 void WriteMapEnd(TextWriter& out, const SealedMap* sealed, const AppSettings& settings);
 
 // Writes the whole map text for one style, then flushes the writer's buffer

@@ -18,8 +18,8 @@ namespace {
 class PrismTextJob final : public IBlockTextJob {
   public:
     PrismTextJob(const TerrainInput& in, const AppSettings& settings,
-                 const std::vector<TerrainPrism>& prisms)
-        : m_prisms(prisms), m_ends(settings) {
+                 const std::vector<TerrainPrism>& prisms, const VisStructure& vis)
+        : m_prisms(prisms), m_ends(settings, vis.Choice() != VisTerrain::Structural), m_vis(vis) {
         const std::size_t brush = MaxBrushTextBytes(in, m_ends);
         m_perBlock = std::max<std::size_t>(1, kTargetBlockBytes / brush);
         m_maxBlockBytes = m_perBlock * brush;
@@ -43,11 +43,12 @@ class PrismTextJob final : public IBlockTextJob {
             const auto faces = PrismFaces(prism);
             // Decided on this brush's own top: the simplifier kept no border for it.
             const Ground ground = m_ends.TopGround(prism.colourClass, prism.top);
+            const bool detail = m_vis.MadeDetail(prism);
             out.Append(" {\r\n");
             for (std::size_t f = 0; f < kFacesPerBrush; ++f) {
                 const auto& pts = faces[f];
                 WriteFaceLine(out, FormatPoint(pts[0]), FormatPoint(pts[1]), FormatPoint(pts[2]),
-                              m_ends.Get(prism.colourClass, FaceAt(f), ground));
+                              m_ends.Get(prism.colourClass, FaceAt(f), ground, detail));
             }
             out.Append(" }\r\n");
         }
@@ -56,6 +57,7 @@ class PrismTextJob final : public IBlockTextJob {
   private:
     const std::vector<TerrainPrism>& m_prisms;
     FaceLineEnds m_ends;
+    const VisStructure& m_vis;
     std::size_t m_perBlock = 1;
     std::size_t m_maxBlockBytes = 0;
 };
@@ -90,6 +92,7 @@ void WritePrismMapText(ITextSink& sink, const TerrainInput& in, const AppSetting
     if (sealed) {
         WriteKeys(out, sealed->worldKeys);
     }
+    WriteTerrainStart(out, sealed ? &*sealed : nullptr, settings);
 
     if (sealed) {
         // The prisms moved with the terrain, and their text sized for where they are.
@@ -98,10 +101,12 @@ void WritePrismMapText(ITextSink& sink, const TerrainInput& in, const AppSetting
         for (const TerrainPrism& prism : terrain.prisms) {
             centred.push_back(Centred(prism, *sealed));
         }
-        const PrismTextJob job(CentredInput(in, *sealed), settings, centred);
+        const VisStructure vis = VisStructure::ForPrisms(settings, centred);
+        const PrismTextJob job(CentredInput(in, *sealed), settings, centred, vis);
         WriteBlocks(out, job, threads, progress);
     } else {
-        const PrismTextJob job(in, settings, terrain.prisms);
+        const VisStructure vis = VisStructure::ForPrisms(settings, terrain.prisms);
+        const PrismTextJob job(in, settings, terrain.prisms, vis);
         WriteBlocks(out, job, threads, progress);
     }
 

@@ -75,6 +75,8 @@ constexpr RangedField kRangedFields[] = {
     {"Target", &AppSettings::Target, 0, 0, kTargetCount - 1},
     {"SimplifyFit", &AppSettings::SimplifyFit, 1, 0, 1},
     {"FitReserve", &AppSettings::FitReserve, kDefaultReserve, kReserveRange.min, kReserveRange.max},
+    {"GroupTerrain", &AppSettings::GroupTerrain, 0, 0, 1},
+    {"VisTerrain", &AppSettings::VisTerrain, 0, 0, kVisTerrainCount - 1},
 };
 
 } // namespace

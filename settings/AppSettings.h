@@ -42,6 +42,22 @@ constexpr std::int32_t StoredTarget(TargetId id) {
     return static_cast<std::int32_t>(id);
 }
 
+// How the terrain meets the compiler's vis: every brush structural (the
+// maps of before), a skeleton of structural brushes that reaches the surface
+// with the rest detail, or every brush detail. Auto is Structural without the
+// sky box and Skeleton in a sealed level. Stored as its number; anything else
+// stored is Auto. A colour whose "Detail" option is on stays detail whatever
+// the choice.
+enum class VisTerrain : std::uint8_t { Auto = 0, Structural = 1, Skeleton = 2, Detail = 3 };
+inline constexpr std::int32_t kVisTerrainCount = 4;
+constexpr VisTerrain VisTerrainFromStored(std::int32_t stored) {
+    return stored > 0 && stored < kVisTerrainCount ? static_cast<VisTerrain>(stored)
+                                                   : VisTerrain::Auto;
+}
+constexpr std::int32_t StoredVisTerrain(VisTerrain vis) {
+    return static_cast<std::int32_t>(vis);
+}
+
 struct AppSettings {
     std::int32_t TextureByColour = 0;
     std::string TextureSide;
@@ -80,6 +96,11 @@ struct AppSettings {
     std::int32_t Target = 0;
     std::int32_t SimplifyFit = 1;
     std::int32_t FitReserve = 25;
+    // How the terrain meets vis on the "Style" page (a VisTerrain).
+    std::int32_t VisTerrain = 0;
+    // "As one group" on the "Style" page: the terrain brushes go into one
+    // editor group (a func_group entity) instead of the world.
+    std::int32_t GroupTerrain = 0;
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 

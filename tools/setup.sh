@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing Hillwright needs on Debian, as root or with sudo.
+# The Debian package is made with dpkg-dev's tools (dpkg-shlibdeps) and checked
+# with desktop-file-utils and lintian.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
           libqt6opengl6-dev libgl1-mesa-dri
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libspng-dev
-          clang libclang-rt-14-dev clang-format-14 clang-tidy-15 xvfb xauth imagemagick)
+          clang libclang-rt-14-dev clang-format-14 clang-tidy-15 xvfb xauth imagemagick
+          dpkg-dev desktop-file-utils lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

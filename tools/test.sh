@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: a normal build, the Windows build (the
-# core, the command line and the dialog) under Wine, one with AddressSanitizer
-# and UndefinedBehaviorSanitizer, then the tests of the libraries that run
-# threads with ThreadSanitizer, then a bounded fuzz run.
+# Sets up, builds and runs every test: a normal build and its Debian package,
+# the Windows build (the core, the command line and the dialog) under Wine, one
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then the tests of the
+# libraries that run threads with ThreadSanitizer, then a bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -21,6 +21,11 @@ ctest --test-dir build --output-on-failure -j "$jobs" | tee "$logs/plain.txt"
 # The style: every C++ file as .clang-format has it, the core free of the
 # .clang-tidy findings (tools/format.sh applies both).
 tools/format.sh --check
+
+# The Debian package (cpack), its contents listed and checked, and lintian's
+# findings on it, without installing it (tests/package/deb-test.sh).
+cmake --build build --target package >/dev/null
+tests/package/deb-test.sh "$(ls -t build/hillwright_*.deb | head -n 1)" | tee "$logs/deb.txt"
 
 # The Windows build (mingw-w64): the core, hillwright-cli.exe, the dialog and
 # their tests, run under Wine, with the .exe's maps and those of the dialog's
@@ -95,8 +100,8 @@ if [ -x tools/fuzz.sh ]; then tools/fuzz.sh; fi
 
 # One closing line over the test runs (ctest's own lines are above).
 total=0; failed=0
-for f in "$logs"/plain.txt "$logs"/windows.txt "$logs"/windows-zip.txt "$logs"/asan.txt \
-         "$logs"/tsan-*.txt; do
+for f in "$logs"/plain.txt "$logs"/deb.txt "$logs"/windows.txt "$logs"/windows-zip.txt \
+         "$logs"/asan.txt "$logs"/tsan-*.txt; do
   [ -f "$f" ] || continue
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$f" | tail -n 1)
   n=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")

@@ -80,10 +80,12 @@ QStringList LegendOf(const ViewSource& source, const TerrainMesh& mesh) {
 bool ViewSource::SameAs(const ViewSource& o) const {
     const TerrainInput& a = input;
     const TerrainInput& b = o.input;
-    return grid == o.grid && a.width == b.width && a.height == b.height && a.colours == b.colours &&
-           a.gridSize == b.gridSize && a.hFactor == b.hFactor && a.xSize == b.xSize &&
-           a.ySize == b.ySize && settings == o.settings && style == o.style &&
-           simplify == o.simplify && imageName == o.imageName;
+    // Edited heights may change a 16-bit height and not its 8-bit level.
+    return grid == o.grid && std::ranges::equal(a.heights16, b.heights16) && a.width == b.width &&
+           a.height == b.height && a.colours == b.colours && a.gridSize == b.gridSize &&
+           a.hFactor == b.hFactor && a.xSize == b.xSize && a.ySize == b.ySize &&
+           settings == o.settings && style == o.style && simplify == o.simplify &&
+           imageName == o.imageName;
 }
 
 C3DViewWnd::C3DViewWnd(CHillwrightDlg& dialog) : QWidget(&dialog, Qt::Window), m_dialog(dialog) {
@@ -209,8 +211,10 @@ void C3DViewWnd::Refresh() {
                                    "of the main window; the view follows it."));
         return;
     }
-    const bool sameImage =
-        m_source && m_source->grid == source->grid && m_source->imageName == source->imageName;
+    // An edit keeps the camera where it is: the same image, changed.
+    const bool sameImage = m_source && m_source->grid.size() == source->grid.size() &&
+                           m_source->input.width == source->input.width &&
+                           m_source->imageName == source->imageName;
     if (m_source && m_source->SameAs(*source))
         return;
     m_source = std::move(source);

@@ -10,15 +10,19 @@
 #include "quake2/Figures.h"
 #include "save/ExportRun.h"
 #include "settings/OptionLimits.h"
+#include "terrain/HeightEdit.h"
 #include "ui/C3DViewWnd.h"
 #include "ui/CAboutDlg.h"
+#include "ui/CEditPanel.h"
 #include "ui/CGeneralPage.h"
+#include "ui/CHeightEditor.h"
 #include "ui/CHeightMapView.h"
 #include "ui/CPageTabCtrl.h"
 #include "ui/CQ2LimitsLine.h"
 #include "ui/CSlider.h"
 #include "ui/CStylePage.h"
 #include "ui/CTexturesPage.h"
+#include "ui/DataFolders.h"
 #include "ui/OpenHelp.h"
 
 #include <QAbstractButton>
@@ -99,6 +103,7 @@ CHillwrightDlg::CHillwrightDlg(AppSettings& settings, QWidget* parent)
             [this] { OnOpenHelp(this); });
     connect(m_pSlider, &CSlider::MouseUp, this, &CHillwrightDlg::OnSliderMouseUp);
     connect(m_pSlider, &CSlider::KeyUp, this, &CHillwrightDlg::OnSliderKeyUp);
+    m_pEditor = new CHeightEditor(*this, *m_pPreview);
 
     OnInitDialog();
 }
@@ -182,6 +187,10 @@ bool CHillwrightDlg::OnInitDialog() {
 void CHillwrightDlg::AddMenuEntries() {
     AddMenuEntry(QStringLiteral("3D &View..."), QKeySequence(Qt::CTRL | Qt::Key_3),
                  [this] { On3DView(); });
+    AddMenuEntry(QStringLiteral("&Edit Heights..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+                 [this] { OnEditHeights(); });
+    AddMenuEntry(QStringLiteral("&Save Height Map..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+                 [this] { OnSaveHeightMap(); });
     // Qt offers no window menu to add to, so the "&About Hillwright..." entry
     // stands in the dialog's context menu too.
     const QString about = hw::LoadString(IDS_ABOUTBOX);
@@ -332,6 +341,83 @@ void CHillwrightDlg::On3DView() {
     m_p3DView->activateWindow();
 }
 
+void CHillwrightDlg::OnEditHeights() {
+    if (m_bDestroyed)
+        return;
+    if (!m_pEditPanel) {
+        m_pEditPanel = new CEditPanel(*m_pEditor, this);
+        // Beside the dialog, where it hides neither the preview nor the pages.
+        m_pEditPanel->adjustSize();
+        m_pEditPanel->move(frameGeometry().topRight() + QPoint(8, 0));
+    }
+    m_pEditPanel->show();
+    m_pEditPanel->raise();
+    m_pEditPanel->activateWindow();
+}
+
+CEditPanel* CHillwrightDlg::EditPanel() const {
+    return m_pEditPanel;
+}
+
+void CHillwrightDlg::OnSaveHeightMap() {
+    if (m_bExporting || m_bDestroyed)
+        return;
+    m_pEditor->SaveAs();
+}
+
+PackedDib* CHillwrightDlg::EditableImage() {
+    if (!m_pImage)
+        return nullptr;
+    // The count's copy of the terrain reads the image as it was; a new one
+    // is taken when the stroke is done.
+    m_pLimitsTerrain.reset();
+    if (m_pImage.use_count() > 1)
+        m_pImage = std::make_shared<PackedDib>(*m_pImage);
+    return m_pImage.get();
+}
+
+void CHillwrightDlg::ReplaceImageForEditing(LoadedImage image) {
+    // The old pair stays until the preview has the new one (a stroke under
+    // way in the preview goes on over it).
+    const std::shared_ptr<PackedDib> oldImage = std::move(m_pImage);
+    const std::unique_ptr<Palette> oldPalette = std::move(m_pPalette);
+    m_pLimitsTerrain.reset();
+    m_pImage = std::make_shared<PackedDib>(std::move(image.dib));
+    m_pPalette = std::make_unique<Palette>(std::move(image.palette));
+    m_pPreview->SetImage(m_pImage.get(), m_pPalette.get());
+}
+
+void CHillwrightDlg::HeightsEdited(const PixelRect& rect, bool strokeDone) {
+    if (!m_pImage)
+        return;
+    if (!rect.Empty()) {
+        const auto height = static_cast<int>(ImageHeight(m_pImage->View()));
+        m_pPreview->ImageRowsChanged(
+            m_pImage.get(), QRect(static_cast<int>(rect.left), height - static_cast<int>(rect.top),
+                                  static_cast<int>(rect.right - rect.left),
+                                  static_cast<int>(rect.top - rect.bottom)));
+    }
+    if (!strokeDone)
+        return;
+    ClearExportLine();
+    m_pLimitsTerrain.reset();
+    ShowFigures();
+    if (m_p3DView)
+        m_p3DView->OptionsChanged();
+}
+
+void CHillwrightDlg::HeightMapSaved(const QString& name) {
+    m_strImageName = name;
+    if (m_p3DView)
+        m_p3DView->OptionsChanged();
+}
+
+void CHillwrightDlg::reject() {
+    if (m_pEditor && !m_bDestroyed && !m_pEditor->ConfirmDiscard())
+        return;
+    QDialog::reject();
+}
+
 void CHillwrightDlg::OnSysCommand(int id) {
     if ((id & 0xFFF0) == IDM_ABOUTBOX)
         ShowAboutBox(this);
@@ -354,6 +440,8 @@ void CHillwrightDlg::OnUpdateFigures() {
 void CHillwrightDlg::OnLoadBitmap() {
     if (m_bExporting)
         return;
+    if (!m_pEditor->ConfirmDiscard())
+        return;
 
     FileDialogRequest request;
     request.filterName = QStringLiteral("Height maps");
@@ -361,10 +449,14 @@ void CHillwrightDlg::OnLoadBitmap() {
         PngSupported() ? QStringLiteral("*.bmp *.png *.pgm") : QStringLiteral("*.bmp *.pgm");
     request.moreFilters = {{QStringLiteral("Bitmap"), QStringLiteral("*.bmp")}};
     request.overwritePrompt = true; // asks nothing in an open dialog
-    // Where the last height map came from, if that folder is still there.
+    // Where the last height map came from, if that folder is still there;
+    // before any, the samples that come with the program.
     const QString folder = QString::fromStdString(m_settings.ImageFolder);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         request.directory = folder;
+    else
+        request.directory =
+            FindDataFolder(QDir::currentPath(), QStringLiteral("samples"), InstalledDataDirs());
     const QString path = FileDialogs().Choose(this, request);
     if (path.isEmpty()) {
         ResetAfterLoad();
@@ -424,6 +516,8 @@ void CHillwrightDlg::OnDone() {
         return;
     if (!m_pTexturesPage->CheckGroundNumbers(
             [this] { m_pTabPages->SelectPage(kTexturesPageIndex); }))
+        return;
+    if (!m_pEditor->ConfirmBeforeExport())
         return;
     if (m_pStylePage->SealChecked() &&
         !m_pStylePage->CheckSkyTexture([this] { m_pTabPages->SelectPage(kStylePageIndex); }))
@@ -499,6 +593,8 @@ void CHillwrightDlg::OnDone() {
 
 void CHillwrightDlg::AdoptImage(LoadedImage image, const QString& name) {
     ReleaseImage();
+    if (m_pEditor)
+        m_pEditor->Clear();
     m_strImageName = name;
     m_pImage = std::make_shared<PackedDib>(std::move(image.dib));
     m_pPalette = std::make_unique<Palette>(std::move(image.palette));
@@ -509,6 +605,8 @@ void CHillwrightDlg::AdoptImage(LoadedImage image, const QString& name) {
 void CHillwrightDlg::ReleaseImage() {
     if (m_pPreview)
         m_pPreview->SetImage(nullptr, nullptr);
+    if (m_pEditor && !m_bDestroyed)
+        m_pEditor->Clear();
     m_strImageName.clear();
     m_pPalette.reset();
     m_pImage.reset();
@@ -733,6 +831,7 @@ bool CHillwrightDlg::RecountLimits() {
     // The colour method as the Textures page shows it, as Done would take it.
     m_pTexturesPage->TakeColourMethod(settings);
     settings.SealInSkyBox = StoredFlag(m_pStylePage->SealChecked());
+    settings.VisTerrain = StoredVisTerrain(m_pStylePage->CheckedVis());
     const SimplifyOptions simplify = m_pStylePage->SimplifyOptions();
     const TargetId target = m_pGeneralPage->CheckedTarget();
     std::optional<FitOptions> fit;
@@ -767,6 +866,7 @@ void CHillwrightDlg::OnDestroy() {
         return;
     m_bDestroyed = true;
     delete m_p3DView;
+    delete m_pEditPanel;
     if (m_pTexturesPage)
         m_pTexturesPage->ApplyToSettings();
     if (m_pStylePage) {

@@ -32,8 +32,11 @@ class QFrame;
 namespace hw {
 
 class C3DViewWnd;
+class CEditPanel;
+class CHeightEditor;
 class CQ2LimitsLine;
 struct CCountedTerrain;
+struct PixelRect;
 class CGeneralPage;
 class CHeightMapView;
 class CPageTabCtrl;
@@ -92,6 +95,28 @@ class CHillwrightDlg : public QDialog, public CDialogData {
     void OnSysCommand(int id);
     // "3D View..." (Ctrl+3): opens the 3D view window, or brings it forward.
     void On3DView();
+    // "Edit Heights..." (Ctrl+E): opens the editing window, or brings it
+    // forward; while it is open the preview takes strokes of the brush.
+    void OnEditHeights();
+    // "Save Height Map..." (Ctrl+S): saves the heights as a 16-bit grey PNG.
+    void OnSaveHeightMap();
+
+    // Height editing (ui/CHeightEditor.h). The image as the brush may change
+    // it: a copy of its own first when a count under way still reads it.
+    // Null without an image.
+    PackedDib* EditableImage();
+    // The image made 16-bit for editing takes the place of the one held,
+    // which stays the same map; its name and file stay.
+    void ReplaceImageForEditing(LoadedImage image);
+    // The heights changed in rect: the preview follows at once; once the
+    // stroke is done, the figures, the limits line and the 3D view too.
+    void HeightsEdited(const PixelRect& rect, bool strokeDone);
+    // The heights were saved as a file of that name.
+    void HeightMapSaved(const QString& name);
+    // The file the held image was read from, if any.
+    const std::optional<FileIdentity>& HeightMapFile() const { return m_heightMapFile; }
+    CHeightEditor* Editor() const { return m_pEditor; }
+    CEditPanel* EditPanel() const;
 
     AppSettings& Settings() { return m_settings; }
     // What the 3D view and the tests read: the image held (null without one)
@@ -114,6 +139,8 @@ class CHillwrightDlg : public QDialog, public CDialogData {
     // Ends the dialog; then, as when its window goes, the "Textures" page
     // publishes, the image is let go and the pages are deleted.
     void done(int result) override;
+    // "Close", Escape and the close box: with unsaved edits, asks first.
+    void reject() override;
 
   protected:
     void DoDataExchange(CDataExchange& dx) override;
@@ -170,6 +197,8 @@ class CHillwrightDlg : public QDialog, public CDialogData {
     CStylePage* m_pStylePage = nullptr;
     CTexturesPage* m_pTexturesPage = nullptr;
     QPointer<C3DViewWnd> m_p3DView;
+    CHeightEditor* m_pEditor = nullptr;
+    QPointer<CEditPanel> m_pEditPanel;
     // Counts the General page's "Quake 2 limits" line off this thread.
     CQ2LimitsLine* m_pLimits = nullptr;
     std::uint64_t m_nWrittenBrushes = 0; // of the last map written

@@ -11,7 +11,15 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
+#include <iterator>
+
 namespace hw {
+
+namespace {
+// The radio buttons of "Terrain in vis", by VisTerrain.
+constexpr int kVisButtons[] = {IDC_VIS_AUTO, IDC_VIS_STRUCTURAL, IDC_VIS_SKELETON, IDC_VIS_DETAIL};
+static_assert(std::size(kVisButtons) == kVisTerrainCount);
+} // namespace
 
 CStylePage::CStylePage(QWidget* parent) : CChildDialog(IDD, parent) {
     for (int id : {IDC_X_SIZE, IDC_Y_SIZE}) {
@@ -21,6 +29,13 @@ CStylePage::CStylePage(QWidget* parent) : CChildDialog(IDD, parent) {
     // Sealing changes the brush count and the map's size.
     if (auto* seal = GetDlgItemAs<QCheckBox>(this, IDC_SEAL))
         connect(seal, &QCheckBox::toggled, this, [this] { emit FiguresOutOfDate(); });
+    // The vis choice changes the counts of a sealed level.
+    for (int id : kVisButtons)
+        if (auto* vis = GetDlgItemAs<QAbstractButton>(this, id))
+            connect(vis, &QAbstractButton::toggled, this, [this](bool on) {
+                if (on)
+                    emit FiguresOutOfDate();
+            });
     if (auto* check = GetDlgItemAs<QAbstractButton>(this, IDC_SIMPLIFY))
         connect(check, &QAbstractButton::toggled, this, [this] { OnSimplifyClicked(); });
     // The mode takes effect at once, as the split style does.
@@ -34,6 +49,9 @@ CStylePage::CStylePage(QWidget* parent) : CChildDialog(IDD, parent) {
 
 void CStylePage::ShowSealSettings(const AppSettings& settings) {
     CheckDlgButton(this, IDC_SEAL, settings.SealInSkyBox != 0);
+    CheckDlgButton(this, kVisButtons[StoredVisTerrain(VisTerrainFromStored(settings.VisTerrain))],
+                   true);
+    CheckDlgButton(this, IDC_GROUP, settings.GroupTerrain != 0);
     m_strSkyTexture = QString::fromStdString(settings.TextureSky);
     SetDlgItemText(this, IDC_SKY_TEXTURE, m_strSkyTexture);
 }
@@ -43,11 +61,20 @@ void CStylePage::ApplySealToSettings(AppSettings& settings) {
     if (typed.size() <= static_cast<qsizetype>(kMaxTextureNameLength))
         m_strSkyTexture = typed;
     settings.SealInSkyBox = StoredFlag(SealChecked());
+    settings.VisTerrain = StoredVisTerrain(CheckedVis());
+    settings.GroupTerrain = StoredFlag(IsDlgButtonChecked(this, IDC_GROUP));
     settings.TextureSky = m_strSkyTexture.toStdString();
 }
 
 bool CStylePage::SealChecked() const {
     return IsDlgButtonChecked(this, IDC_SEAL);
+}
+
+VisTerrain CStylePage::CheckedVis() const {
+    for (int n = 0; n < kVisTerrainCount; ++n)
+        if (IsDlgButtonChecked(this, kVisButtons[n]))
+            return static_cast<VisTerrain>(n);
+    return VisTerrain::Auto;
 }
 
 bool CStylePage::CheckSkyTexture(const std::function<void()>& showPage) {
@@ -71,6 +98,7 @@ bool CStylePage::CheckSkyTexture(const std::function<void()>& showPage) {
 bool CStylePage::OnInitDialog() {
     UpdateData(false);
     CheckDlgButton(this, IDC_CROSS_STYLE, true);
+    CheckDlgButton(this, IDC_VIS_AUTO, true);
     EnableToolTips(this);
     return true;
 }

@@ -51,12 +51,15 @@ class CStylePage : public CChildDialog {
     // Takes these values and shows them in the boxes, with no check.
     void SetOptions(const StyleOptions& options);
 
-    // "Seal in a sky box" and the sky texture are kept in the settings: the
-    // page shows them and publishes them back (a name over its limit keeps
-    // the one published before).
+    // "Seal in a sky box", the sky texture and "As one group" are kept in the
+    // settings: the page shows them and publishes them back (a name over its
+    // limit keeps the one published before).
     void ShowSealSettings(const AppSettings& settings);
     void ApplySealToSettings(AppSettings& settings);
     bool SealChecked() const;
+    // "Terrain in vis", kept in the settings with the seal: the choice whose
+    // radio button is checked (Auto when none is).
+    VisTerrain CheckedVis() const;
     // The sky texture must stand in the map as the other texture names must:
     // false, after showPage and a message with the box in focus, when not.
     bool CheckSkyTexture(const std::function<void()>& showPage);

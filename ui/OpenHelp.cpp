@@ -2,8 +2,8 @@
 
 #include "platform/Platform.h"
 #include "platform/ShellOpen.h"
+#include "ui/DataFolders.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -29,14 +29,8 @@ QUrl HelpPageUrl(const QString& workingDir, const QStringList& installedHelpDirs
 
 QStringList InstalledHelpDirs() {
     QStringList dirs;
-#ifdef HW_HELP_DIR_FROM_BINDIR
-    if (QCoreApplication::instance())
-        dirs << QDir(QCoreApplication::applicationDirPath())
-                    .filePath(QStringLiteral(HW_HELP_DIR_FROM_BINDIR));
-#endif
-#ifdef HW_HELP_INSTALL_DIR
-    dirs << QStringLiteral(HW_HELP_INSTALL_DIR);
-#endif
+    for (const QString& data : InstalledDataDirs())
+        dirs << QDir(data).filePath(QStringLiteral("help"));
     return dirs;
 }
 

@@ -15,8 +15,8 @@ namespace hw {
 // workingDir still, so the desktop's own complaint names the place we looked.
 QUrl HelpPageUrl(const QString& workingDir, const QStringList& installedHelpDirs);
 
-// Where an installed program keeps its help page: beside its own installation
-// first, so a moved installation still finds it, then where it was installed.
+// Where an installed program keeps its help page: the folder help in each of
+// InstalledDataDirs().
 QStringList InstalledHelpDirs();
 
 // Opens the help page for the current working directory as ShellOpen opens a

@@ -55,12 +55,18 @@ inline constexpr int IDC_CROSS_STYLE = 1012;
 inline constexpr int IDC_SLASH_STYLE = 1014;
 inline constexpr int IDC_SEAL = 1060;
 inline constexpr int IDC_SKY_TEXTURE = 1061;
+inline constexpr int IDC_GROUP = 1062;
 inline constexpr int IDC_SIMPLIFY = 1070;
 inline constexpr int IDC_MAX_ERROR = 1071;
 inline constexpr int IDC_MAX_BRUSHES = 1072;
 inline constexpr int IDC_FIT = 1073;
 inline constexpr int IDC_BUDGET = 1074;
 inline constexpr int IDC_RESERVE = 1075;
+// "Terrain in vis": one radio button per VisTerrain, in its order.
+inline constexpr int IDC_VIS_AUTO = 1090;
+inline constexpr int IDC_VIS_STRUCTURAL = 1091;
+inline constexpr int IDC_VIS_SKELETON = 1092;
+inline constexpr int IDC_VIS_DETAIL = 1093;
 
 // The "Textures" page
 inline constexpr int IDC_CRAYSCALE = 1034;

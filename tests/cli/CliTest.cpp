@@ -126,6 +126,8 @@ TEST_F(CliTest, UsageErrors) {
         {"--threads", "two", bmp.string()},
         {"-o", map.string(), "--xsize"},
         {"--target", "quake3", bmp.string()},
+        {"--vis", "Structural", "--seal", bmp.string()},
+        {"--vis", "", bmp.string()},
         {"--reserve", "25", bmp.string()}, // the reserve is the fit's
         {"--reserve", "25", "--max-error", "2", bmp.string()},
         {"--fit", "--reserve", "ten", bmp.string()},
@@ -138,6 +140,16 @@ TEST_F(CliTest, UsageErrors) {
         EXPECT_TRUE(run.out.empty());
     }
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"slopes.bmp", "wide.bmp"}));
+}
+
+// A vis choice that is none of the names is refused, naming it and the names.
+TEST_F(CliTest, AnUnknownVisChoiceIsNamed) {
+    const CliRun run = RunTool({"--seal", "--vis", "ridges", "-o", map.string(), bmp.string()});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("--vis: ridges not in {auto,structural,skeleton,detail}"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(map));
 }
 
 TEST_F(CliTest, OutOfRangeValuesNameTheRange) {
@@ -592,6 +604,32 @@ TEST_F(CliTest, SealedFiguresCountTheSkyBox) {
     EXPECT_FALSE(fs::exists(map));
 }
 
+// The terrain's group changes what the editor sees, never the figures: the
+// compilers merge it into the world. Sealed, the sky box stays in the world.
+TEST_F(CliTest, GroupedFiguresAreThePlainMapsAndTheMapHasTheGroup) {
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, {"--seal"}, {"--max-error", "6"}, {"--fit", "--seal"}}) {
+        SCOPED_TRACE(testing::PrintToString(extra));
+        std::vector<std::string> args = {"--figures", "-g", "8", bmp100x50.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliRun plain = RunTool(args);
+        args.push_back("--group");
+        const CliRun grouped = RunTool(args);
+        EXPECT_EQ(grouped.code, 0);
+        EXPECT_EQ(grouped.out, plain.out);
+    }
+    ASSERT_EQ(
+        RunTool({"--group", "--seal", "-g", "8", "-o", map.string(), bmp100x50.string()}).code, 0);
+    const std::string text = ReadText(map);
+    const std::size_t group = text.find("\r\n}\r\n{\r\n\"classname\" \"func_group\"\r\n"
+                                        "\"_tb_type\" \"_tb_group\"\r\n\"_tb_name\" \"Terrain\"\r\n"
+                                        "\"_tb_id\" \"1\"\r\n {\r\n");
+    ASSERT_NE(group, std::string::npos);
+    // The sky brushes come before the group, the player start after it.
+    EXPECT_LT(text.find(" 0 0 0 1 1 0 4 0\r\n"), group);
+    EXPECT_GT(text.find("info_player_start"), group);
+}
+
 TEST_F(CliTest, RefusedHeightMaps) {
     test::Bmp8 deep = Slopes(4, 4);
     deep.bitCount = 24;
@@ -1016,6 +1054,8 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
                                "--target",
                                "--fit",
                                "--reserve",
+                               "--seal",
+                               "--group",
                                "--force",
                                "--figures",
                                "--version"})

@@ -117,7 +117,10 @@ TEST(SealedMap, TextIsTheCentredTerrainTheSkyAndTheEntities) {
     t.input.ySize = 48;
     t.input.hFactor = 2;
     const std::string plain = MapTextOf(t.In(), DefaultSettings(), SplitStyle::Cross);
-    const std::string sealed = MapTextOf(t.In(), Sealed("my/sky"), SplitStyle::Cross);
+    // With every brush structural, as the vis choice keeps them.
+    AppSettings structural = Sealed("my/sky");
+    structural.VisTerrain = StoredVisTerrain(VisTerrain::Structural);
+    const std::string sealed = MapTextOf(t.In(), structural, SplitStyle::Cross);
 
     // The first three lines and the world's first two keys are as ever.
     EXPECT_EQ(sealed.substr(0, sealed.find("\"wad\"")), plain.substr(0, plain.find("\"wad\"")));

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,7 +48,7 @@ const std::vector<std::string> kOrder = {
     "TextureGreen",       "TextureBlue",     "ImageFolder",  "TextureSky",
     "TextureSteep",       "TextureHigh",     "Simplify",     "SimplifyMaxError",
     "SimplifyMaxBrushes", "SteepAngle",      "HighAbove",    "Target",
-    "SimplifyFit",        "FitReserve"};
+    "SimplifyFit",        "FitReserve",      "GroupTerrain", "VisTerrain"};
 
 TEST(Settings, EmptyStoreGivesDefaultsAndSavingWritesAllInOrder) {
     MemoryStore store;
@@ -167,30 +168,54 @@ TEST(Settings, GroundRuleNumbersOutsideTheirRangesFallBackToTheirDefaults) {
     }
 }
 
-// The target and the fit: a stored value outside its range is the default
-// (the stock game, the fit, a quarter kept free), one inside it is kept.
-TEST(Settings, TargetAndFitOutsideTheirRangesFallBackToTheirDefaults) {
+// The target, the fit and the terrain's group: a stored value outside its range is the default
+// (the stock game, the fit, a quarter kept free, no
+// group), one inside it is kept.
+TEST(Settings, TargetFitAndGroupOutsideTheirRangesFallBackToTheirDefaults) {
     struct Case {
-        std::int32_t target, fit, reserve;
-        std::int32_t wantTarget, wantFit, wantReserve;
+        std::int32_t target, fit, reserve, group;
+        std::int32_t wantTarget, wantFit, wantReserve, wantGroup;
     };
     const Case cases[] = {
-        {0, 1, 25, 0, 1, 25}, {1, 0, 0, 1, 0, 0},     {1, 1, 90, 1, 1, 90},
-        {2, 2, 91, 0, 1, 25}, {-1, -1, -1, 0, 1, 25},
+        {0, 1, 25, 0, 0, 1, 25, 0}, {1, 0, 0, 1, 1, 0, 0, 1},      {1, 1, 90, 1, 1, 1, 90, 1},
+        {2, 2, 91, 2, 0, 1, 25, 0}, {-1, -1, -1, -1, 0, 1, 25, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reserve);
         MemoryStore store;
-        store.values = {{"Target", c.target}, {"SimplifyFit", c.fit}, {"FitReserve", c.reserve}};
+        store.values = {{"Target", c.target},
+                        {"SimplifyFit", c.fit},
+                        {"FitReserve", c.reserve},
+                        {"GroupTerrain", c.group}};
         hw::AppSettings s;
         hw::LoadSettings(store, s);
         EXPECT_EQ(s.Target, c.wantTarget);
         EXPECT_EQ(s.SimplifyFit, c.wantFit);
         EXPECT_EQ(s.FitReserve, c.wantReserve);
+        EXPECT_EQ(s.GroupTerrain, c.wantGroup);
     }
     const hw::AppSettings defaults = hw::DefaultSettings();
     EXPECT_EQ(defaults.Simplify, 0);
     EXPECT_EQ(defaults.SimplifyFit, 1);
+    EXPECT_EQ(defaults.GroupTerrain, 0);
+}
+
+// The vis choice: each of the four is kept, anything else stored is Auto.
+TEST(Settings, VisChoiceOutsideItsRangeIsAuto) {
+    const std::pair<std::int32_t, hw::VisTerrain> cases[] = {
+        {0, hw::VisTerrain::Auto},   {1, hw::VisTerrain::Structural}, {2, hw::VisTerrain::Skeleton},
+        {3, hw::VisTerrain::Detail}, {4, hw::VisTerrain::Auto},       {-1, hw::VisTerrain::Auto},
+    };
+    for (const auto& [stored, want] : cases) {
+        SCOPED_TRACE(stored);
+        MemoryStore store;
+        store.values = {{"VisTerrain", stored}};
+        hw::AppSettings s;
+        hw::LoadSettings(store, s);
+        EXPECT_EQ(hw::VisTerrainFromStored(s.VisTerrain), want);
+        EXPECT_EQ(hw::VisTerrainFromStored(stored), want);
+    }
+    EXPECT_EQ(hw::DefaultSettings().VisTerrain, 0);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // Where the help command looks for its page and the address it hands on.
 #include "ui/OpenHelp.h"
 
+#include "ui/DataFolders.h"
+
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,6 +67,54 @@ TEST_F(HelpTest, TheInstalledPageWhenTheWorkingFolderHasNone) {
     // With none anywhere the address still names the working folder's page.
     EXPECT_EQ(HelpPageUrl(root.filePath(QStringLiteral("empty")), {}).toLocalFile(),
               root.filePath(QStringLiteral("empty/help/main.html")));
+}
+
+TEST_F(HelpTest, DataFoldersBelowTheWorkingFolderComeFirstThenTheInstalledOnes) {
+    const QString working = root.filePath(QStringLiteral("work"));
+    const QString first = root.filePath(QStringLiteral("first"));
+    const QString second = root.filePath(QStringLiteral("second"));
+    const QStringList dataDirs{root.filePath(QStringLiteral("missing")), first, second};
+    struct Case {
+        const char* what;
+        QStringList folders; // made below root
+        QString expected;
+    };
+    const Case cases[] = {
+        {"none anywhere", {}, QString()},
+        {"a file of that name is no folder", {}, QString()},
+        {"the last installed one", {QStringLiteral("second/samples")}, second + "/samples"},
+        {"the first installed one that has it",
+         {QStringLiteral("first/samples"), QStringLiteral("second/samples")},
+         first + "/samples"},
+        {"below the working folder before any installed one",
+         {QStringLiteral("work/samples"), QStringLiteral("first/samples")},
+         working + "/samples"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* made : {"work", "first", "second"})
+            QDir(root.filePath(QString::fromLatin1(made))).removeRecursively();
+        QDir().mkpath(working);
+        if (QString::fromUtf8(c.what).startsWith(QStringLiteral("a file"))) {
+            QFile file(working + "/samples");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        for (const QString& folder : c.folders)
+            QDir().mkpath(root.filePath(folder));
+        EXPECT_EQ(FindDataFolder(working, QStringLiteral("samples"), dataDirs), c.expected);
+    }
+}
+
+TEST_F(HelpTest, TheInstalledHelpIsInTheInstalledDataFolders) {
+    const QStringList data = InstalledDataDirs();
+    QStringList help;
+    for (const QString& dir : data)
+        help << QDir(dir).filePath(QStringLiteral("help"));
+    EXPECT_EQ(InstalledHelpDirs(), help);
+    // Beside the program first, so a moved installation finds its own files.
+    ASSERT_FALSE(data.isEmpty());
+    EXPECT_TRUE(data[0].startsWith(QCoreApplication::applicationDirPath().section('/', 0, -2)))
+        << data[0].toStdString();
 }
 
 TEST_F(HelpTest, OnOpenHelpOpensThePageBelowTheCurrentFolder) {

@@ -50,7 +50,9 @@ TEST(MainDialogEntries, ContextMenuOffersTheAboutEntry) {
                             dlg.mapToGlobal(QPoint(20, 20)));
     QCoreApplication::sendEvent(&dlg, &event);
     EXPECT_EQ(entries,
-              (QStringList{QStringLiteral("3D &View..."), QStringLiteral("&About Hillwright...")}));
+              (QStringList{QStringLiteral("3D &View..."), QStringLiteral("&Edit Heights..."),
+                           QStringLiteral("&Save Height Map..."),
+                           QStringLiteral("&About Hillwright...")}));
 }
 
 } // namespace

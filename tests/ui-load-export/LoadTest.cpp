@@ -13,6 +13,8 @@
 #include "ui/CSlider.h"
 #include "ui/Resource.h"
 
+#include <QDir>
+
 using namespace load_export_tests;
 
 namespace {
@@ -271,10 +273,26 @@ TEST_F(LoadTest, AnImageNoGridFitsIsSaidOnceAtTheLoad) {
 }
 
 TEST_F(LoadTest, TheFileDialogStartsInTheFolderOfTheLastImageLoaded) {
-    // A first run has no folder of its own: the dialog's choice.
+    // A first run has no folder of its own: the samples below the working
+    // folder, as in a source tree, else the dialog's choice (the test
+    // program's folder has no installed samples beside it).
+    // The whole test works in the temporary folder, whose samples it makes.
+    struct WorkIn {
+        QString previous = QDir::currentPath();
+        explicit WorkIn(const fs::path& folder) {
+            EXPECT_TRUE(QDir::setCurrent(QString::fromStdString(folder.string())));
+        }
+        ~WorkIn() { QDir::setCurrent(previous); }
+    } workIn(dir);
     CancelLoad();
-    ASSERT_EQ(files.requests.size(), 1u);
+    fs::create_directory(dir / "samples");
+    CancelLoad();
+    fs::remove(dir / "samples");
+    ASSERT_EQ(files.requests.size(), 2u);
     EXPECT_EQ(files.requests[0].directory, "");
+    EXPECT_EQ(files.requests[1].directory,
+              QDir::cleanPath(QString::fromStdString((dir / "samples").string())));
+    files.requests.clear();
 
     const fs::path sub = dir / "heights";
     fs::create_directory(sub);

@@ -7,6 +7,7 @@
 #include "quake2/Figures.h"
 #include "ui/Resource.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -121,6 +122,63 @@ TEST_F(SealTest, DoneWritesTheSealedMapTheCommandLineWrites) {
     ASSERT_EQ(runCli({"-o", (dir / "cli-plain.map").string(), picture.string()}), 0);
     EXPECT_EQ(Slurp(dir / "plain.map"), Slurp(dir / "cli-plain.map"));
     EXPECT_EQ(Slurp(dir / "plain.map").find("info_player_start"), std::string::npos);
+}
+
+// "Terrain in vis": Auto to begin with, shown from the settings and
+// published back; "Done" writes what the command line's --vis writes, for
+// each choice, sealed.
+TEST_F(SealTest, TheVisChoiceIsKeptAndDoneWritesTheCommandLinesMap) {
+    const std::pair<int, const char*> choices[] = {{hw::IDC_VIS_AUTO, "auto"},
+                                                   {hw::IDC_VIS_STRUCTURAL, "structural"},
+                                                   {hw::IDC_VIS_SKELETON, "skeleton"},
+                                                   {hw::IDC_VIS_DETAIL, "detail"}};
+    const auto button = [this](int id) {
+        return hw::GetDlgItemAs<QAbstractButton>(dlg->StylePage(), id);
+    };
+    for (const auto& [id, name] : choices)
+        ASSERT_NE(button(id), nullptr) << name;
+    EXPECT_TRUE(button(hw::IDC_VIS_AUTO)->isChecked());
+    Reopen([this] { settings.VisTerrain = hw::StoredVisTerrain(hw::VisTerrain::Detail); });
+    EXPECT_TRUE(button(hw::IDC_VIS_DETAIL)->isChecked());
+    EXPECT_FALSE(button(hw::IDC_VIS_AUTO)->isChecked());
+    ClickTab(1);
+    ClickBox(button(hw::IDC_VIS_SKELETON));
+    dlg->reject();
+    EXPECT_EQ(settings.VisTerrain, hw::StoredVisTerrain(hw::VisTerrain::Skeleton));
+
+    Reopen();
+    // Hills of 41 x 33 pixels: enough brushes that the skeleton keeps some.
+    const fs::path picture = WriteBmp("picture.bmp", Picture(41, 33, Ramp));
+    LoadFile(picture);
+    ClickTab(1);
+    ClickBox(SealBox());
+    std::vector<std::string> maps;
+    for (const auto& [id, name] : choices) {
+        SCOPED_TRACE(name);
+        ClickTab(1);
+        ClickBox(button(id));
+        ClickTab(0);
+        const fs::path dialogMap = dir / (std::string("dialog-") + name + ".map");
+        const fs::path cliMap = dir / (std::string("cli-") + name + ".map");
+        SetMapFile(dialogMap);
+        Done();
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
+        std::vector<std::string> args = {"hillwright-cli", "--seal",        "--vis", name, "-o",
+                                         cliMap.string(),  picture.string()};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::ostringstream out, err;
+        ASSERT_EQ(hw::RunCli(static_cast<int>(args.size()), argv.data(), out, err), 0);
+        maps.push_back(Slurp(dialogMap));
+        EXPECT_EQ(maps.back(), Slurp(cliMap));
+    }
+    // Auto is the skeleton in a sealed level, and the three choices differ.
+    EXPECT_EQ(maps[0], maps[2]);
+    EXPECT_NE(maps[1], maps[2]);
+    EXPECT_NE(maps[2], maps[3]);
+    EXPECT_EQ(maps[1].find("134217728"), std::string::npos);
 }
 
 } // namespace

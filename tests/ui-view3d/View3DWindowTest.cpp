@@ -67,7 +67,8 @@ TEST_F(View3DFixture, ContextMenuEntryStandsBesideAboutAndOpensTheView) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
                             dlg->mapToGlobal(QPoint(20, 20)));
     QCoreApplication::sendEvent(dlg.get(), &event);
-    EXPECT_EQ(entries, (QStringList{"3D &View...", "&About Hillwright..."}));
+    EXPECT_EQ(entries, (QStringList{"3D &View...", "&Edit Heights...", "&Save Height Map...",
+                                    "&About Hillwright..."}));
     EXPECT_EQ(shortcut, QStringLiteral("Ctrl+3"));
     ASSERT_NE(dlg->View3D(), nullptr);
     EXPECT_TRUE(dlg->View3D()->isVisible());

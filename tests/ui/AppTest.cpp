@@ -106,7 +106,8 @@ TEST_F(AppTest, AFirstRunShowsTheDefaultsAndLeavesEveryValue) {
     EXPECT_EQ(app.Settings(), hw::DefaultSettings());
     QSettings raw(StorePath(), QSettings::IniFormat);
     raw.beginGroup(QStringLiteral("Settings"));
-    EXPECT_EQ(raw.childKeys().size(), 26);
+    EXPECT_EQ(raw.childKeys().size(), 28);
+    EXPECT_EQ(Stored("VisTerrain").toInt(), 0);
     EXPECT_EQ(Stored("Target").toInt(), 0);
     EXPECT_EQ(Stored("SimplifyFit").toInt(), 1);
     EXPECT_EQ(Stored("FitReserve").toInt(), 25);

@@ -54,6 +54,8 @@ hw::AppSettings Changed() {
     s.Target = 1;
     s.SimplifyFit = 0;
     s.FitReserve = 40;
+    s.VisTerrain = 3;
+    s.GroupTerrain = 1;
     return s;
 }
 
@@ -81,13 +83,13 @@ TEST_F(SettingsStoreTest, EveryValueInTheGroupSettingsIntegersAsNumbers) {
     keys.sort();
     EXPECT_EQ(
         keys,
-        (QStringList{"ColourMethod",     "DetailBlue",      "DetailFace",     "DetailGreen",
-                     "DetailRed",        "FitReserve",      "HighAbove",      "ImageFolder",
-                     "SealInSkyBox",     "Simplify",        "SimplifyFit",    "SimplifyMaxBrushes",
-                     "SimplifyMaxError", "SteepAngle",      "Target",         "TextureBlue",
-                     "TextureByColour",  "TextureByHeight", "TextureBySlope", "TextureFace",
-                     "TextureGreen",     "TextureHigh",     "TextureRed",     "TextureSide",
-                     "TextureSky",       "TextureSteep"}));
+        (QStringList{"ColourMethod",       "DetailBlue",       "DetailFace",      "DetailGreen",
+                     "DetailRed",          "FitReserve",       "GroupTerrain",    "HighAbove",
+                     "ImageFolder",        "SealInSkyBox",     "Simplify",        "SimplifyFit",
+                     "SimplifyMaxBrushes", "SimplifyMaxError", "SteepAngle",      "Target",
+                     "TextureBlue",        "TextureByColour",  "TextureByHeight", "TextureBySlope",
+                     "TextureFace",        "TextureGreen",     "TextureHigh",     "TextureRed",
+                     "TextureSide",        "TextureSky",       "TextureSteep",    "VisTerrain"}));
     bool ok = false;
     EXPECT_EQ(raw.value(QStringLiteral("ColourMethod")).toString().toInt(&ok), 1);
     EXPECT_TRUE(ok);
