@@ -339,7 +339,9 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 << "Max map size: " << FormatMaxMapSize(f) << '\n';
         };
 
-        if (o.figures && !options.simplify.Enabled() && !o.fit && !o.seal) {
+        // (A skeleton for vis needs every cell's height first.)
+        if (o.figures && !options.simplify.Enabled() && !o.fit && !o.seal &&
+            EffectiveVisTerrain(settings) != VisTerrain::Skeleton) {
             // The figures of a BMP or a greymap need a few pixel rows at a time, not the image
             // (a simplified or sealed map needs the whole terrain).
             std::optional<FileByteSource> source;
@@ -418,12 +420,15 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 std::optional<SealedMap> sealed;
                 if (o.seal)
                     sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
-                const StructuralTest structural = StructuralByColour(settings);
+                // Which brushes stay structural depends on them all.
+                std::vector<TerrainPrism> prisms;
                 simplified = ForEachTerrainPrism(
                     in, settings, options.style, options.simplify, [&](const TerrainPrism& prism) {
-                        const TerrainPrism placed = sealed ? Centred(prism, *sealed) : prism;
-                        simplifiedLimits.Add(placed, structural(placed));
+                        prisms.push_back(sealed ? Centred(prism, *sealed) : prism);
                     });
+                const VisStructure vis = VisStructure::ForPrisms(settings, prisms);
+                for (const TerrainPrism& prism : prisms)
+                    simplifiedLimits.Add(prism, vis.Structural(prism));
                 if (sealed)
                     AddSkyBrushes(simplifiedLimits, *sealed);
                 if (simplified->refused) {

@@ -137,10 +137,11 @@ Try Fitter::Evaluate(std::uint32_t error, std::optional<std::uint64_t> cap,
     }
     t.budgetHeld = stopped;
     Q2LimitsCounter limits(1, m_target.id);
-    const StructuralTest structural = StructuralByColour(m_settings);
+    // Which brushes stay structural for vis, as the map is written.
+    const VisStructure vis = VisStructure::ForPrisms(m_settings, terrain.prisms);
     for (const TerrainPrism& prism : terrain.prisms) {
         const TerrainPrism placed = m_sealed ? Centred(prism, *m_sealed) : prism;
-        limits.Add(placed, structural(placed));
+        limits.Add(placed, vis.Structural(prism));
     }
     if (m_sealed) {
         AddSkyBrushes(limits, *m_sealed);

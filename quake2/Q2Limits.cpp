@@ -370,6 +370,20 @@ StructuralTest StructuralByColour(const AppSettings& settings) {
     };
 }
 
+StructuralTest StructuralFor(const VisStructure& vis) {
+    return [vis](const TerrainPrism& prism) { return vis.Structural(prism); };
+}
+
+VisStructure CountedVisStructure(const AppSettings& settings, const TerrainInput& in,
+                                 SplitStyle style, TargetId target) {
+    if (2 * CellsAcross(in) * CellsDown(in) > 2 * TargetOf(target).maxBrushes) {
+        AppSettings detail = settings;
+        detail.VisTerrain = StoredVisTerrain(VisTerrain::Detail);
+        return VisStructure(detail, {});
+    }
+    return VisStructure::ForExactTerrain(settings, in, style);
+}
+
 namespace {
 // Thrown from inside a walk of the prisms once the counter is settled.
 struct WalkSettled {};
@@ -411,7 +425,7 @@ Q2LimitsCounter CountExactQ2Limits(const TerrainInput& in, const AppSettings& se
     CountPrisms(
         counter,
         [&](const PrismVisitor& visit) { ForEachExactPrism(centred, settings, style, visit); },
-        structural);
+        StructuralFor(CountedVisStructure(settings, centred, style, target)));
     AddSkyBrushes(counter, sealed);
     return counter;
 }

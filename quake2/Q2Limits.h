@@ -32,6 +32,7 @@
 #include "quake2/PlaneTable.h"
 #include "quake2/SealedMap.h"
 #include "quake2/Targets.h"
+#include "quake2/VisStructure.h"
 #include "terrain/TerrainPrisms.h"
 
 #include <array>
@@ -98,7 +99,8 @@ struct PassedLimit {
 // prisms were added, so the table is the same whatever the threads.
 //
 // A count of bounded cost: once a count is past twice its limit it stops
-// there and is "at least" that many, and once the brushes are (Settled), a
+// there and is "at least" that many, and once the brushes or the sides are
+// (Settled), a
 // caller that walks the prisms may stop the walk and Cut the counter: every
 // count is then a least one.
 class Q2LimitsCounter {
@@ -115,9 +117,12 @@ class Q2LimitsCounter {
     // and the vis tables count from then on.
     void AddBox(const MapPoint& lowest, const MapPoint& highest);
 
-    // The brushes are past twice their limit: the map is over whatever else
-    // it holds, and a walk of its prisms may stop here.
-    bool Settled() const { return m_brushes > 2 * Target().maxBrushes; }
+    // The brushes or the sides counted so far are past twice their limit:
+    // the map is over whatever else it holds, and a walk of its prisms may
+    // stop here.
+    bool Settled() const {
+        return m_brushes > 2 * Target().maxBrushes || m_brushSides > 2 * Target().maxBrushSides;
+    }
     // The walk stopped before its end: every count is a least one.
     void Cut() { m_cut = true; }
     bool WasCut() const { return m_cut; }
@@ -217,6 +222,15 @@ void AddSkyBrushes(Q2LimitsCounter& limits, const SealedMap& sealed);
 using StructuralTest = std::function<bool(const TerrainPrism&)>;
 // Structural unless its colour's "Detail" option makes it detail.
 StructuralTest StructuralByColour(const AppSettings& settings);
+// What vis says of each brush.
+StructuralTest StructuralFor(const VisStructure& vis);
+// The vis structure of the exact cells of in as the map writes them, for a
+// count against target. A map of more than twice the brushes the target
+// allows is counted only until they pass it, and every figure is then a
+// least one: it gets one that takes no look at all the cells (every terrain
+// brush detail, which has the fewest clusters).
+VisStructure CountedVisStructure(const AppSettings& settings, const TerrainInput& in,
+                                 SplitStyle style, TargetId target);
 
 // Runs walk, which calls its visitor once for every prism, adding each to
 // counter (moved by move first, when given), until the counter is settled:

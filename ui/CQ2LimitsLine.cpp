@@ -121,25 +121,46 @@ void CQ2LimitsLine::Run(const Request& request) {
         std::optional<SealedMap> sealed;
         if (settings.SealInSkyBox != 0)
             sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
-        const StructuralTest structural = StructuralByColour(settings);
         // The exact cells stop once the map is surely over: every count is
         // then a least one, and a map of any size is counted in moments. A
-        // simplified map's brushes are all made before the first is counted.
-        const bool cuttable = !request.simplify.Enabled();
-        try {
+        // simplified map's brushes are all made before the first is counted,
+        // and which of them stay structural for vis depends on them all.
+        if (!request.simplify.Enabled()) {
+            const TerrainInput placed = sealed ? CentredInput(in, *sealed) : in;
+            const StructuralTest structural =
+                sealed ? StructuralFor(
+                             CountedVisStructure(settings, placed, request.style, request.target))
+                       : StructuralByColour(settings);
+            try {
+                summary = ForEachTerrainPrism(
+                    placed, settings, request.style, request.simplify,
+                    [&](const TerrainPrism& prism) {
+                        if (!wanted())
+                            throw Superseded{};
+                        if (counter.Settled())
+                            throw Settled{};
+                        counter.Add(prism, structural(prism));
+                    },
+                    [&](std::uint64_t, std::uint64_t) { return wanted(); });
+            } catch (const Settled&) {
+                counter.Cut();
+            }
+        } else {
+            std::vector<TerrainPrism> prisms;
             summary = ForEachTerrainPrism(
                 in, settings, request.style, request.simplify,
                 [&](const TerrainPrism& prism) {
                     if (!wanted())
                         throw Superseded{};
-                    if (cuttable && counter.Settled())
-                        throw Settled{};
-                    const TerrainPrism placed = sealed ? Centred(prism, *sealed) : prism;
-                    counter.Add(placed, structural(placed));
+                    prisms.push_back(sealed ? Centred(prism, *sealed) : prism);
                 },
                 [&](std::uint64_t, std::uint64_t) { return wanted(); });
-        } catch (const Settled&) {
-            counter.Cut();
+            const VisStructure vis = VisStructure::ForPrisms(settings, prisms);
+            for (const TerrainPrism& prism : prisms) {
+                if (!wanted())
+                    return;
+                counter.Add(prism, vis.Structural(prism));
+            }
         }
         if (sealed)
             AddSkyBrushes(counter, *sealed);

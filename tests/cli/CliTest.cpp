@@ -525,7 +525,7 @@ TEST_F(CliTest, FiguresCountTheLeafBrushes) {
         std::string over; // what the line names, or "" for within
     };
     const Case cases[] = {
-        {{"-g", "1", "--hfactor", "2"}, "; 149204 leaf brushes > 65535; "},
+        {{"-g", "1", "--hfactor", "2"}, "; 149204 leaf brushes > 65535"},
         {{"--max-brushes", "6000"}, "leaf brushes > 65535"},
         {{"--max-brushes", "3500"}, ""},
     };
@@ -591,10 +591,19 @@ TEST_F(CliTest, SealedFiguresCountTheSkyBox) {
                        "Max map size: 416x160x799\n"
                        "Quake 2 limits: within\n"
                        "Used: brushes 150 of 8191 (1%), brush sides 1528 of 65530 (2%), planes "
-                       "1002 of 65524 (1%), leaf brushes 2730 of 65535 (4%), clusters 210 of 2032 "
-                       "(10%), vis data up to 13024 of 1048576 (1%), world reach 783 of 4096 "
+                       "1002 of 65524 (1%), leaf brushes 2730 of 65535 (4%), clusters 16 of 2032 "
+                       "(0%), vis data up to 196 of 1048576 (0%), world reach 783 of 4096 "
                        "(19%)\n");
     EXPECT_EQ(run.err, "");
+    // Structural everywhere, the terrain's surface makes the clusters, and
+    // they the vis data's worst case.
+    const CliRun structural =
+        RunTool({"--figures", "--seal", "--vis", "structural", "-g", "8", "--xsize", "32",
+                 "--ysize", "16", "--hfactor", "2", bmp100x50.string()});
+    EXPECT_NE(structural.out.find(", clusters 210 of 2032 (10%), vis data up to 13024 of "
+                                  "1048576 (1%), "),
+              std::string::npos)
+        << structural.out;
 
     // The sky texture is checked as the other texture names are.
     const CliRun bad =
