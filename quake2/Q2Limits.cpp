@@ -128,9 +128,9 @@ void Q2LimitsCounter::Add(const TerrainPrism& prism, bool structural) {
         m_highest = {std::max(m_highest.x, p.x), std::max(m_highest.y, p.y),
                      std::max(m_highest.z, p.z)};
     }
-    // The bottom corners stand on the floor.
-    m_lowest.z = std::min<std::int64_t>(m_lowest.z, 0);
-    m_highest.z = std::max<std::int64_t>(m_highest.z, 0);
+    // The other corners stand on the floor, or hang from the roof.
+    m_lowest.z = std::min<std::int64_t>(m_lowest.z, prism.flat);
+    m_highest.z = std::max<std::int64_t>(m_highest.z, prism.flat);
 }
 
 void Q2LimitsCounter::AddBox(const MapPoint& lowest, const MapPoint& highest) {
@@ -159,22 +159,6 @@ void Q2LimitsCounter::AddBox(const MapPoint& lowest, const MapPoint& highest) {
                 std::min(m_lowest.z, lowest.z)};
     m_highest = {std::max(m_highest.x, highest.x), std::max(m_highest.y, highest.y),
                  std::max(m_highest.z, highest.z)};
-}
-
-std::uint64_t MostClusters(std::uint64_t bytes) {
-    // The worst case grows with the clusters: the largest count that fits,
-    // by halving between a count that fits and one that does not.
-    std::uint64_t fits = 0;
-    std::uint64_t over = 1;
-    while (WorstVisData(over) <= bytes) {
-        fits = over;
-        over *= 2;
-    }
-    while (over - fits > 1) {
-        const std::uint64_t mid = fits + (over - fits) / 2;
-        (WorstVisData(mid) <= bytes ? fits : over) = mid;
-    }
-    return fits;
 }
 
 std::uint64_t Q2LimitsCounter::LeafBrushes() const {
@@ -337,18 +321,49 @@ std::string Q2LimitsCounter::Line() const {
     return line + ")";
 }
 
+std::string UsageText(const TableCount& table) {
+    const char* const how = table.atLeast                      ? " at least "
+                            : table.kind == LimitKind::VisData ? " up to "
+                                                               : " ";
+    return std::string(table.name) + how + std::to_string(table.count) + " of " +
+           std::to_string(table.limit) + " (" + ShareText(table.count, table.limit) + ")";
+}
+
+LimitState StateOf(const TableCount& table, std::optional<std::uint64_t> allowed) {
+    const bool over =
+        table.kind == LimitKind::World ? table.count >= table.limit : table.count > table.limit;
+    if (over) {
+        return LimitState::Over;
+    }
+    // A count that stopped below its limit may yet pass it.
+    if (table.atLeast) {
+        return LimitState::Close;
+    }
+    // Within a tenth of the limit, in whole numbers: count >= 90% of it.
+    const bool close = table.count * 10 >= table.limit * 9 || (allowed && table.count > *allowed);
+    return close ? LimitState::Close : LimitState::Within;
+}
+
+const char* LimitStateName(LimitState state) {
+    switch (state) {
+    case LimitState::Within:
+        return "within";
+    case LimitState::Close:
+        return "close";
+    case LimitState::Over:
+        break;
+    }
+    return "over";
+}
+
 std::string Q2LimitsCounter::UsageLine() const {
     std::string line = "Used: ";
-    bool first = true;
-    for (const TableCount& t : Tables()) {
-        if (!first) {
+    const std::vector<TableCount> tables = Tables();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (i > 0) {
             line += ", ";
         }
-        first = false;
-        line += t.name;
-        line += t.atLeast ? " at least " : t.kind == LimitKind::VisData ? " up to " : " ";
-        line += std::to_string(t.count) + " of " + std::to_string(t.limit) + " (" +
-                ShareText(t.count, t.limit) + ")";
+        line += UsageText(tables[i]);
     }
     return line;
 }

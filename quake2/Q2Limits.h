@@ -38,6 +38,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -62,18 +63,8 @@ inline constexpr double kClustersPerTopPlane = 2.0;
 inline constexpr double kClustersPerOpenEdge = 2.0;
 inline constexpr std::uint64_t kClustersOfLevel = 16;
 
-// The vis data of clusters when every cluster sees every other: the table's
-// header (a count and two offsets per cluster), then a row of one bit per
-// cluster for what each one sees and one for what it hears, which nothing
-// compresses when every bit is set.
-constexpr std::uint64_t WorstVisData(std::uint64_t clusters) {
-    return 4 + 8 * clusters + 2 * clusters * ((clusters + 7) / 8);
-}
-// The most clusters whose worst case of vis data stays within bytes.
-std::uint64_t MostClusters(std::uint64_t bytes);
-
-// One counted table of a map: what the figures, the limits line and the
-// gauges show of it.
+// One counted table of a map (the world's reach counts as one): what the
+// usage line says of it and what the dialog's gauge shows.
 struct TableCount {
     LimitKind kind;
     const char* name;      // "brushes", "brush sides", ..., "world reach"
@@ -82,6 +73,19 @@ struct TableCount {
     bool atLeast = false;  // the count stopped there: the map needs at least as many
     bool estimate = false; // worked out from the brushes: the compiler's tree is not ours
 };
+
+// The table's part of the usage line: "brushes 2724 of 8191 (33%)", "planes
+// at least 65526 of 65524 (100%)", "vis data up to 22804 of 1048576 (2%)".
+std::string UsageText(const TableCount& table);
+
+// How a table stands to its limit: over it (for the world's reach, on it:
+// the bound is never reached), or stopped at "at least", which is over too;
+// close within a tenth of it, or past what the fit may use (allowed, the
+// limit less the reserve) when one is given; within otherwise.
+enum class LimitState : std::uint8_t { Within, Close, Over };
+LimitState StateOf(const TableCount& table, std::optional<std::uint64_t> allowed = {});
+// "within", "close", "over".
+const char* LimitStateName(LimitState state);
 
 // What a map passes of a set of bounds, with its figure ("N brushes > 8192").
 struct PassedLimit {

@@ -56,6 +56,8 @@ void CountCornerWindows(StreamedLimits& result, const std::array<PaletteEntry, 2
     in.hFactor = options.hFactor;
     in.xSize = options.xSize;
     in.ySize = options.ySize;
+    in.orientation = options.orientation;
+    in.gap = options.gap;
     const StructuralTest structural = StructuralByColour(settings);
     for (std::uint64_t j = 0; j + 1 < down; j += 2) {
         // Past twice the brushes the map is over: the rows left are not read.

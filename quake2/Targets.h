@@ -101,4 +101,49 @@ enum class LimitKind : std::uint8_t {
 // "brushes", "brush sides", "planes", "leaf brushes", "clusters", "vis data", "world".
 const char* LimitKindName(LimitKind kind);
 
+// The vis data of clusters when every cluster sees every other: the table's
+// header (a count and two offsets per cluster), then a row of one bit per
+// cluster for what each one sees and one for what it hears, which nothing
+// compresses when every bit is set.
+constexpr std::uint64_t WorstVisData(std::uint64_t clusters) {
+    return 4 + 8 * clusters + 2 * clusters * ((clusters + 7) / 8);
+}
+// The most clusters whose worst case of vis data stays within bytes (2032
+// for the stock engine's 1 MiB), found by halving: the worst case grows with
+// the clusters.
+constexpr std::uint64_t MostClusters(std::uint64_t bytes) {
+    std::uint64_t fits = 0;
+    std::uint64_t over = 1;
+    while (WorstVisData(over) <= bytes) {
+        fits = over;
+        over *= 2;
+    }
+    while (over - fits > 1) {
+        const std::uint64_t mid = fits + (over - fits) / 2;
+        (WorstVisData(mid) <= bytes ? fits : over) = mid;
+    }
+    return fits;
+}
+
+// The bound of one kind of limit.
+constexpr std::uint64_t BoundOf(const LimitBounds& bounds, LimitKind kind) {
+    switch (kind) {
+    case LimitKind::Brushes:
+        return bounds.brushes;
+    case LimitKind::BrushSides:
+        return bounds.brushSides;
+    case LimitKind::Planes:
+        return bounds.planes;
+    case LimitKind::LeafBrushes:
+        return bounds.leafBrushes;
+    case LimitKind::Clusters:
+        return MostClusters(bounds.visData);
+    case LimitKind::VisData:
+        return bounds.visData;
+    case LimitKind::World:
+        break;
+    }
+    return static_cast<std::uint64_t>(bounds.world);
+}
+
 } // namespace hw

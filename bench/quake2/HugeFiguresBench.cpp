@@ -118,8 +118,7 @@ int main(int argc, char** argv) {
     hw::AppSettings settings = hw::DefaultSettings();
     settings.SealInSkyBox = 1;
     start = std::chrono::steady_clock::now();
-    const hw::Q2LimitsCounter sealed =
-        hw::CountExactQ2Limits(in, settings, hw::SplitStyle::Cross);
+    const hw::Q2LimitsCounter sealed = hw::CountExactQ2Limits(in, settings, hw::SplitStyle::Cross);
     std::printf("in memory, sealed: %.2f s\n  %s\n", Since(start), sealed.Line().c_str());
     return 0;
 }
