@@ -90,6 +90,9 @@ class CStylePage : public CChildDialog {
   private:
     bool OnInitDialog();
     void OnSimplifyClicked();
+    // The boxes' exchanges and checks, which DoDataExchange undoes in part
+    // when one fails.
+    void DoCheckedExchange(CDataExchange& dx);
 
     unsigned m_nHFactor = 1;
     unsigned m_nXSize = 32;
