@@ -21,6 +21,7 @@
 #include "settings/WholeNumber.h"
 #include "terrain/GeneratedGround.h"
 #include "terrain/ImageTerrain.h"
+#include "terrain/TerrainLayers.h"
 
 #include <CLI/CLI.hpp>
 
@@ -77,6 +78,9 @@ struct CliOptions {
     bool fit = false;
     std::optional<int> reserve; // only with the fit
     int threads = 0;            // 0: one per hardware thread
+    bool ceiling = false;
+    bool cave = false;
+    std::optional<int> gap; // only with the cave
 };
 
 // Numbers are read as the dialog reads them (010 is ten, 0x10 no number);
@@ -218,6 +222,16 @@ void AddOptions(CLI::App& app, CliOptions& o) {
     app.add_flag("--group", o.group,
                  "as one group: the terrain brushes in one func_group that the level editor "
                  "hides, locks and selects as one thing; the sky box stays in the world");
+    auto* ceiling =
+        app.add_flag("--ceiling", o.ceiling,
+                     "a ceiling: the same surface with the solid above it, up to a flat roof");
+    auto* cave = app.add_flag("--cave", o.cave,
+                              "a cave: a floor and a ceiling raised by --gap over it, in one map");
+    ceiling->excludes(cave);
+    app.add_option("--gap", o.gap,
+                   "with --cave: the height of the passage in map units; " + RangeText(kGapRange) +
+                       ", default " + std::to_string(kDefaultGap))
+        ->transform(kWholeNumber);
     app.add_flag("--force", o.force, "write even when the map exceeds the size limit");
     app.add_flag("--figures", o.figures, "print the figures and write nothing");
 }
@@ -315,6 +329,11 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
 
+    if (o.gap && !o.cave) {
+        err << "--gap: only with --cave\n";
+        return kExitUsage;
+    }
+
     try {
         ExportOptions options;
         options.gridSize = static_cast<std::uint32_t>(o.grid);
@@ -331,6 +350,18 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         options.target = TargetNamed(o.target).value_or(TargetId::Quake2);
         options.fit = o.fit;
         options.reserve = static_cast<unsigned>(o.reserve.value_or(kDefaultReserve));
+        options.orientation = o.cave      ? Orientation::Cave
+                              : o.ceiling ? Orientation::Ceiling
+                                          : Orientation::Floor;
+        options.gap = static_cast<std::uint32_t>(o.gap.value_or(kDefaultGap));
+        // A ceiling or a cave that cannot be made is refused, with the reason,
+        // before anything is read.
+        if (const auto problem =
+                OrientationProblem(options.orientation, options.gap, options.hFactor, o.seal,
+                                   TargetOf(options.target).worldBound)) {
+            err << (o.cave ? "--cave: " : "--ceiling: ") << *problem << '\n';
+            return kExitUsage;
+        }
 
         AppSettings settings = o.settings;
         settings.ColourMethod =
@@ -399,7 +430,8 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                     return refused;
                 printFigures(streamed->width, streamed->height,
                              ComputeFigures(streamed->width, streamed->height, options.gridSize,
-                                            options.hFactor, options.xSize, options.ySize));
+                                            options.hFactor, options.xSize, options.ySize, false,
+                                            options.orientation, options.gap));
                 out << streamed->limits.Line() << '\n' << streamed->limits.UsageLine() << '\n';
                 return FinishOutput(out, err);
             }
@@ -431,8 +463,9 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 err << fit.refusal << '\n';
                 return kExitRefused;
             }
-            Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
-                                       options.xSize, options.ySize, o.seal);
+            Figures f =
+                ComputeFigures(width, height, options.gridSize, options.hFactor, options.xSize,
+                               options.ySize, o.seal, options.orientation, options.gap);
             const std::uint64_t sky = o.seal ? 6 : 0;
             const std::uint64_t brushes = fit.terrain.prisms.size();
             f.polyhedrons = brushes + sky;
@@ -446,8 +479,9 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return FinishOutput(out, err);
         }
         if (o.figures) {
-            Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
-                                       options.xSize, options.ySize, o.seal);
+            Figures f =
+                ComputeFigures(width, height, options.gridSize, options.hFactor, options.xSize,
+                               options.ySize, o.seal, options.orientation, options.gap);
             std::optional<TerrainPrismsSummary> simplified;
             Q2LimitsCounter simplifiedLimits(1, options.target);
             if (options.simplify.Enabled()) {

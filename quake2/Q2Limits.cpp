@@ -114,9 +114,9 @@ void Q2LimitsCounter::Add(const TerrainPrism& prism) {
         m_highest = {std::max(m_highest.x, p.x), std::max(m_highest.y, p.y),
                      std::max(m_highest.z, p.z)};
     }
-    // The bottom corners stand on the floor.
-    m_lowest.z = std::min<std::int64_t>(m_lowest.z, 0);
-    m_highest.z = std::max<std::int64_t>(m_highest.z, 0);
+    // The other corners stand on the floor, or hang from the roof.
+    m_lowest.z = std::min<std::int64_t>(m_lowest.z, prism.flat);
+    m_highest.z = std::max<std::int64_t>(m_highest.z, prism.flat);
 }
 
 void Q2LimitsCounter::AddBox(const MapPoint& lowest, const MapPoint& highest) {
@@ -197,22 +197,60 @@ std::string Q2LimitsCounter::Line() const {
     return line + ")";
 }
 
-std::string Q2LimitsCounter::UsageLine() const {
+std::vector<TableCount> Q2LimitsCounter::Tables() const {
     const LimitsTarget& target = Target();
-    const auto used = [](const char* what, std::uint64_t count, std::uint64_t limit) {
-        return std::string(what) + std::to_string(count) + " of " + std::to_string(limit) + " (" +
-               ShareText(count, limit) + ")";
-    };
     const std::uint64_t planes = Planes();
     const std::int64_t reach = std::max({-m_lowest.x, -m_lowest.y, -m_lowest.z, m_highest.x,
                                          m_highest.y, m_highest.z, std::int64_t{0}});
-    return "Used: " + used("brushes ", Brushes(), target.maxBrushes) + ", " +
-           used("brush sides ", BrushSides(), target.maxBrushSides) + ", " +
-           used(planes > target.maxPlanes ? "planes at least " : "planes ", planes,
-                target.maxPlanes) +
-           ", " +
-           used("world reach ", static_cast<std::uint64_t>(reach),
-                static_cast<std::uint64_t>(target.worldBound));
+    return {
+        {LimitKind::Brushes, "brushes", Brushes(), target.maxBrushes},
+        {LimitKind::BrushSides, "brush sides", BrushSides(), target.maxBrushSides},
+        // Past the limit the plane table stops: the full map may need more.
+        {LimitKind::Planes, "planes", planes, target.maxPlanes, planes > target.maxPlanes},
+        {LimitKind::World, "world reach", static_cast<std::uint64_t>(reach),
+         static_cast<std::uint64_t>(target.worldBound)},
+    };
+}
+
+std::string UsageText(const TableCount& table) {
+    return std::string(table.name) + (table.atLeast ? " at least " : " ") +
+           std::to_string(table.count) + " of " + std::to_string(table.limit) + " (" +
+           ShareText(table.count, table.limit) + ")";
+}
+
+LimitState StateOf(const TableCount& table, std::optional<std::uint64_t> allowed) {
+    const bool over =
+        table.kind == LimitKind::World ? table.count >= table.limit : table.count > table.limit;
+    if (over || table.atLeast) {
+        return LimitState::Over;
+    }
+    // Within a tenth of the limit, in whole numbers: count >= 90% of it.
+    const bool close = table.count * 10 >= table.limit * 9 || (allowed && table.count > *allowed);
+    return close ? LimitState::Close : LimitState::Within;
+}
+
+const char* LimitStateName(LimitState state) {
+    switch (state) {
+    case LimitState::Within:
+        return "within";
+    case LimitState::Close:
+        return "close";
+    case LimitState::Over:
+        break;
+    }
+    return "over";
+}
+
+std::string Q2LimitsCounter::UsageLine() const {
+    std::string line = "Used: ";
+    const std::vector<TableCount> tables = Tables();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (i > 0) {
+            line += ", ";
+        }
+        line += UsageText(tables[i]);
+    }
+    return line;
 }
 
 void AddSkyBrushes(Q2LimitsCounter& limits, const SealedMap& sealed) {

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,29 @@ namespace hw {
 inline constexpr std::uint64_t kQ2MaxBrushes = 8192;
 inline constexpr std::uint64_t kQ2MaxBrushSides = 65536;
 inline constexpr std::int64_t kQ2WorldBound = 4096;
+
+// One counted table of a map (the world's reach counts as one): what the
+// usage line says of it and what the dialog's gauge shows.
+struct TableCount {
+    LimitKind kind;
+    const char* name;     // "brushes", "brush sides", "planes", "world reach"
+    std::uint64_t count;  // for World: the reach, the largest distance from the origin on an axis
+    std::uint64_t limit;  // for World: the bound
+    bool atLeast = false; // the count stopped there: the map needs at least as many
+};
+
+// The table's part of the usage line: "brushes 2724 of 8192 (33%)", "planes
+// at least 65538 of 65536 (100%)".
+std::string UsageText(const TableCount& table);
+
+// How a table stands to its limit: over it (for the world's reach, on it:
+// the bound is never reached), or stopped at "at least", which is over too;
+// close within a tenth of it, or past what the fit may use (allowed, the
+// limit less the reserve) when one is given; within otherwise.
+enum class LimitState : std::uint8_t { Within, Close, Over };
+LimitState StateOf(const TableCount& table, std::optional<std::uint64_t> allowed = {});
+// "within", "close", "over".
+const char* LimitStateName(LimitState state);
 
 // What a map passes of a set of bounds, with its figure ("N brushes > 8192").
 struct PassedLimit {
@@ -76,6 +100,9 @@ class Q2LimitsCounter {
     const MapPoint& Highest() const { return m_highest; }
 
     const LimitsTarget& Target() const { return TargetOf(m_target); }
+    // Every counted table, in the order of the usage line: brushes, brush
+    // sides, planes, the world's reach.
+    std::vector<TableCount> Tables() const;
     bool Within() const;
     // Every limit of bounds the map passes, in the order of Line.
     std::vector<PassedLimit> Passed(const LimitBounds& bounds) const;

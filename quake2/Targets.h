@@ -80,4 +80,19 @@ enum class LimitKind : std::uint8_t { Brushes, BrushSides, Planes, World };
 // "brushes", "brush sides", "planes", "world".
 const char* LimitKindName(LimitKind kind);
 
+// The bound of one kind of limit.
+constexpr std::uint64_t BoundOf(const LimitBounds& bounds, LimitKind kind) {
+    switch (kind) {
+    case LimitKind::Brushes:
+        return bounds.brushes;
+    case LimitKind::BrushSides:
+        return bounds.brushSides;
+    case LimitKind::Planes:
+        return bounds.planes;
+    case LimitKind::World:
+        break;
+    }
+    return static_cast<std::uint64_t>(bounds.world);
+}
+
 } // namespace hw

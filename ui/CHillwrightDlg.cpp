@@ -8,9 +8,11 @@
 #include "platform/StopSignals.h"
 #include "platform/StringTable.h"
 #include "quake2/Figures.h"
+#include "quake2/Targets.h"
 #include "save/ExportRun.h"
 #include "settings/OptionLimits.h"
 #include "terrain/HeightEdit.h"
+#include "terrain/TerrainLayers.h"
 #include "ui/C3DViewWnd.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CEditPanel.h"
@@ -549,6 +551,11 @@ void CHillwrightDlg::OnDone() {
     if (m_pStylePage->SealChecked() &&
         !m_pStylePage->CheckSkyTexture([this] { m_pTabPages->SelectPage(kStylePageIndex); }))
         return;
+    // A ceiling or a cave that cannot be made is refused with the reason.
+    if (!m_pStylePage->CheckOrientation(m_pStylePage->SealChecked(),
+                                        TargetOf(m_pGeneralPage->CheckedTarget()).worldBound,
+                                        [this] { m_pTabPages->SelectPage(kStylePageIndex); }))
+        return;
 
     ExportOptions options;
     options.gridSize = static_cast<std::uint32_t>(std::max(1L, m_pSlider->GetValue()));
@@ -563,6 +570,8 @@ void CHillwrightDlg::OnDone() {
     options.target = m_pGeneralPage->CheckedTarget();
     options.fit = m_pStylePage->FitChecked();
     options.reserve = m_pStylePage->Reserve();
+    options.orientation = m_pStylePage->CheckedOrientation();
+    options.gap = style.gap;
     m_pStylePage->ApplySimplifyToSettings(m_settings);
     const QString name = m_pGeneralPage->MapFile();
 
@@ -771,7 +780,8 @@ void CHillwrightDlg::ShowFigures() {
     const auto gridSize = static_cast<std::uint32_t>(std::max(1L, m_pSlider->GetValue()));
     const CStylePage::StyleOptions style = m_pStylePage->Options();
     Figures figures = ComputeFigures(ImageWidth(dib), ImageHeight(dib), gridSize, style.hFactor,
-                                     style.xSize, style.ySize, m_pStylePage->SealChecked());
+                                     style.xSize, style.ySize, m_pStylePage->SealChecked(),
+                                     m_pStylePage->CheckedOrientation(), style.gap);
     m_exactFigures = figures;
     // A simplified map's counts are those of its triangulation, which takes
     // the worker that counts the limits line: they follow when it is done.
@@ -815,7 +825,9 @@ void CHillwrightDlg::OnLimitsCounted() {
         return;
     // What the map holds beside its terrain (a sky box) stays.
     Figures figures = m_exactFigures;
-    const std::uint64_t cells = figures.cellsAcross * figures.cellsDown;
+    // A cave's exact map has both layers' cells.
+    const std::uint64_t cells =
+        figures.cellsAcross * figures.cellsDown * LayerCount(m_pStylePage->CheckedOrientation());
     const std::uint64_t brushes = summary.refused ? 0 : summary.brushes;
     figures.polyhedrons = figures.polyhedrons - 2 * cells + brushes;
     figures.faces = figures.faces - 10 * cells + 5 * brushes;
@@ -854,6 +866,8 @@ bool CHillwrightDlg::RecountLimits() {
     in.hFactor = style.hFactor;
     in.xSize = style.xSize;
     in.ySize = style.ySize;
+    in.orientation = m_pStylePage->CheckedOrientation();
+    in.gap = style.gap;
     AppSettings settings = m_settings;
     // The colour method as the Textures page shows it, as Done would take it.
     m_pTexturesPage->TakeColourMethod(settings);

@@ -57,6 +57,11 @@ inline constexpr int IDC_SLASH_STYLE = 1014;
 inline constexpr int IDC_SEAL = 1060;
 inline constexpr int IDC_SKY_TEXTURE = 1061;
 inline constexpr int IDC_GROUP = 1062;
+// The orientation of the terrain and a cave's gap.
+inline constexpr int IDC_FLOOR = 1100;
+inline constexpr int IDC_CEILING = 1101;
+inline constexpr int IDC_CAVE = 1102;
+inline constexpr int IDC_GAP = 1103;
 inline constexpr int IDC_SIMPLIFY = 1070;
 inline constexpr int IDC_MAX_ERROR = 1071;
 inline constexpr int IDC_MAX_BRUSHES = 1072;

@@ -581,6 +581,103 @@ TEST_F(CliTest, GroupedFiguresAreThePlainMapsAndTheMapHasTheGroup) {
     EXPECT_GT(text.find("info_player_start"), group);
 }
 
+// A ceiling or a cave: the map of the direct export with the same
+// orientation, sealed, grouped and simplified alike; figures that count both
+// of a cave's layers, from rows read as needed as from the whole image; and
+// what cannot be made refused, with the reason, before anything is written.
+TEST_F(CliTest, CeilingsAndCavesAreTheDirectExport) {
+    struct Case {
+        std::vector<std::string> args;
+        Orientation orientation;
+        std::uint32_t gap;
+        bool seal;
+    };
+    const Case cases[] = {
+        {{"--ceiling"}, Orientation::Ceiling, kDefaultGap, false},
+        {{"--cave"}, Orientation::Cave, kDefaultGap, false},
+        {{"--cave", "--gap", "0300", "--seal"}, Orientation::Cave, 300, true},
+        {{"--ceiling", "--seal", "--group"}, Orientation::Ceiling, kDefaultGap, true},
+        {{"--cave", "--gap", "64", "--max-error", "5"}, Orientation::Cave, 64, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-g", "4", "-o", map.string(), bmp100x50.string()});
+        ASSERT_EQ(RunTool(args).code, 0);
+        ExportOptions options;
+        options.gridSize = 4;
+        options.orientation = c.orientation;
+        options.gap = c.gap;
+        if (std::find(c.args.begin(), c.args.end(), "--max-error") != c.args.end())
+            options.simplify.maxError = 5;
+        AppSettings settings = DefaultSettings();
+        settings.SealInSkyBox = c.seal ? 1 : 0;
+        settings.GroupTerrain =
+            std::find(c.args.begin(), c.args.end(), "--group") != c.args.end() ? 1 : 0;
+        EXPECT_EQ(ReadText(map), DirectExport(bmp100x50, options, settings));
+    }
+
+    // A cave's figures count both layers; its extent is the raised roof.
+    const CliRun floor = RunTool({"--figures", "-g", "8", bmp100x50.string()});
+    const CliRun cave =
+        RunTool({"--figures", "-g", "8", "--cave", "--gap", "100", bmp100x50.string()});
+    EXPECT_EQ(cave.code, 0);
+    EXPECT_EQ(LineStarting(floor.out, "Polyhedrons: "), "Polyhedrons: 144");
+    EXPECT_EQ(LineStarting(cave.out, "Polyhedrons: "), "Polyhedrons: 288");
+    EXPECT_EQ(LineStarting(cave.out, "Max map size: "), "Max map size: 384x192x357");
+    // Counted from the whole image (sealed) or from its rows: the same brushes.
+    const CliRun sealed =
+        RunTool({"--figures", "-g", "8", "--cave", "--gap", "100", "--seal", bmp100x50.string()});
+    EXPECT_EQ(LineStarting(sealed.out, "Polyhedrons: "), "Polyhedrons: 294");
+    FileByteSource source(bmp100x50);
+    const LoadOutcome loaded = LoadHeightMap(source);
+    ASSERT_TRUE(loaded.image.has_value());
+    ExportOptions caveOptions;
+    caveOptions.gridSize = 8;
+    caveOptions.orientation = Orientation::Cave;
+    caveOptions.gap = 100;
+    const TerrainInput whole =
+        TerrainInputOverBlock(loaded.image->dib, loaded.image->palette, caveOptions);
+    const Q2LimitsCounter limits = CountExactQ2Limits(whole, DefaultSettings(), SplitStyle::Cross);
+    EXPECT_EQ(LineStarting(cave.out, "Used: "), limits.UsageLine());
+
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } refused[] = {
+        {{"--cave", "--gap", "63"},
+         "--cave: A gap of 63 units is too low to stand in: a cave's gap is 64 to 1024 units.\n"},
+        {{"--cave", "--gap", "2000"},
+         "--cave: A gap of 2000 units is more than a cave's 1024: its gap is 64 to 1024 "
+         "units.\n"},
+        {{"--cave", "--hfactor", "16"},
+         "--cave: The roof at 4210 is past the world's reach of 4096: lower the H factor or "
+         "the gap.\n"},
+        {{"--ceiling", "--hfactor", "16", "--seal"},
+         "--ceiling: The roof at 4082 (its sky at 4098) is past the world's reach of 4096: "
+         "lower the H factor.\n"},
+        {{"--gap", "100"}, "--gap: only with --cave\n"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(testing::PrintToString(r.args));
+        std::vector<std::string> args = r.args;
+        args.insert(args.end(), {"-o", map.string(), bmp.string()});
+        fs::remove(map);
+        const CliRun run = RunTool(args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err, r.err);
+        EXPECT_FALSE(fs::exists(map));
+    }
+    // The wider world of the extended format takes the same roof.
+    EXPECT_EQ(
+        RunTool({"--cave", "--hfactor", "16", "--target", "qbsp", "-o", map.string(), bmp.string()})
+            .code,
+        0);
+    const CliRun both = RunTool({"--cave", "--ceiling", "-o", map.string(), bmp.string()});
+    EXPECT_EQ(both.code, 2);
+    EXPECT_NE(both.err.find("--ceiling excludes --cave"), std::string::npos) << both.err;
+}
+
 TEST_F(CliTest, RefusedHeightMaps) {
     test::Bmp8 deep = Slopes(4, 4);
     deep.bitCount = 24;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,7 +268,59 @@ TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
                 counter.Add(prism);
         EXPECT_EQ(counter.Line(), c.line);
         EXPECT_EQ(counter.Within(), c.line == "Quake 2 limits: within");
+        // A table's gauge shows over exactly when the line names its limit,
+        // and the usage line is the tables' texts.
+        std::string usage = "Used: ";
+        for (const TableCount& table : counter.Tables()) {
+            SCOPED_TRACE(table.name);
+            const char* named = table.kind == LimitKind::Brushes      ? " brushes >"
+                                : table.kind == LimitKind::BrushSides ? " brush sides >"
+                                : table.kind == LimitKind::Planes     ? " planes >"
+                                                                      : " reaches ";
+            EXPECT_EQ(StateOf(table) == LimitState::Over, c.line.find(named) != std::string::npos);
+            usage += (usage.size() > 6 ? ", " : "") + UsageText(table);
+        }
+        EXPECT_EQ(counter.UsageLine(), usage);
     }
+}
+
+TEST(Q2Limits, TableStatesWithinCloseAndOver) {
+    struct Case {
+        LimitKind kind;
+        std::uint64_t count, limit;
+        bool atLeast;
+        std::optional<std::uint64_t> allowed;
+        LimitState state;
+    };
+    const Case cases[] = {
+        {LimitKind::Brushes, 0, 8192, false, {}, LimitState::Within},
+        {LimitKind::Brushes, 7372, 8192, false, {}, LimitState::Within}, // 89.99%
+        {LimitKind::Brushes, 7373, 8192, false, {}, LimitState::Close},  // 90.0%
+        {LimitKind::Brushes, 8192, 8192, false, {}, LimitState::Close},
+        {LimitKind::Brushes, 8193, 8192, false, {}, LimitState::Over},
+        // Past the fit's reserve mark is close, however far from the limit.
+        {LimitKind::BrushSides, 49152, 65536, false, 49152, LimitState::Within},
+        {LimitKind::BrushSides, 49153, 65536, false, 49152, LimitState::Close},
+        // A count that stopped needs at least that many: over.
+        {LimitKind::Planes, 65538, 65536, true, {}, LimitState::Over},
+        {LimitKind::Planes, 10, 65536, true, {}, LimitState::Over},
+        // The world's bound is never reached.
+        {LimitKind::World, 4095, 4096, false, {}, LimitState::Close},
+        {LimitKind::World, 4096, 4096, false, {}, LimitState::Over},
+        {LimitKind::World, 100, 4096, false, {}, LimitState::Within},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " of " + std::to_string(c.limit));
+        const TableCount table{c.kind, "table", c.count, c.limit, c.atLeast};
+        EXPECT_EQ(StateOf(table, c.allowed), c.state);
+    }
+    EXPECT_STREQ(LimitStateName(LimitState::Within), "within");
+    EXPECT_STREQ(LimitStateName(LimitState::Close), "close");
+    EXPECT_STREQ(LimitStateName(LimitState::Over), "over");
+    EXPECT_EQ(UsageText({LimitKind::Planes, "planes", 65538, 65536, true}),
+              "planes at least 65538 of 65536 (100%)");
+    EXPECT_EQ(UsageText({LimitKind::World, "world reach", 2064, 4096}),
+              "world reach 2064 of 4096 (50%)");
 }
 
 TEST(Q2Limits, PlanesSnapAsTheCompilerSnapsThem) {

@@ -208,8 +208,11 @@ class CRandomFiles final : public hw::IFileDialogs {
 
     QString Choose(QWidget*, const hw::FileDialogRequest& request) override {
         QString path;
+        // A height map to open; any other file (the map file's "...", which
+        // opens with the create prompt) is one of the run's own to write.
+        const bool open = !request.save && request.filterPattern.contains(QLatin1String("*.bmp"));
         if (!Chance(m_rng, 0.15)) {
-            if (!request.save)
+            if (open)
                 path = Pick(m_rng, m_heightMaps);
             else
                 path = m_folder + QStringLiteral("/saved%1.%2")
@@ -218,6 +221,10 @@ class CRandomFiles final : public hw::IFileDialogs {
                                                ? QStringLiteral("png")
                                                : request.defaultExtension);
         }
+        // Whatever the run writes stays in its folder: nothing outside it is
+        // ever offered, the samples included (they are copied in).
+        EXPECT_TRUE(path.isEmpty() || path.startsWith(m_folder + QLatin1Char('/')))
+            << qPrintable(path);
         m_log.Add("    file dialog: " +
                   (path.isEmpty() ? std::string("cancelled")
                                   : QDir(m_folder).relativeFilePath(path).toStdString()));
@@ -350,9 +357,15 @@ class RandomEvents : public ::testing::Test {
     // load refuses or takes, and one that is not there.
     void WriteHeightMaps() {
         const fs::path dir = folder.path().toStdString();
+        // Copies of the samples: a map or the heights may be saved over the
+        // file loaded, once the user says yes.
         const fs::path samples = HW_SAMPLES_DIR;
-        for (const char* name : {"hills.bmp", "crater.bmp", "coloured.bmp", "rough.pgm"})
-            heightMaps.push_back(QString::fromStdString((samples / name).string()));
+        for (const char* name : {"hills.bmp", "crater.bmp", "coloured.bmp", "rough.pgm"}) {
+            std::error_code error;
+            fs::copy_file(samples / name, dir / name, error);
+            ASSERT_FALSE(error) << name << ": " << error.message();
+            heightMaps.push_back(QString::fromStdString((dir / name).string()));
+        }
         auto add = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
             ASSERT_TRUE(hw::test::WriteFileBytes(dir / name, bytes));
             heightMaps.push_back(QString::fromStdString((dir / name).string()));

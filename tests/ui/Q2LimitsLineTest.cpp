@@ -47,7 +47,7 @@ class Q2LimitsLineTest : public DialogFixture {
     // All of the label.
     QString CountedLines() const {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, 60000));
-        return Line()->text();
+        return hw::test::InfoLimitLines(*dlg->GeneralPage());
     }
 
     // The Style page's boxes taken in, as when the page is put away.
@@ -445,10 +445,20 @@ TEST_F(SimplifiedFiguresTest, SayCountingWhileASlowCountRuns) {
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), hw::CHillwrightDlg::CountingText());
     EXPECT_EQ(Figure(hw::IDC_FACES)->text(), hw::CHillwrightDlg::CountingText());
     EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), extent);
+    // Every gauge says so too, in words.
+    hw::CLimitGauges* gauges = dlg->GeneralPage()->Gauges();
+    ASSERT_GT(gauges->Rows(), 0);
+    for (int r = 0; r < gauges->Rows(); ++r) {
+        EXPECT_TRUE(gauges->Bar(r)->Counting());
+        EXPECT_EQ(gauges->StateLabel(r)->text(), hw::CLimitGauges::CountingText());
+        EXPECT_TRUE(gauges->Bar(r)->toolTip().endsWith(hw::CLimitGauges::CountingText()));
+    }
     SetGate(true);
     Counted();
     EXPECT_NE(Figure(hw::IDC_POLYHEDRONS)->text(), hw::CHillwrightDlg::CountingText());
     EXPECT_FALSE(Figure(hw::IDC_POLYHEDRONS)->text().isEmpty());
+    for (int r = 0; r < gauges->Rows(); ++r)
+        EXPECT_FALSE(gauges->Bar(r)->Counting());
 }
 
 } // namespace
