@@ -18,6 +18,8 @@ namespace {
 
 // Thrown from inside the brush walk when a newer request has come in.
 struct Superseded {};
+// Thrown from inside the walk of the exact cells once the counts are settled.
+struct Settled {};
 
 // Below this the old text stays until the new one replaces it, so quick
 // counts do not flicker.
@@ -125,14 +127,47 @@ void CQ2LimitsLine::Run(const Request& request) {
         std::optional<SealedMap> sealed;
         if (settings.SealInSkyBox != 0)
             sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
-        summary = ForEachTerrainPrism(
-            in, settings, request.style, request.simplify,
-            [&](const TerrainPrism& prism) {
+        // The exact cells stop once the map is surely over: every count is
+        // then a least one, and a map of any size is counted in moments. A
+        // simplified map's brushes are all made before the first is counted,
+        // and which of them stay structural for vis depends on them all.
+        if (!request.simplify.Enabled()) {
+            const TerrainInput placed = sealed ? CentredInput(in, *sealed) : in;
+            const StructuralTest structural =
+                sealed ? StructuralFor(
+                             CountedVisStructure(settings, placed, request.style, request.target))
+                       : StructuralByColour(settings);
+            try {
+                summary = ForEachTerrainPrism(
+                    placed, settings, request.style, request.simplify,
+                    [&](const TerrainPrism& prism) {
+                        if (!wanted())
+                            throw Superseded{};
+                        if (counter.Settled())
+                            throw Settled{};
+                        counter.Add(prism, structural(prism));
+                    },
+                    [&](std::uint64_t, std::uint64_t) { return wanted(); });
+            } catch (const Settled&) {
+                counter.Cut();
+            }
+        } else {
+            std::vector<TerrainPrism> prisms;
+            summary = ForEachTerrainPrism(
+                in, settings, request.style, request.simplify,
+                [&](const TerrainPrism& prism) {
+                    if (!wanted())
+                        throw Superseded{};
+                    prisms.push_back(sealed ? Centred(prism, *sealed) : prism);
+                },
+                [&](std::uint64_t, std::uint64_t) { return wanted(); });
+            const VisStructure vis = VisStructure::ForPrisms(settings, prisms);
+            for (const TerrainPrism& prism : prisms) {
                 if (!wanted())
-                    throw Superseded{};
-                counter.Add(sealed ? Centred(prism, *sealed) : prism);
-            },
-            [&](std::uint64_t, std::uint64_t) { return wanted(); });
+                    return;
+                counter.Add(prism, vis.Structural(prism));
+            }
+        }
         if (sealed)
             AddSkyBrushes(counter, *sealed);
     } catch (const Superseded&) {
