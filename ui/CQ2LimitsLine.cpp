@@ -251,6 +251,17 @@ void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line,
     emit Counted();
 }
 
+void CQ2LimitsLine::Stop() {
+    ++*m_pGeneration;
+    {
+        const std::lock_guard lock(m_pQueue->mutex);
+        m_pQueue->next.reset();
+    }
+    m_pool.waitForDone();
+    m_bBusy = false;
+    m_slowTimer.stop();
+}
+
 void CQ2LimitsLine::Clear() {
     ++*m_pGeneration;
     m_bBusy = false;

@@ -67,6 +67,10 @@ class CQ2LimitsLine : public QObject {
                TargetId target = TargetId::Quake2, const std::optional<FitOptions>& fit = {});
     // Empties the label and drops any count in progress.
     void Clear();
+    // Makes a count in progress give up and waits until the worker has let
+    // go of what it was counting (an edit is about to change it); the label
+    // keeps its text until the next count.
+    void Stop();
     bool Busy() const { return m_bBusy; }
     // What the newest count found besides its line: a simplified map's
     // brushes, for the General page's figures.
