@@ -13,10 +13,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +177,35 @@ TEST_F(LimitGaugesTest, TheGaugesStandBelowTheLineInsideTheGroup) {
 } // namespace
 
 namespace {
+
+// The rows follow the list they are given: a table counted anew gets its
+// bar, one no longer counted loses it, and the usage line follows.
+TEST(LimitGaugeRows, FollowTheListOfTables) {
+    hw::CLimitGauges gauges;
+    QSignalSpy changed(&gauges, &hw::CLimitGauges::RowsChanged);
+    std::vector<hw::GaugeReading> readings;
+    const char* names[] = {"brushes",  "brush sides", "planes",     "leaf brushes",
+                           "clusters", "vis data",    "world reach"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        readings.push_back({{hw::LimitKind::Brushes, names[i], 100 * i, 1000}, std::nullopt});
+    gauges.SetReadings(readings);
+    ASSERT_EQ(gauges.Rows(), 7);
+    EXPECT_EQ(gauges.Bar(4)->accessibleName(), "clusters 400 of 1000 (40%)");
+    EXPECT_EQ(gauges.Figure(4)->text(), "400 of 1000 (40%)");
+    EXPECT_EQ(gauges.Bar(6)->State(), hw::LimitState::Within);
+    EXPECT_TRUE(gauges.UsageLine().startsWith(QStringLiteral("Used: brushes 0 of 1000 (0%), ")));
+    readings.resize(2);
+    readings[1].table.count = 950;
+    gauges.SetReadings(readings);
+    EXPECT_EQ(gauges.Rows(), 2);
+    EXPECT_EQ(gauges.Bar(2), nullptr);
+    EXPECT_EQ(gauges.Bar(1)->State(), hw::LimitState::Close);
+    EXPECT_EQ(gauges.UsageLine(), "Used: brushes 0 of 1000 (0%), brush sides 950 of 1000 (95%)");
+    gauges.Clear();
+    EXPECT_EQ(gauges.Rows(), 0);
+    EXPECT_EQ(gauges.UsageLine(), "");
+    EXPECT_EQ(changed.count(), 3);
+}
 
 double Linear(int channel) {
     const double c = channel / 255.0;
