@@ -19,7 +19,9 @@
 #include "settings/OptionLimits.h"
 #include "settings/TextureName.h"
 #include "settings/WholeNumber.h"
+#include "terrain/GeneratedGround.h"
 #include "terrain/ImageTerrain.h"
+#include "terrain/TerrainLayers.h"
 
 #include <CLI/CLI.hpp>
 
@@ -54,6 +56,7 @@ namespace {
 
 struct CliOptions {
     std::string heightMap;
+    std::optional<std::string> generate; // in place of the height map
     std::string output = "terrain.map";
     int grid = 1;
     std::string style = "x";
@@ -75,6 +78,9 @@ struct CliOptions {
     bool fit = false;
     std::optional<int> reserve; // only with the fit
     int threads = 0;            // 0: one per hardware thread
+    bool ceiling = false;
+    bool cave = false;
+    std::optional<int> gap; // only with the cave
 };
 
 // Numbers are read as the dialog reads them (010 is ten, 0x10 no number);
@@ -101,8 +107,21 @@ std::string RangeText(const OptionRange& range) {
 
 void AddOptions(CLI::App& app, CliOptions& o) {
     app.add_option("HEIGHTMAP", o.heightMap,
-                   "height map: 8-bit palettized BMP, PNG (grey, palette or RGB) or binary PGM")
-        ->required();
+                   "height map: 8-bit palettized BMP, PNG (grey, palette or RGB) or binary PGM");
+    app.add_option("--generate", o.generate,
+                   "in place of HEIGHTMAP, generated ground as \"New...\" in the dialog makes it: "
+                   "KIND[:WIDTHxHEIGHT][:seed=N][:relief=N] with KIND rough, waves or flat, "
+                   "width and height " +
+                       RangeText(kGroundSizeRange) + " (default " +
+                       std::to_string(GroundParameters{}.width) + "x" +
+                       std::to_string(GroundParameters{}.height) + "), seed " +
+                       RangeText(kGroundSeedRange) + " (default " +
+                       std::to_string(GroundParameters{}.seed) +
+                       "), relief (the height range "
+                       "in 16-bit steps) " +
+                       RangeText(kGroundReliefRange) + " (default " +
+                       std::to_string(GroundParameters{}.relief) + "); e.g. rough:1025x1025:seed=7")
+        ->type_name("GROUND");
     app.add_option("-o,--output", o.output, "map file to write")->capture_default_str();
     app.add_option("-g,--grid", o.grid,
                    "grid size in pixels; " + RangeText(kGridSizeRange) +
@@ -203,6 +222,16 @@ void AddOptions(CLI::App& app, CliOptions& o) {
     app.add_flag("--group", o.group,
                  "as one group: the terrain brushes in one func_group that the level editor "
                  "hides, locks and selects as one thing; the sky box stays in the world");
+    auto* ceiling =
+        app.add_flag("--ceiling", o.ceiling,
+                     "a ceiling: the same surface with the solid above it, up to a flat roof");
+    auto* cave = app.add_flag("--cave", o.cave,
+                              "a cave: a floor and a ceiling raised by --gap over it, in one map");
+    ceiling->excludes(cave);
+    app.add_option("--gap", o.gap,
+                   "with --cave: the height of the passage in map units; " + RangeText(kGapRange) +
+                       ", default " + std::to_string(kDefaultGap))
+        ->transform(kWholeNumber);
     app.add_flag("--force", o.force, "write even when the map exceeds the size limit");
     app.add_flag("--figures", o.figures, "print the figures and write nothing");
 }
@@ -276,9 +305,32 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return kExitUsage;
         }
     }
+    // The ground comes from one place: a file or the generator.
+    std::optional<GroundParameters> generated;
+    if (o.generate) {
+        if (!o.heightMap.empty()) {
+            err << "--generate: not together with a height map file (" << o.heightMap << ")\n";
+            return kExitUsage;
+        }
+        const GroundSpecParse parse = ParseGroundSpec(*o.generate);
+        if (!parse.parameters) {
+            err << "--generate: " << parse.error << '\n';
+            return kExitUsage;
+        }
+        generated = parse.parameters;
+    } else if (o.heightMap.empty()) {
+        err << "HEIGHTMAP is required (or --generate)\n"
+            << "Run with --help for more information.\n";
+        return kExitUsage;
+    }
     // The reserve is what the fit leaves free: alone it would change nothing.
     if (o.reserve && !o.fit) {
         err << "--reserve: only with --fit\n";
+        return kExitUsage;
+    }
+
+    if (o.gap && !o.cave) {
+        err << "--gap: only with --cave\n";
         return kExitUsage;
     }
 
@@ -298,6 +350,18 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         options.target = TargetNamed(o.target).value_or(TargetId::Quake2);
         options.fit = o.fit;
         options.reserve = static_cast<unsigned>(o.reserve.value_or(kDefaultReserve));
+        options.orientation = o.cave      ? Orientation::Cave
+                              : o.ceiling ? Orientation::Ceiling
+                                          : Orientation::Floor;
+        options.gap = static_cast<std::uint32_t>(o.gap.value_or(kDefaultGap));
+        // A ceiling or a cave that cannot be made is refused, with the reason,
+        // before anything is read.
+        if (const auto problem =
+                OrientationProblem(options.orientation, options.gap, options.hFactor, o.seal,
+                                   TargetOf(options.target).worldBound)) {
+            err << (o.cave ? "--cave: " : "--ceiling: ") << *problem << '\n';
+            return kExitUsage;
+        }
 
         AppSettings settings = o.settings;
         settings.ColourMethod =
@@ -339,7 +403,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 << "Max map size: " << FormatMaxMapSize(f) << '\n';
         };
 
-        if (o.figures && !options.simplify.Enabled() && !o.fit && !o.seal) {
+        if (o.figures && !options.simplify.Enabled() && !o.fit && !o.seal && !generated) {
             // The figures of a BMP or a greymap need a few pixel rows at a time, not the image
             // (a simplified or sealed map needs the whole terrain).
             std::optional<FileByteSource> source;
@@ -366,18 +430,24 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                     return refused;
                 printFigures(streamed->width, streamed->height,
                              ComputeFigures(streamed->width, streamed->height, options.gridSize,
-                                            options.hFactor, options.xSize, options.ySize));
+                                            options.hFactor, options.xSize, options.ySize, false,
+                                            options.orientation, options.gap));
                 out << streamed->limits.Line() << '\n' << streamed->limits.UsageLine() << '\n';
                 return FinishOutput(out, err);
             }
         }
 
-        HeightMapLoad load = LoadHeightMapFile(PathFromUtf8(o.heightMap), o.heightMap);
-        PrintMessages(load.messages, err);
-        if (!load.image)
-            return kExitRefused;
-        std::optional<LoadedImage> image = std::move(load.image);
-        options.heightMapFile = load.identity;
+        std::optional<LoadedImage> image;
+        if (generated) {
+            image = GenerateGround(*generated);
+        } else {
+            HeightMapLoad load = LoadHeightMapFile(PathFromUtf8(o.heightMap), o.heightMap);
+            PrintMessages(load.messages, err);
+            if (!load.image)
+                return kExitRefused;
+            image = std::move(load.image);
+            options.heightMapFile = load.identity;
+        }
 
         const DibView dib = image->dib.View();
         const std::uint32_t width = ImageWidth(dib);
@@ -393,8 +463,9 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 err << fit.refusal << '\n';
                 return kExitRefused;
             }
-            Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
-                                       options.xSize, options.ySize, o.seal);
+            Figures f =
+                ComputeFigures(width, height, options.gridSize, options.hFactor, options.xSize,
+                               options.ySize, o.seal, options.orientation, options.gap);
             const std::uint64_t sky = o.seal ? 6 : 0;
             const std::uint64_t brushes = fit.terrain.prisms.size();
             f.polyhedrons = brushes + sky;
@@ -408,8 +479,9 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return FinishOutput(out, err);
         }
         if (o.figures) {
-            Figures f = ComputeFigures(width, height, options.gridSize, options.hFactor,
-                                       options.xSize, options.ySize, o.seal);
+            Figures f =
+                ComputeFigures(width, height, options.gridSize, options.hFactor, options.xSize,
+                               options.ySize, o.seal, options.orientation, options.gap);
             std::optional<TerrainPrismsSummary> simplified;
             Q2LimitsCounter simplifiedLimits(1, options.target);
             if (options.simplify.Enabled()) {

@@ -126,6 +126,9 @@ ${usage}
 .SH DESCRIPTION
 ${summary}
 ${body}.SH FILES
+The program's own files are named where the Debian package puts them; an
+installation built elsewhere keeps them
+in share/hillwright below its prefix.
 .TP
 \\fI${data_dir}/samples\\fR
 Sample height maps to try it on.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -108,6 +109,11 @@ class CQtDesktop final : public IDesktop {
     void EndWaitCursor() override { QGuiApplication::restoreOverrideCursor(); }
 };
 
+class CQtModalDialogs final : public IModalDialogs {
+  public:
+    int Run(QDialog& dialog) override { return dialog.exec(); }
+};
+
 CQtMessageBoxes g_qtMessageBoxes;
 CQtFileDialogs g_qtFileDialogs;
 CQtDesktop g_qtDesktop;
@@ -115,6 +121,8 @@ CQtDesktop g_qtDesktop;
 IMessageBoxes* g_messageBoxes = nullptr;
 IFileDialogs* g_fileDialogs = nullptr;
 IDesktop* g_desktop = nullptr;
+CQtModalDialogs g_qtModalDialogs;
+IModalDialogs* g_modalDialogs = nullptr;
 
 } // namespace
 
@@ -136,6 +144,12 @@ void SetFileDialogs(IFileDialogs* dialogs) {
 }
 void SetDesktop(IDesktop* desktop) {
     g_desktop = desktop;
+}
+IModalDialogs& ModalDialogs() {
+    return g_modalDialogs ? *g_modalDialogs : g_qtModalDialogs;
+}
+void SetModalDialogs(IModalDialogs* dialogs) {
+    g_modalDialogs = dialogs;
 }
 
 MessageResult AfxMessageBox(QWidget* parent, const QString& text, MessageIcon icon,

@@ -11,6 +11,7 @@
 
 #include <string>
 
+class QDialog;
 class QWidget;
 
 namespace hw {
@@ -53,6 +54,14 @@ class IDesktop {
     virtual void EndWaitCursor() = 0;
 };
 
+// Runs one of the program's own dialogs modally ("New...", the About box).
+class IModalDialogs {
+  public:
+    virtual ~IModalDialogs() = default;
+    // QDialog::Accepted or QDialog::Rejected, as the dialog ended.
+    virtual int Run(QDialog& dialog) = 0;
+};
+
 // The program's current implementations; tests install their own.
 IMessageBoxes& MessageBoxes();
 IFileDialogs& FileDialogs();
@@ -60,6 +69,8 @@ IDesktop& Desktop();
 void SetMessageBoxes(IMessageBoxes* boxes); // nullptr restores the Qt one
 void SetFileDialogs(IFileDialogs* dialogs);
 void SetDesktop(IDesktop* desktop);
+IModalDialogs& ModalDialogs();
+void SetModalDialogs(IModalDialogs* dialogs); // nullptr restores QDialog::exec
 
 // Shows a message through MessageBoxes() with the application name as caption;
 // without an icon of its own it carries the exclamation mark.

@@ -1,6 +1,7 @@
 #include "quake2/Figures.h"
 
 #include "quake2/SealedMap.h"
+#include "terrain/TerrainLayers.h"
 
 #include <algorithm>
 
@@ -29,26 +30,31 @@ std::int64_t SealedOuter(std::int64_t n) {
 } // namespace
 
 Figures ComputeFigures(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
-                       std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize,
-                       bool sealed) {
+                       std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize, bool sealed,
+                       Orientation orientation, std::uint32_t gap) {
     const std::uint64_t g = Grid(gridSize);
     Figures f;
     f.cellsAcross = CellsOf(width, g);
     f.cellsDown = CellsOf(height, g);
-    const std::uint64_t cells = f.cellsAcross * f.cellsDown;
+    const std::uint64_t cells = f.cellsAcross * f.cellsDown * LayerCount(orientation);
     f.polyhedrons = 2 * cells;
     f.faces = 10 * cells;
     f.surFaces = 2 * cells;
     f.extentX = static_cast<std::int64_t>(f.cellsAcross) * xSize;
     f.extentY = static_cast<std::int64_t>(f.cellsDown) * ySize;
-    f.extentZ = 255 * std::int64_t{hFactor} + 1;
+    TerrainInput in;
+    in.hFactor = hFactor;
+    in.orientation = orientation;
+    in.gap = gap;
+    f.extentZ = TerrainRoof(in);
     if (sealed) {
         f.polyhedrons += 6;
         f.faces += 36;
         f.surFaces += 6;
         f.extentX = SealedOuter(f.extentX);
         f.extentY = SealedOuter(f.extentY);
-        f.extentZ += kSkyHeadroom + 2 * kSkyThickness;
+        // A cave's box closes on its terrain; the others leave headroom.
+        f.extentZ += (orientation == Orientation::Cave ? 0 : kSkyHeadroom) + 2 * kSkyThickness;
     }
     return f;
 }
@@ -60,13 +66,15 @@ std::string FormatMaxMapSize(const Figures& figures) {
 
 bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
                      std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize, bool sealed,
-                     std::int64_t limit) {
+                     std::int64_t limit, Orientation orientation, std::uint32_t gap) {
     const std::uint64_t g = Grid(gridSize);
     const std::int64_t across = static_cast<std::int64_t>(width / g);
     const std::int64_t down = static_cast<std::int64_t>(height / g);
-    const Figures built = ComputeFigures(width, height, gridSize, hFactor, xSize, ySize);
+    const Figures built =
+        ComputeFigures(width, height, gridSize, hFactor, xSize, ySize, false, orientation, gap);
     if (sealed) {
-        const Figures box = ComputeFigures(width, height, gridSize, hFactor, xSize, ySize, true);
+        const Figures box =
+            ComputeFigures(width, height, gridSize, hFactor, xSize, ySize, true, orientation, gap);
         const std::int64_t largest = std::max({
             box.extentZ,
             SealedOuter(static_cast<std::int64_t>(built.cellsDown) * xSize),

@@ -2,6 +2,9 @@
 // The figures the "General" page shows, and the size-limit test of the export.
 // All in 64-bit arithmetic, so no image that loads overflows them.
 
+#include "settings/OptionLimits.h"
+#include "terrain/TerrainBrushes.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,9 +26,13 @@ struct Figures {
 // faces each, and the box's outer size to the extents: 16 units of wall on
 // every side (an extent below 128 widened to 128 first), and the ceiling
 // 256 units above the highest possible top.
+// A ceiling's extentZ is its roof, a cave's its raised roof, and a cave
+// counts the brushes of both layers; a sealed cave's box closes on its
+// terrain with no headroom.
 Figures ComputeFigures(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
                        std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize,
-                       bool sealed = false);
+                       bool sealed = false, Orientation orientation = Orientation::Floor,
+                       std::uint32_t gap = kDefaultGap);
 
 // "AxBxC" from the three extents.
 std::string FormatMaxMapSize(const Figures& figures);
@@ -41,6 +48,7 @@ inline constexpr std::int64_t kMapSizeLimit = 8000;
 // limit stands for 8000 for another target's world.
 bool ExceedsMapLimit(std::uint32_t width, std::uint32_t height, std::uint32_t gridSize,
                      std::uint32_t hFactor, std::uint32_t xSize, std::uint32_t ySize,
-                     bool sealed = false, std::int64_t limit = kMapSizeLimit);
+                     bool sealed = false, std::int64_t limit = kMapSizeLimit,
+                     Orientation orientation = Orientation::Floor, std::uint32_t gap = kDefaultGap);
 
 } // namespace hw

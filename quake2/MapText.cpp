@@ -3,6 +3,7 @@
 #include "base/Assert.h"
 #include "quake2/BlockWriter.h"
 #include "quake2/SealedMap.h"
+#include "terrain/TerrainLayers.h"
 #include "terrain/Textures.h"
 
 #include <algorithm>
@@ -63,6 +64,22 @@ CornerText ComposeCorner(const NumberText& x, const NumberText& y, const CellCor
     c.top = ComposePoint(x, y, FormatNumber(corner.top.z));
     c.bottom = ComposePoint(x, y, kZero);
     c.point = corner.top;
+    c.colour = corner.colour;
+    return c;
+}
+
+// The same corner in a layer other than the floor: its surface lifted, its
+// other end at the layer's flat z.
+CornerText ComposeCorner(const NumberText& x, const NumberText& y, const CellCorner& corner,
+                         const TerrainLayer& layer, const NumberText& flat) {
+    if (!layer.hanging && layer.lift == 0 && layer.flat == 0) {
+        return ComposeCorner(x, y, corner);
+    }
+    CornerText c;
+    c.point = corner.top;
+    c.point.z += layer.lift;
+    c.top = ComposePoint(x, y, FormatNumber(c.point.z));
+    c.bottom = ComposePoint(x, y, flat);
     c.colour = corner.colour;
     return c;
 }
@@ -175,7 +192,8 @@ void WriteFaceLine(TextWriter& out, const PointText& p1, const PointText& p2, co
 }
 
 void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& corners,
-                      CellKind kind, const FaceLineEnds& ends, const VisStructure& vis) {
+                      CellKind kind, const FaceLineEnds& ends, const VisStructure& vis,
+                      bool hanging) {
     const auto corner = [&](Corner c) -> const CornerText& {
         return *corners[static_cast<std::size_t>(c)];
     };
@@ -200,16 +218,20 @@ void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& c
         out.Append(" {\r\n");
         for (std::size_t f = 0; f < kFacesPerBrush; ++f) {
             const auto& pts = brush.faces[f];
-            WriteFaceLine(out, point(pts[0]), point(pts[1]), point(pts[2]),
-                          ends.Get(cls, FaceAt(f), ground, detail));
+            // A hanging brush is a standing one mirrored in z: each face runs
+            // the other way round to keep facing out.
+            WriteFaceLine(out, point(pts[hanging ? 2 : 0]), point(pts[1]),
+                          point(pts[hanging ? 0 : 2]), ends.Get(cls, FaceAt(f), ground, detail));
         }
         out.Append(" }\r\n");
     }
 }
 
 std::size_t MaxBrushTextBytes(const TerrainInput& in, const FaceLineEnds& ends) {
-    const std::int64_t top =
+    const std::int64_t highest =
         in.heights16.empty() ? std::int64_t{255} * in.hFactor + 1 : Top16(0xFFFF, in.hFactor);
+    // A ceiling's roof, or a cave's, stands higher still.
+    const std::int64_t top = std::max(highest, TerrainRoof(in));
     // A moved terrain (a sealed map's) counts its longer end, and a minus
     // sign on both.
     const auto longest = [](std::int64_t a, std::int64_t b) {
@@ -240,38 +262,45 @@ namespace {
 // cell from the right corners of the one before: every point is formatted once
 // per row of cells, and the row's X and each column's Y once.
 void WriteRowOfCells(TextWriter& out, const TerrainInput& in, ColourMethod method, SplitStyle style,
-                     const FaceLineEnds& ends, const VisStructure& vis, std::uint64_t j,
-                     std::uint64_t first, std::uint64_t end) {
+                     const FaceLineEnds& ends, const VisStructure& vis, const TerrainLayer& layer,
+                     std::uint64_t j, std::uint64_t first, std::uint64_t end) {
     if (first >= end) {
         return;
     }
+    const NumberText flat = FormatNumber(layer.flat);
     const NumberText x0 = FormatNumber(in.offsetX - static_cast<std::int64_t>(j) * in.xSize);
     const NumberText x1 = FormatNumber(in.offsetX - static_cast<std::int64_t>(j + 1) * in.xSize);
     NumberText y = FormatNumber(in.offsetY + static_cast<std::int64_t>(first) * in.ySize);
-    CornerText left0 = ComposeCorner(x0, y, CornerOfCell(in, method, first, j, 0, 0));
-    CornerText left1 = ComposeCorner(x1, y, CornerOfCell(in, method, first, j, 0, 1));
+    CornerText left0 = ComposeCorner(x0, y, CornerOfCell(in, method, first, j, 0, 0), layer, flat);
+    CornerText left1 = ComposeCorner(x1, y, CornerOfCell(in, method, first, j, 0, 1), layer, flat);
     CornerText right0;
     CornerText right1;
     for (std::uint64_t i = first; i < end; ++i) {
         y = FormatNumber(in.offsetY + static_cast<std::int64_t>(i + 1) * in.ySize);
-        right0 = ComposeCorner(x0, y, CornerOfCell(in, method, i, j, 1, 0));
-        right1 = ComposeCorner(x1, y, CornerOfCell(in, method, i, j, 1, 1));
+        right0 = ComposeCorner(x0, y, CornerOfCell(in, method, i, j, 1, 0), layer, flat);
+        right1 = ComposeCorner(x1, y, CornerOfCell(in, method, i, j, 1, 1), layer, flat);
         WriteCellBrushes(out, {&left0, &right0, &left1, &right1}, KindOfCell(style, i, j), ends,
-                         vis);
+                         vis, layer.hanging);
         left0 = right0;
         left1 = right1;
     }
 }
 
 // The brushes of the map, cut into blocks of whole rows of cells, or into
-// pieces of one row when a row alone is more than a block. Progress counts
+// pieces of one row when a row alone is more than a block. Each row of cells
+// is written in every layer in turn (a cave's floor row, then its ceiling
+// row); a row's pieces run through one layer, then the next. Progress counts
 // rows of cells.
 class CellTextJob final : public IBlockTextJob {
   public:
     CellTextJob(const TerrainInput& in, const AppSettings& settings, SplitStyle style,
                 const VisStructure& vis)
         : m_in(in), m_method(ColourMethodOf(settings.ColourMethod)), m_style(style),
-          m_ends(settings, vis.Choice() != VisTerrain::Structural), m_vis(vis) {
+          m_ends(settings, vis.Choice() != VisTerrain::Structural), m_vis(vis),
+          m_layerCount(LayerCount(in.orientation)) {
+        for (std::size_t n = 0; n < m_layerCount; ++n) {
+            m_layers[n] = LayerOf(in, n);
+        }
         m_columns = CellsAcross(in);
         // No column means no cell at all: a row would read a corner of an
         // empty grid.
@@ -280,7 +309,7 @@ class CellTextJob final : public IBlockTextJob {
             return;
         }
 
-        const std::size_t cell = 2 * MaxBrushTextBytes(in, m_ends);
+        const std::size_t cell = 2 * m_layerCount * MaxBrushTextBytes(in, m_ends);
         const std::uint64_t cellsPerBlock = std::max<std::size_t>(1, kTargetBlockBytes / cell);
 
         if (cellsPerBlock >= m_columns) {
@@ -288,10 +317,14 @@ class CellTextJob final : public IBlockTextJob {
             m_blocks = (m_rows + m_rowsPerBlock - 1) / m_rowsPerBlock;
             m_maxBlockBytes = static_cast<std::size_t>(m_rowsPerBlock * m_columns) * cell;
         } else {
-            m_piecesPerRow = (m_columns + cellsPerBlock - 1) / cellsPerBlock;
-            m_pieceLength = (m_columns + m_piecesPerRow - 1) / m_piecesPerRow;
+            // A piece is of one layer: its cells take a layer's share of cell.
+            const std::uint64_t perPiece =
+                std::max<std::size_t>(1, kTargetBlockBytes * m_layerCount / cell);
+            m_piecesPerRow = m_layerCount * ((m_columns + perPiece - 1) / perPiece);
+            m_pieceLength =
+                (m_columns + m_piecesPerRow / m_layerCount - 1) / (m_piecesPerRow / m_layerCount);
             m_blocks = m_rows * m_piecesPerRow;
-            m_maxBlockBytes = static_cast<std::size_t>(m_pieceLength) * cell;
+            m_maxBlockBytes = static_cast<std::size_t>(m_pieceLength) * (cell / m_layerCount);
         }
     }
 
@@ -310,15 +343,21 @@ class CellTextJob final : public IBlockTextJob {
         if (m_piecesPerRow == 1) {
             const std::uint64_t end = std::min(m_rows, (k + 1) * m_rowsPerBlock);
             for (std::uint64_t j = k * m_rowsPerBlock; j < end; ++j) {
-                WriteRowOfCells(out, m_in, m_method, m_style, m_ends, m_vis, j, 0, m_columns);
+                for (std::size_t n = 0; n < m_layerCount; ++n) {
+                    WriteRowOfCells(out, m_in, m_method, m_style, m_ends, m_vis, m_layers[n], j, 0,
+                                    m_columns);
+                }
             }
             return;
         }
         const std::uint64_t j = k / m_piecesPerRow;
-        const std::uint64_t piece = k % m_piecesPerRow;
+        const std::uint64_t perLayer = m_piecesPerRow / m_layerCount;
+        const std::uint64_t layer = (k % m_piecesPerRow) / perLayer;
+        const std::uint64_t piece = (k % m_piecesPerRow) % perLayer;
         const std::uint64_t first = std::min(m_columns, piece * m_pieceLength);
         const std::uint64_t end = std::min(m_columns, first + m_pieceLength);
-        WriteRowOfCells(out, m_in, m_method, m_style, m_ends, m_vis, j, first, end);
+        WriteRowOfCells(out, m_in, m_method, m_style, m_ends, m_vis, m_layers[layer], j, first,
+                        end);
     }
 
   private:
@@ -327,6 +366,8 @@ class CellTextJob final : public IBlockTextJob {
     SplitStyle m_style;
     FaceLineEnds m_ends;
     const VisStructure& m_vis;
+    std::size_t m_layerCount = 1;
+    std::array<TerrainLayer, 2> m_layers{};
     std::uint64_t m_columns = 0;
     std::uint64_t m_rows = 0;
     std::uint64_t m_rowsPerBlock = 1;
@@ -357,6 +398,23 @@ void WriteMapHeader(TextWriter& out, const TerrainInput& in, SplitStyle style) {
     out.Append(" X ");
     out.Append(size[1]);
     out.Append(kEol);
+    // A floor's map is what it has always been; the others say what they are.
+    switch (in.orientation) {
+    case Orientation::Floor:
+        break;
+    case Orientation::Ceiling:
+        out.Append("// Ceiling: roof at ");
+        out.Append(TerrainRoof(in));
+        out.Append(kEol);
+        break;
+    case Orientation::Cave:
+        out.Append("// Cave: gap ");
+        out.Append(std::int64_t{in.gap});
+        out.Append(", roof at ");
+        out.Append(TerrainRoof(in));
+        out.Append(kEol);
+        break;
+    }
 }
 
 void WriteMapText(ITextSink& sink, const TerrainInput& terrain, const AppSettings& settings,

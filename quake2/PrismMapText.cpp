@@ -78,8 +78,7 @@ void WritePrismMapText(ITextSink& sink, const TerrainInput& in, const AppSetting
     // it reached, so the player starts that much higher.
     std::optional<SealedMap> sealed;
     if (IsOn(settings.SealInSkyBox)) {
-        sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
-        RaisePlayerStart(*sealed, terrain.errorReached);
+        sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod), terrain.errorReached);
     }
 
     // The exact map's header, word for word, then what makes this one different.

@@ -114,9 +114,9 @@ void Q2LimitsCounter::Add(const TerrainPrism& prism) {
         m_highest = {std::max(m_highest.x, p.x), std::max(m_highest.y, p.y),
                      std::max(m_highest.z, p.z)};
     }
-    // The bottom corners stand on the floor.
-    m_lowest.z = std::min<std::int64_t>(m_lowest.z, 0);
-    m_highest.z = std::max<std::int64_t>(m_highest.z, 0);
+    // The other corners stand on the floor, or hang from the roof.
+    m_lowest.z = std::min<std::int64_t>(m_lowest.z, prism.flat);
+    m_highest.z = std::max<std::int64_t>(m_highest.z, prism.flat);
 }
 
 void Q2LimitsCounter::AddBox(const MapPoint& lowest, const MapPoint& highest) {

@@ -57,9 +57,14 @@ struct SealedMap {
     MapPoint playerStart;            // the first entity's origin
 };
 
-// The sealed map for a terrain (its offsets still 0). The player start's
-// height comes from the terrain's corners near it.
-SealedMap MakeSealedMap(const TerrainInput& in, ColourMethod method);
+// The sealed map for a terrain (its offsets still 0), in the input's
+// orientation. The player start's height comes from the terrain's corners near
+// it: over a floor's, on the box's floor under a ceiling's, and in a cave on
+// the floor at a place near the middle where the passage leaves room to stand.
+// surfaceError is how far the surface may stand off the corners (a simplified
+// map's error reached): the player starts that much higher over a floor, and
+// a cave's passage has to leave room for it on both sides.
+SealedMap MakeSealedMap(const TerrainInput& in, ColourMethod method, std::int64_t surfaceError = 0);
 
 // The terrain moved as the sealed map moves it.
 TerrainInput CentredInput(const TerrainInput& in, const SealedMap& sealed);

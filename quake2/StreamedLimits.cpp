@@ -56,6 +56,8 @@ void CountCornerWindows(StreamedLimits& result, const std::array<PaletteEntry, 2
     in.hFactor = options.hFactor;
     in.xSize = options.xSize;
     in.ySize = options.ySize;
+    in.orientation = options.orientation;
+    in.gap = options.gap;
     for (std::uint64_t j = 0; j + 1 < down; j += 2) {
         const std::uint64_t windowRows = std::min<std::uint64_t>(3, down - j);
         for (std::uint64_t k = 0; k < windowRows; ++k) {

@@ -10,6 +10,7 @@
 #include "save/MapFile.h"
 #include "terrain/ImageTerrain.h"
 #include "terrain/Simplify.h"
+#include "terrain/TerrainLayers.h"
 
 #include <optional>
 #include <stdexcept>
@@ -76,9 +77,16 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
         return Stop(ExportStatus::Refused, kMsgColourCount);
     }
 
+    // A ceiling or a cave that cannot be made is refused before anything is asked.
+    if (const auto problem =
+            OrientationProblem(options.orientation, options.gap, options.hFactor,
+                               IsOn(settings.SealInSkyBox), TargetOf(options.target).worldBound)) {
+        return Stop(ExportStatus::Refused, *problem, MessageIcon::Exclamation);
+    }
+
     if (ExceedsMapLimit(ImageWidth(dib), ImageHeight(dib), options.gridSize, options.hFactor,
                         options.xSize, options.ySize, IsOn(settings.SealInSkyBox),
-                        TargetOf(options.target).mapSizeLimit)) {
+                        TargetOf(options.target).mapSizeLimit, options.orientation, options.gap)) {
         const UserMessage question{kMsgMapLimit, MessageIcon::Question};
         if (!callbacks.confirmLimit || !callbacks.confirmLimit(question)) {
             ExportResult result;
@@ -97,7 +105,7 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
         // A block whose rows are not all there was never a usable image.
         return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);
     }
-    std::uint64_t brushes = 2 * CellsAcross(in) * CellsDown(in);
+    std::uint64_t brushes = 2 * CellsAcross(in) * CellsDown(in) * LayerCount(in.orientation);
     const bool simplified = options.simplify.Enabled() || options.fit;
     try {
         if (simplified) {

@@ -38,11 +38,22 @@ inline constexpr std::int32_t kSimplifyMaxBrushesLimit = 1000000;
 // factor, plus 1.
 inline constexpr OptionRange kSteepAngleRange{1, 89};
 inline constexpr OptionRange kHighAboveRange{1, 255 * kHFactorRange.max + 1};
+// The height of a cave's passage, in map units: room for a player to stand
+// (56 units) with a little to spare, and no more than a tall hall.
+inline constexpr OptionRange kGapRange{64, 1024};
+inline constexpr std::int32_t kDefaultGap = 128;
+
 // The targets a map can be made for ("Quake 2", "QBSP"), and the share of
 // each count a fit keeps free for the rest of the level, in percent.
 inline constexpr std::int32_t kTargetCount = 2;
 inline constexpr OptionRange kReserveRange{0, 90};
 inline constexpr std::int32_t kDefaultReserve = 25;
+
+// Generated ground ("New..." and --generate): its width and height in pixels,
+// its seed, and its relief, the height range in 16-bit steps.
+inline constexpr OptionRange kGroundSizeRange{2, 4097};
+inline constexpr OptionRange kGroundSeedRange{0, INT32_MAX};
+inline constexpr OptionRange kGroundReliefRange{0, 65535};
 
 // The texture boxes' limit, and the longest name taken from the settings store.
 inline constexpr std::size_t kMaxTextureNameLength = 255;

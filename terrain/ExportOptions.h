@@ -36,6 +36,9 @@ struct ExportOptions {
     // Threads that make the map text, the calling one included; 0 takes one
     // per hardware thread. The map is the same whatever the count.
     unsigned threads = 0;
+    // Floor, ceiling or cave, and a cave's passage height (kGapRange).
+    Orientation orientation = Orientation::Floor;
+    std::uint32_t gap = kDefaultGap;
 };
 
 } // namespace hw

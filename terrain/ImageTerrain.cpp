@@ -46,6 +46,8 @@ TerrainInput InputWithoutPixels(const PackedDib& block, const Palette& palette,
     in.hFactor = options.hFactor;
     in.xSize = options.xSize;
     in.ySize = options.ySize;
+    in.orientation = options.orientation;
+    in.gap = options.gap;
     return in;
 }
 

@@ -3,6 +3,7 @@
 #include "terrain/CornerRemoval.h"
 #include "terrain/GreedyInsertion.h"
 #include "terrain/SimplifyLattice.h"
+#include "terrain/TerrainLayers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +35,33 @@ void SetSimplifyWatcher(SimplifyWatcher watcher) {
 SimplifiedTerrain SimplifyTerrain(const TerrainInput& in, const AppSettings& settings,
                                   SplitStyle style, const SimplifyOptions& options,
                                   const ExportProgress& progress) {
+    if (in.orientation != Orientation::Floor) {
+        // One surface makes every layer: it is simplified as the floor's,
+        // each layer taking its share of the budget, and then turned into
+        // the layers, which therefore meet the same error.
+        const std::size_t layers = LayerCount(in.orientation);
+        TerrainInput floor = in;
+        floor.orientation = Orientation::Floor;
+        SimplifyOptions each = options;
+        if (each.maxBrushes) {
+            each.maxBrushes = *each.maxBrushes / layers;
+        }
+        SimplifiedTerrain result = SimplifyTerrain(floor, settings, style, each, progress);
+        if (result.refused) {
+            result.bordersNeed *= layers;
+            return result;
+        }
+        std::vector<TerrainPrism> prisms;
+        prisms.reserve(result.prisms.size() * layers);
+        for (std::size_t n = 0; n < layers; ++n) {
+            const TerrainLayer layer = LayerOf(in, n);
+            for (const TerrainPrism& prism : result.prisms) {
+                prisms.push_back(InLayer(prism, layer));
+            }
+        }
+        result.prisms = std::move(prisms);
+        return result;
+    }
     if (const SimplifyWatcher watcher = g_simplifyWatcher.load()) {
         watcher();
     }

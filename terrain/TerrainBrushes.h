@@ -6,6 +6,7 @@
 #include "base/Assert.h"
 #include "image/Palette.h"
 #include "settings/AppSettings.h"
+#include "settings/OptionLimits.h"
 #include "terrain/Textures.h"
 
 #include <array>
@@ -19,6 +20,10 @@
 namespace hw {
 
 enum class SplitStyle { Backslash, Slash, Cross };
+// Which side of the surface the solid lies on: under it down to z 0 (a floor),
+// over it up to a flat roof (a ceiling), or both, the ceiling's surface raised
+// by the gap (a cave).
+enum class Orientation { Floor, Ceiling, Cave };
 // Which diagonal a cell is split along: Backslash from c10 to c01, Slash from c00 to c11.
 enum class CellKind { Backslash, Slash };
 
@@ -47,6 +52,10 @@ struct TerrainInput {
     // the terrain on the origin.
     std::int64_t offsetX = 0;
     std::int64_t offsetY = 0;
+    // The layers of prisms the surface gives (TerrainLayers.h); gap is the
+    // height of a cave's passage and counts for nothing else.
+    Orientation orientation = Orientation::Floor;
+    std::uint32_t gap = kDefaultGap;
 };
 
 // Map coordinates are 64-bit so that no image that loads can overflow them.

@@ -1,7 +1,8 @@
 #pragma once
-// Every brush of the terrain as a prism: a top triangle and the colour class
-// that picks its texture and flags. The bottom is the same triangle at z 0 and
-// the sides stand on the triangle's edges. This is the one description of the
+// Every brush of the terrain as a prism: a triangle of the surface and the
+// colour class that picks its texture and flags. The other end is the same
+// triangle flat at z `flat` (0 under a floor's prism, the roof over a hanging
+// one of a ceiling) and the sides stand on the triangle's edges. This is the one description of the
 // brushes as geometry: the figures and limits, the 3D view and the writer of
 // triangulated terrain all read prisms, and the exact export's cells give the
 // same prisms as the text they write.
@@ -18,15 +19,21 @@ namespace hw {
 // top[0], top[1], top[2] in the order of the brush's top face line. Seen from
 // above they run clockwise: (top[1] - top[0]) x (top[2] - top[0]) points down,
 // which makes the top face's normal point up in the map's face convention.
+// The surface triangle keeps the name top whichever way the prism hangs: its
+// face carries the top texture, being the face seen from the open side.
 struct TerrainPrism {
     std::array<MapPoint, 3> top;
     ColourClass colourClass = ColourClass::Grey;
+    std::int64_t flat = 0;
+    bool hanging = false; // the solid lies above the surface, up to flat
     friend bool operator==(const TerrainPrism&, const TerrainPrism&) = default;
 };
 
 // The five faces of a prism, three points each, in the order and winding of the
-// cell brushes: top, bottom, then the sides on the edges 0-1, 2-0 and 1-2. For
-// every face (p1 - p2) x (p3 - p2) points out of the brush.
+// cell brushes: top (the surface), bottom (the flat end), then the sides on the
+// edges 0-1, 2-0 and 1-2. For every face (p1 - p2) x (p3 - p2) points out of
+// the brush. A hanging prism is a standing one mirrored in z, so each of its
+// faces runs through the same points the other way round.
 std::array<std::array<MapPoint, 3>, kFacesPerBrush> PrismFaces(const TerrainPrism& prism);
 
 using PrismVisitor = std::function<void(const TerrainPrism&)>;

@@ -151,7 +151,7 @@ if $build_qt; then
       -- -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" "${qt_cmake[@]}" >"$work/qt-configure.log" 2>&1 ||
       { tail -n 40 "$work/qt-configure.log" >&2; exit 1; }
     cmake --build . --parallel "$jobs" >"$work/qt-build.log" 2>&1 ||
-      { grep -E -A5 'error|FAILED' "$work/qt-build.log" | head -n 60 >&2; exit 1; }
+      { grep -E -A12 'FAILED:' "$work/qt-build.log" | head -n 80 >&2; exit 1; }
     cmake --install . >/dev/null
   ) || fail "the Qt build failed"
   # The licence texts of what the Windows programs ship, kept with the build.

@@ -145,7 +145,8 @@ C3DViewWnd::C3DViewWnd(CHillwrightDlg& dialog) : QWidget(&dialog, Qt::Window), m
 void C3DViewWnd::StyleValuesTaken() {
     if (const CStylePage* page = m_dialog.StylePage()) {
         const CStylePage::StyleOptions taken = page->Options();
-        m_style = {taken.hFactor, taken.xSize, taken.ySize, taken.maxError, taken.maxBrushes};
+        m_style = {taken.hFactor,  taken.xSize,      taken.ySize,
+                   taken.maxError, taken.maxBrushes, taken.gap};
     }
     OptionsChanged();
 }
@@ -191,6 +192,8 @@ std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog, const S
     options.xSize = style.xSize;
     options.ySize = style.ySize;
     options.style = stylePage->CheckedStyle();
+    options.orientation = stylePage->CheckedOrientation();
+    options.gap = style.gap;
     ViewSource source;
     try {
         source.input =

@@ -68,6 +68,7 @@ class C3DViewWnd : public QWidget {
     struct StyleValues {
         unsigned hFactor = 1, xSize = 32, ySize = 32;
         unsigned maxError = 2, maxBrushes = 8000; // the limits of "Simplify"
+        unsigned gap = kDefaultGap;               // a cave's
     };
     static std::optional<ViewSource> ReadSource(CHillwrightDlg& dialog, const StyleValues& style);
 

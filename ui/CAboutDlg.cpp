@@ -2,6 +2,7 @@
 
 #include "base/Version.h"
 #include "platform/DialogTemplate.h"
+#include "platform/Platform.h"
 #include "resources/AboutInfo.h"
 
 #include <QLabel>
@@ -67,7 +68,7 @@ void CAboutDlg::DoDataExchange(CDataExchange& dx) {
 
 void ShowAboutBox(QWidget* parent) {
     CAboutDlg dialog(parent);
-    dialog.exec();
+    ModalDialogs().Run(dialog);
 }
 
 } // namespace hw

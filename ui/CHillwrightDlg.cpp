@@ -8,15 +8,18 @@
 #include "platform/StopSignals.h"
 #include "platform/StringTable.h"
 #include "quake2/Figures.h"
+#include "quake2/Targets.h"
 #include "save/ExportRun.h"
 #include "settings/OptionLimits.h"
 #include "terrain/HeightEdit.h"
+#include "terrain/TerrainLayers.h"
 #include "ui/C3DViewWnd.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CEditPanel.h"
 #include "ui/CGeneralPage.h"
 #include "ui/CHeightEditor.h"
 #include "ui/CHeightMapView.h"
+#include "ui/CNewMapDlg.h"
 #include "ui/CPageTabCtrl.h"
 #include "ui/CQ2LimitsLine.h"
 #include "ui/CSlider.h"
@@ -185,6 +188,8 @@ bool CHillwrightDlg::OnInitDialog() {
 }
 
 void CHillwrightDlg::AddMenuEntries() {
+    AddMenuEntry(QStringLiteral("&New..."), QKeySequence(Qt::CTRL | Qt::Key_N),
+                 [this] { OnNewMap(); });
     AddMenuEntry(QStringLiteral("3D &View..."), QKeySequence(Qt::CTRL | Qt::Key_3),
                  [this] { On3DView(); });
     AddMenuEntry(QStringLiteral("&Edit Heights..."), QKeySequence(Qt::CTRL | Qt::Key_E),
@@ -339,6 +344,30 @@ void CHillwrightDlg::On3DView() {
     m_p3DView->show();
     m_p3DView->raise();
     m_p3DView->activateWindow();
+}
+
+void CHillwrightDlg::OnNewMap() {
+    if (m_bExporting || m_bDestroyed)
+        return;
+    // New ground takes the place of the heights held, edits and all.
+    if (!m_pEditor->ConfirmDiscard())
+        return;
+    const std::optional<GroundParameters> ground = AskForNewGround(this, m_newGround);
+    if (!ground)
+        return;
+    m_newGround = *ground;
+    // Made before the held image goes, so that a failure keeps it.
+    std::optional<LoadedImage> image;
+    try {
+        const CWaitCursor wait;
+        image = GenerateGround(*ground);
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(this, QStringLiteral("Out of memory."), MessageIcon::Exclamation);
+        return;
+    }
+    ReleaseImage();
+    AdoptImage(std::move(*image), QString::fromLatin1(kUntitledName));
+    ResetAfterLoad();
 }
 
 void CHillwrightDlg::OnEditHeights() {
@@ -522,6 +551,11 @@ void CHillwrightDlg::OnDone() {
     if (m_pStylePage->SealChecked() &&
         !m_pStylePage->CheckSkyTexture([this] { m_pTabPages->SelectPage(kStylePageIndex); }))
         return;
+    // A ceiling or a cave that cannot be made is refused with the reason.
+    if (!m_pStylePage->CheckOrientation(m_pStylePage->SealChecked(),
+                                        TargetOf(m_pGeneralPage->CheckedTarget()).worldBound,
+                                        [this] { m_pTabPages->SelectPage(kStylePageIndex); }))
+        return;
 
     ExportOptions options;
     options.gridSize = static_cast<std::uint32_t>(std::max(1L, m_pSlider->GetValue()));
@@ -536,6 +570,8 @@ void CHillwrightDlg::OnDone() {
     options.target = m_pGeneralPage->CheckedTarget();
     options.fit = m_pStylePage->FitChecked();
     options.reserve = m_pStylePage->Reserve();
+    options.orientation = m_pStylePage->CheckedOrientation();
+    options.gap = style.gap;
     m_pStylePage->ApplySimplifyToSettings(m_settings);
     const QString name = m_pGeneralPage->MapFile();
 
@@ -744,7 +780,8 @@ void CHillwrightDlg::ShowFigures() {
     const auto gridSize = static_cast<std::uint32_t>(std::max(1L, m_pSlider->GetValue()));
     const CStylePage::StyleOptions style = m_pStylePage->Options();
     Figures figures = ComputeFigures(ImageWidth(dib), ImageHeight(dib), gridSize, style.hFactor,
-                                     style.xSize, style.ySize, m_pStylePage->SealChecked());
+                                     style.xSize, style.ySize, m_pStylePage->SealChecked(),
+                                     m_pStylePage->CheckedOrientation(), style.gap);
     m_exactFigures = figures;
     // A simplified map's counts are those of its triangulation, which takes
     // the worker that counts the limits line: they follow when it is done.
@@ -788,7 +825,9 @@ void CHillwrightDlg::OnLimitsCounted() {
         return;
     // What the map holds beside its terrain (a sky box) stays.
     Figures figures = m_exactFigures;
-    const std::uint64_t cells = figures.cellsAcross * figures.cellsDown;
+    // A cave's exact map has both layers' cells.
+    const std::uint64_t cells =
+        figures.cellsAcross * figures.cellsDown * LayerCount(m_pStylePage->CheckedOrientation());
     const std::uint64_t brushes = summary.refused ? 0 : summary.brushes;
     figures.polyhedrons = figures.polyhedrons - 2 * cells + brushes;
     figures.faces = figures.faces - 10 * cells + 5 * brushes;
@@ -827,6 +866,8 @@ bool CHillwrightDlg::RecountLimits() {
     in.hFactor = style.hFactor;
     in.xSize = style.xSize;
     in.ySize = style.ySize;
+    in.orientation = m_pStylePage->CheckedOrientation();
+    in.gap = style.gap;
     AppSettings settings = m_settings;
     // The colour method as the Textures page shows it, as Done would take it.
     m_pTexturesPage->TakeColourMethod(settings);

@@ -12,6 +12,7 @@
 #include "quake2/Figures.h"
 #include "save/ExportRun.h"
 #include "settings/AppSettings.h"
+#include "terrain/GeneratedGround.h"
 #include "ui/Resource.h"
 
 #include <QDialog>
@@ -95,6 +96,10 @@ class CHillwrightDlg : public QDialog, public CDialogData {
     void OnSysCommand(int id);
     // "3D View..." (Ctrl+3): opens the 3D view window, or brings it forward.
     void On3DView();
+    // "New..." (Ctrl+N): asks for the kind, size, seed and relief of new
+    // ground and adopts it as a 16-bit height map named "Untitled", read from
+    // no file; then starts over as after a load. Cancelled, nothing changes.
+    void OnNewMap();
     // "Edit Heights..." (Ctrl+E): opens the editing window, or brings it
     // forward; while it is open the preview takes strokes of the brush.
     void OnEditHeights();
@@ -186,6 +191,8 @@ class CHillwrightDlg : public QDialog, public CDialogData {
     std::optional<FileIdentity> m_heightMapFile;
     // The loaded height map's file name, for the 3D view's title.
     QString m_strImageName;
+    // What "New..." offers: the values it was last given in this run.
+    GroundParameters m_newGround;
     CPageTabCtrl* m_pTabPages = nullptr;
     QFrame* m_pPreviewFrame = nullptr;
     CHeightMapView* m_pPreview = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/StringTable.h"
 #include "settings/OptionLimits.h"
 #include "settings/TextureName.h"
+#include "terrain/TerrainLayers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,13 +23,22 @@ static_assert(std::size(kVisButtons) == kVisTerrainCount);
 } // namespace
 
 CStylePage::CStylePage(QWidget* parent) : CChildDialog(IDD, parent) {
-    for (int id : {IDC_X_SIZE, IDC_Y_SIZE}) {
+    for (int id : {IDC_X_SIZE, IDC_Y_SIZE, IDC_GAP}) {
         if (QWidget* box = GetDlgItem(this, id))
             box->installEventFilter(this);
     }
     // Sealing changes the brush count and the map's size.
     if (auto* seal = GetDlgItemAs<QCheckBox>(this, IDC_SEAL))
         connect(seal, &QCheckBox::toggled, this, [this] { emit FiguresOutOfDate(); });
+    // The orientation changes the brushes, the map's height and what can be made.
+    for (int id : {IDC_FLOOR, IDC_CEILING, IDC_CAVE})
+        if (auto* radio = GetDlgItemAs<QAbstractButton>(this, id))
+            connect(radio, &QAbstractButton::toggled, this, [this](bool on) {
+                if (!on)
+                    return;
+                OnOrientationClicked();
+                emit FiguresOutOfDate();
+            });
     // The vis choice changes the counts of a sealed level.
     for (int id : kVisButtons)
         if (auto* vis = GetDlgItemAs<QAbstractButton>(this, id))
@@ -98,6 +108,8 @@ bool CStylePage::CheckSkyTexture(const std::function<void()>& showPage) {
 bool CStylePage::OnInitDialog() {
     UpdateData(false);
     CheckDlgButton(this, IDC_CROSS_STYLE, true);
+    CheckDlgButton(this, IDC_FLOOR, true);
+    OnOrientationClicked();
     CheckDlgButton(this, IDC_VIS_AUTO, true);
     EnableToolTips(this);
     return true;
@@ -110,6 +122,8 @@ void CStylePage::DoDataExchange(CDataExchange& dx) {
     DDV_MinMaxUInt(dx, m_nXSize, kCellSizeRange.min, kCellSizeRange.max);
     DDX_Text(dx, IDC_Y_SIZE, m_nYSize);
     DDV_MinMaxUInt(dx, m_nYSize, kCellSizeRange.min, kCellSizeRange.max);
+    // Its range is checked with the reason when the map is made (CheckOrientation).
+    DDX_Text(dx, IDC_GAP, m_nGap);
     DDX_Text(dx, IDC_SKY_TEXTURE, m_strSkyTexture);
     DDV_MaxChars(dx, m_strSkyTexture, static_cast<int>(kMaxTextureNameLength));
     if (dx.m_bSaveAndValidate) {
@@ -163,7 +177,7 @@ void CStylePage::ApplySimplifyToSettings(AppSettings& settings) const {
 
 CStylePage::StyleOptions CStylePage::Options() const {
     return {m_nHFactor,  m_nXSize,      m_nYSize, m_strSkyTexture, m_bSimplify,
-            m_nMaxError, m_nMaxBrushes, m_bFit,   m_nReserve};
+            m_nMaxError, m_nMaxBrushes, m_bFit,   m_nReserve,      m_nGap};
 }
 
 void CStylePage::SetOptions(const StyleOptions& options) {
@@ -176,6 +190,7 @@ void CStylePage::SetOptions(const StyleOptions& options) {
     m_nMaxBrushes = options.maxBrushes;
     m_bFit = options.fit;
     m_nReserve = options.reserve;
+    m_nGap = options.gap;
     UpdateData(false);
 }
 
@@ -195,6 +210,40 @@ SplitStyle CStylePage::CheckedStyle() const {
     if (IsDlgButtonChecked(this, IDC_BACKSLASH_STYLE))
         return SplitStyle::Backslash;
     return SplitStyle::Slash;
+}
+
+Orientation CStylePage::CheckedOrientation() const {
+    if (IsDlgButtonChecked(this, IDC_CAVE))
+        return Orientation::Cave;
+    if (IsDlgButtonChecked(this, IDC_CEILING))
+        return Orientation::Ceiling;
+    return Orientation::Floor;
+}
+
+void CStylePage::OnOrientationClicked() {
+    // The gap is a cave's alone; its value waits for one.
+    if (QWidget* gap = GetDlgItem(this, IDC_GAP))
+        gap->setEnabled(IsDlgButtonChecked(this, IDC_CAVE));
+}
+
+bool CStylePage::CheckOrientation(bool sealed, std::int64_t worldBound,
+                                  const std::function<void()>& showPage) {
+    const Orientation orientation = CheckedOrientation();
+    const std::optional<std::string> problem =
+        OrientationProblem(orientation, m_nGap, m_nHFactor, sealed, worldBound);
+    if (!problem)
+        return true;
+    if (showPage)
+        showPage();
+    AfxMessageBox(this, QString::fromStdString(*problem), MessageIcon::Exclamation);
+    const bool gapWrong =
+        orientation == Orientation::Cave && (m_nGap < static_cast<unsigned>(kGapRange.min) ||
+                                             m_nGap > static_cast<unsigned>(kGapRange.max));
+    if (auto* edit = GetDlgItemAs<QLineEdit>(this, gapWrong ? IDC_GAP : IDC_H_FACTOR)) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
+    return false;
 }
 
 void CStylePage::OnSizeKillFocus() {

@@ -37,6 +37,7 @@ class CStylePage : public CChildDialog {
         unsigned maxBrushes = 8000;
         bool fit = true; // "Simplify" fits the target rather than keeping to the two boxes
         unsigned reserve = kDefaultReserve;
+        unsigned gap = kDefaultGap; // a cave's, kept while another orientation is chosen
         bool operator==(const StyleOptions&) const = default;
     };
 
@@ -45,6 +46,15 @@ class CStylePage : public CChildDialog {
     void OnSizeKillFocus();
     // The split style whose radio button is checked; "X style" when none is.
     SplitStyle CheckedStyle() const;
+    // "Floor", "Ceiling" or "Cave" as checked; "Floor" when none is. It takes
+    // effect at once, as the split style does.
+    Orientation CheckedOrientation() const;
+    // A ceiling or a cave must be one that can be made (OrientationProblem):
+    // false, after showPage and a message with the reason, the gap's box (or
+    // for a roof too high, the H factor's) in focus, when not. Reads the
+    // values as last taken in.
+    bool CheckOrientation(bool sealed, std::int64_t worldBound,
+                          const std::function<void()>& showPage);
 
     // As last taken in (or set); no box is read.
     StyleOptions Options() const;
@@ -90,6 +100,7 @@ class CStylePage : public CChildDialog {
   private:
     bool OnInitDialog();
     void OnSimplifyClicked();
+    void OnOrientationClicked();
 
     unsigned m_nHFactor = 1;
     unsigned m_nXSize = 32;
@@ -100,6 +111,7 @@ class CStylePage : public CChildDialog {
     unsigned m_nMaxBrushes = 8000;
     bool m_bFit = true;
     unsigned m_nReserve = kDefaultReserve;
+    unsigned m_nGap = kDefaultGap;
 };
 
 } // namespace hw

@@ -14,6 +14,7 @@ inline constexpr int IDD_HILLWRIGHT_DIALOG = 102;
 inline constexpr int IDD_GENERAL_PAGE = 138;
 inline constexpr int IDD_STYLE_PAGE = 139;
 inline constexpr int IDD_TEXTURES_PAGE = 140;
+inline constexpr int IDD_NEW_MAP = 141;
 
 // Strings and commands
 inline constexpr int IDS_ABOUTBOX = 101;
@@ -56,6 +57,11 @@ inline constexpr int IDC_SLASH_STYLE = 1014;
 inline constexpr int IDC_SEAL = 1060;
 inline constexpr int IDC_SKY_TEXTURE = 1061;
 inline constexpr int IDC_GROUP = 1062;
+// The orientation of the terrain and a cave's gap.
+inline constexpr int IDC_FLOOR = 1100;
+inline constexpr int IDC_CEILING = 1101;
+inline constexpr int IDC_CAVE = 1102;
+inline constexpr int IDC_GAP = 1103;
 inline constexpr int IDC_SIMPLIFY = 1070;
 inline constexpr int IDC_MAX_ERROR = 1071;
 inline constexpr int IDC_MAX_BRUSHES = 1072;
@@ -87,6 +93,15 @@ inline constexpr int IDC_STEEP_ANGLE = 1082;
 inline constexpr int IDC_HIGH = 1083;
 inline constexpr int IDC_HIGH_TEXTURE = 1084;
 inline constexpr int IDC_HIGH_ABOVE = 1085;
+
+// The "New Height Map" dialog
+inline constexpr int IDC_NEW_ROUGH = 1110;
+inline constexpr int IDC_NEW_WAVES = 1111;
+inline constexpr int IDC_NEW_FLAT = 1112;
+inline constexpr int IDC_NEW_WIDTH = 1113;
+inline constexpr int IDC_NEW_HEIGHT = 1114;
+inline constexpr int IDC_NEW_SEED = 1115;
+inline constexpr int IDC_NEW_RELIEF = 1116;
 
 // The About box
 inline constexpr int IDC_WEBSITE = 1031;

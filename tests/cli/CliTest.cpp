@@ -6,6 +6,7 @@
 #include "image/HeightMapFile.h"
 #include "quake2/Q2Limits.h"
 #include "save/ExportRun.h"
+#include "terrain/GeneratedGround.h"
 #include "terrain/ImageTerrain.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/PgmBuilder.h"
@@ -666,6 +667,66 @@ TEST_F(CliTest, GreymapsExportLikeBmps) {
         EXPECT_NE(text.find("( -128 0 1 )"), std::string::npos);
         EXPECT_NE(text.find("( 0 0 468 )"), std::string::npos);
     }
+}
+
+// Generated ground stands in for the height map: the map is that of the
+// same heights saved as a 16-bit greymap and read back. A bad value is named,
+// and nothing is written.
+TEST_F(CliTest, GeneratedGroundTakesThePlaceOfTheHeightMap) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error; // empty: any message
+    } refused[] = {
+        {{"--generate", "hills"}, "--generate: kind 'hills' is none of rough, waves, flat\n"},
+        {{"--generate", "rough:4098x9"},
+         "--generate: width '4098' is not a whole number from 2 to 4097\n"},
+        {{"--generate", "waves:seed=2147483648"},
+         "--generate: seed '2147483648' is not a whole number from 0 to 2147483647\n"},
+        {{"--generate", "flat:relief=65536"},
+         "--generate: relief '65536' is not a whole number from 0 to 65535\n"},
+        {{"--generate", "flat:high"},
+         "--generate: 'high' is none of WIDTHxHEIGHT, seed=N, relief=N\n"},
+        {{"--generate", "rough:9x9", bmp.string()},
+         "--generate: not together with a height map file (" + bmp.string() + ")\n"},
+        {{bmp.string(), "--generate", "rough:9x9"},
+         "--generate: not together with a height map file (" + bmp.string() + ")\n"},
+        {{"--generate"}, ""},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", map.string()});
+        const CliRun run = RunTool(args);
+        EXPECT_EQ(run.code, 2);
+        if (!c.error.empty()) {
+            EXPECT_EQ(run.err, c.error);
+        }
+        EXPECT_FALSE(run.err.empty());
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_FALSE(fs::exists(map));
+    }
+
+    for (const char* spec : {"waves:40x30:seed=3:relief=30000", "rough:21x17", "flat:9x5"}) {
+        SCOPED_TRACE(spec);
+        const CliRun run = RunTool({"--generate", spec, "--hfactor", "7", "-o", map.string()});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const GroundParameters ground = *ParseGroundSpec(spec).parameters;
+        const std::vector<std::uint16_t> heights = GroundHeights(ground);
+        const fs::path saved = dir / "saved.pgm";
+        test::WriteFileBytes(saved, test::MakePgm("P5\n" + std::to_string(ground.width) + " " +
+                                                      std::to_string(ground.height) + "\n65535\n",
+                                                  {heights.begin(), heights.end()}, true));
+        ExportOptions options;
+        options.hFactor = 7;
+        EXPECT_EQ(ReadText(map), DirectExport(saved, options, DefaultSettings()));
+        fs::remove(map);
+    }
+    // The figures of generated ground are counted from its heights.
+    const CliRun figures = RunTool({"--generate", "waves:40x30", "--figures"});
+    EXPECT_EQ(figures.code, 0) << figures.err;
+    EXPECT_EQ(LineStarting(figures.out, "Image size: "), "Image size: 40x30");
+    EXPECT_EQ(LineStarting(figures.out, "Polyhedrons: "), "Polyhedrons: 2262");
 }
 
 TEST_F(CliTest, SizeLimitNeedsForce) {

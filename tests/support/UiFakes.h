@@ -11,7 +11,10 @@
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
 #include "platform/Progress.h"
+#include "tests/support/Waiting.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
@@ -118,6 +121,40 @@ class CFileDialogRecorder final : public IFileDialogs {
 
     std::vector<FileDialogRequest> requests;
     QString path; // empty: the user cancels
+};
+
+// Stands in for the modal loop of the program's own dialogs: answer gets the
+// dialog, shown, and does with it what the user would (fill boxes, click OK),
+// then says how it ended; without one the dialog is cancelled.
+class CModalDialogRecorder final : public IModalDialogs {
+  public:
+    CModalDialogRecorder() { SetModalDialogs(this); }
+    ~CModalDialogRecorder() override { SetModalDialogs(nullptr); }
+    CModalDialogRecorder(const CModalDialogRecorder&) = delete;
+    CModalDialogRecorder& operator=(const CModalDialogRecorder&) = delete;
+
+    int Run(QDialog& dialog) override {
+        ++runs;
+        titles << dialog.windowTitle();
+        // Shown as the desktop shows it, in front, and the window before it
+        // active again once it is gone, so the keys that follow reach it.
+        QWidget* before = QApplication::activeWindow();
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        dialog.activateWindow();
+        (void)QTest::qWaitForWindowActive(&dialog, kWaitMs);
+        const int result = answer ? answer(dialog) : QDialog::Rejected;
+        dialog.hide();
+        if (before) {
+            before->activateWindow();
+            (void)QTest::qWaitForWindowActive(before, kWaitMs);
+        }
+        return result;
+    }
+
+    int runs = 0;
+    QStringList titles;
+    std::function<int(QDialog&)> answer;
 };
 
 // Progress that counts its steps and answers `cancelAt` (0: never) with a cancel.

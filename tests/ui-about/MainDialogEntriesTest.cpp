@@ -49,10 +49,10 @@ TEST(MainDialogEntries, ContextMenuOffersTheAboutEntry) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
                             dlg.mapToGlobal(QPoint(20, 20)));
     QCoreApplication::sendEvent(&dlg, &event);
-    EXPECT_EQ(entries,
-              (QStringList{QStringLiteral("3D &View..."), QStringLiteral("&Edit Heights..."),
-                           QStringLiteral("&Save Height Map..."),
-                           QStringLiteral("&About Hillwright...")}));
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("&New..."), QStringLiteral("3D &View..."),
+                                    QStringLiteral("&Edit Heights..."),
+                                    QStringLiteral("&Save Height Map..."),
+                                    QStringLiteral("&About Hillwright...")}));
 }
 
 } // namespace

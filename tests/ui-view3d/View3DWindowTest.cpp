@@ -57,18 +57,24 @@ TEST_F(View3DFixture, ContextMenuEntryStandsBesideAboutAndOpensTheView) {
     QString shortcut;
     QTimer::singleShot(0, [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (QAction* action : menu->actions())
+            QAction* view = nullptr;
+            for (QAction* action : menu->actions()) {
                 entries << action->text();
-            shortcut = menu->actions().value(0)->shortcut().toString();
-            menu->actions().value(0)->trigger();
+                if (action->text() == QStringLiteral("3D &View..."))
+                    view = action;
+            }
             menu->close();
+            if (view) {
+                shortcut = view->shortcut().toString();
+                view->trigger();
+            }
         }
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
                             dlg->mapToGlobal(QPoint(20, 20)));
     QCoreApplication::sendEvent(dlg.get(), &event);
-    EXPECT_EQ(entries, (QStringList{"3D &View...", "&Edit Heights...", "&Save Height Map...",
-                                    "&About Hillwright..."}));
+    EXPECT_EQ(entries, (QStringList{"&New...", "3D &View...", "&Edit Heights...",
+                                    "&Save Height Map...", "&About Hillwright..."}));
     EXPECT_EQ(shortcut, QStringLiteral("Ctrl+3"));
     ASSERT_NE(dlg->View3D(), nullptr);
     EXPECT_TRUE(dlg->View3D()->isVisible());

@@ -1,6 +1,7 @@
 // The dialog as a user sees it at the desktop's font: every text fits its
 // control, nothing sticks out of its window, and no two controls overlap.
 #include "DialogFixture.h"
+#include "ui/CNewMapDlg.h"
 
 #include "platform/CMultiLineButton.h"
 #include "ui/Resource.h"
@@ -96,8 +97,10 @@ class LayoutTest : public DialogFixture {
         return {{"main dialog", dlg.get()},
                 {"General", dlg->GeneralPage()},
                 {"Style", dlg->StylePage()},
-                {"Textures", dlg->TexturesPage()}};
+                {"Textures", dlg->TexturesPage()},
+                {"New Height Map", &newMap}};
     }
+    mutable hw::CNewMapDlg newMap{hw::GroundParameters{}};
     static std::vector<QWidget*> Controls(const QWidget* host) {
         std::vector<QWidget*> controls;
         for (QWidget* w : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -186,7 +189,7 @@ TEST_F(LayoutTest, ControlsStayInsideTheirWindowAndApart) {
     }
     // The pages fit into the tab control below its tabs.
     for (const auto& [page, host] : Hosts()) {
-        if (host == dlg.get())
+        if (host == dlg.get() || host == &newMap)
             continue;
         EXPECT_TRUE(Tabs(*dlg)->rect().contains(host->geometry())) << page.toStdString();
         EXPECT_GE(host->y(), Tabs(*dlg)->tabBar()->geometry().bottom()) << page.toStdString();

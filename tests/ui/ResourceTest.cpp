@@ -56,7 +56,11 @@ const std::vector<DialogIds>& Dialogs() {
           IDC_VIS_AUTO,
           IDC_VIS_STRUCTURAL,
           IDC_VIS_SKELETON,
-          IDC_VIS_DETAIL}},
+          IDC_VIS_DETAIL,
+          IDC_FLOOR,
+          IDC_CEILING,
+          IDC_CAVE,
+          IDC_GAP}},
         {"Textures page",
          IDD_TEXTURES_PAGE,
          {IDOK,
@@ -79,6 +83,10 @@ const std::vector<DialogIds>& Dialogs() {
           IDC_HIGH,
           IDC_HIGH_TEXTURE,
           IDC_HIGH_ABOVE}},
+        {"New Height Map dialog",
+         IDD_NEW_MAP,
+         {IDOK, IDCANCEL, IDC_NEW_ROUGH, IDC_NEW_WAVES, IDC_NEW_FLAT, IDC_NEW_WIDTH, IDC_NEW_HEIGHT,
+          IDC_NEW_SEED, IDC_NEW_RELIEF}},
     };
     return dialogs;
 }

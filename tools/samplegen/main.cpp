@@ -1,6 +1,6 @@
 // Writes the sample height maps the project ships: 8-bit BMPs whose palette index is
 // the height level, made from a few smooth functions so they export to pleasant maps,
-// and rough.pgm, survey-like ground for measuring the simplifier (RoughTerrain.h).
+// and rough.pgm, survey-like ground for measuring the simplifier (terrain/RoughGround.h).
 //
 //   hillwright-samplegen [OUTPUT_DIR]                         the samples, default samples/
 //   hillwright-samplegen --rough WIDTHxHEIGHT [--seed N] FILE rough ground of any size
@@ -9,9 +9,10 @@
 #include "image/FileError.h"
 #include "image/HeightMapFile.h"
 #include "image/LoadChecks.h"
+#include "settings/OptionLimits.h"
+#include "terrain/GeneratedGround.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/PgmBuilder.h"
-#include "tools/samplegen/RoughTerrain.h"
 
 #include <algorithm>
 #include <charconv>
@@ -85,14 +86,18 @@ Bmp8 Coloured() {
     return bmp;
 }
 
-// Rough ground (RoughTerrain.h) as a 16-bit binary greymap, checked by loading it back
+// Rough ground (terrain/GeneratedGround.h) as a 16-bit binary greymap, checked by loading it back
 // the way the program does.
 bool WriteRough(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
                 std::uint32_t seed) {
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
-    const std::vector<std::uint16_t> heights = hw::samples::RoughTerrain(width, height, seed);
+    hw::GroundParameters rough;
+    rough.width = width;
+    rough.height = height;
+    rough.seed = seed;
+    const std::vector<std::uint16_t> heights = hw::GroundHeights(rough);
     std::vector<std::uint32_t> samples(heights.begin(), heights.end());
     const std::string header =
         "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";
@@ -149,14 +154,15 @@ int RoughCommand(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--seed" && i + 1 < argc) {
-            if (!ParseNumber(argv[++i], seed)) {
+            if (!ParseNumber(argv[++i], seed) || seed > std::uint32_t{hw::kGroundSeedRange.max}) {
                 return Usage();
             }
         } else if (width == 0) {
             const std::size_t cross = arg.find('x');
             if (cross == std::string_view::npos || !ParseNumber(arg.substr(0, cross), width) ||
-                !ParseNumber(arg.substr(cross + 1), height) || width < 2 || height < 2 ||
-                width > 16384 || height > 16384) {
+                !ParseNumber(arg.substr(cross + 1), height) ||
+                std::min(width, height) < std::uint32_t{hw::kGroundSizeRange.min} ||
+                std::max(width, height) > std::uint32_t{hw::kGroundSizeRange.max}) {
                 return Usage();
             }
         } else if (file == nullptr) {

@@ -172,6 +172,10 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
     const GroundRules ground(settings);
     std::vector<ViewVertex> sides;
     std::int64_t maxZ = 0;
+    std::int64_t minZ = 0;
+    bool standing = false; // some prism stands on the floor at z 0
+    std::int64_t roof = 0; // where the hanging ones hang from
+    bool hangingAny = false;
     mesh.summary = ForEachViewPrism(in, settings, style, simplify, [&](const TerrainPrism& prism) {
         const auto c = std::min<std::size_t>(static_cast<std::size_t>(prism.colourClass), 3);
         std::uint8_t tint = tintOf[c];
@@ -189,10 +193,24 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
         }
         const std::uint8_t detail = detailOf[c];
         mesh.tints.used[tint] = true;
-        const std::uint8_t shade = TopShade(prism.top);
-        for (const MapPoint& p : prism.top) {
+        if (prism.hanging) {
+            hangingAny = true;
+            roof = std::max(roof, prism.flat);
+        } else {
+            standing = true;
+        }
+        // A hanging prism's surface faces down: its corners run the other way
+        // round, and it is lit as if mirrored, so that a ceiling seen from
+        // below shows its slopes as a floor seen from above does.
+        std::array<MapPoint, 3> mirrored = prism.top;
+        for (MapPoint& p : mirrored)
+            p.z = -p.z;
+        const std::uint8_t shade = TopShade(prism.hanging ? mirrored : prism.top);
+        for (const std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+            const MapPoint& p = prism.top[prism.hanging ? 2 - k : k];
             mesh.vertices.push_back(MakeVertex(p, tint, detail, shade));
             maxZ = std::max(maxZ, p.z);
+            minZ = std::min(minZ, p.z);
         }
         ++mesh.prismCount;
         // Sides on the edges 0-1, 1-2 and 2-0; only those on the outer border
@@ -203,7 +221,7 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
             if (!OnBorder(extent, a, b))
                 continue;
             MapPoint a0 = a, b0 = b;
-            a0.z = b0.z = 0;
+            a0.z = b0.z = prism.flat;
             const std::uint8_t flags = static_cast<std::uint8_t>(detail | kVertexSide);
             // The side faces out of the terrain, across its edge. Its corners
             // go clockwise seen from outside, as the tops do seen from above,
@@ -215,7 +233,9 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
                 static_cast<double>(a.y + b.y) - static_cast<double>(extent.minY + extent.maxY);
             const std::uint8_t shade = SunShade(nx * outX + ny * outY < 0 ? -nx : nx,
                                                 nx * outX + ny * outY < 0 ? -ny : ny, 0);
-            if (nx * outX + ny * outY < 0)
+            // Over its flat end rather than under it, a hanging side's
+            // corners run the other way round.
+            if ((nx * outX + ny * outY < 0) != prism.hanging)
                 AppendQuad(sides, {&b, &a, &a0, &b0}, tint, flags, shade);
             else
                 AppendQuad(sides, {&a, &b, &b0, &a0}, tint, flags, shade);
@@ -230,13 +250,23 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
     }
     mesh.vertices.insert(mesh.vertices.end(), sides.begin(), sides.end());
 
-    // The floor: the bottoms of all brushes together are the terrain's rectangle.
-    const MapPoint f00{extent.minX, extent.minY, 0}, f10{extent.maxX, extent.minY, 0},
-        f01{extent.minX, extent.maxY, 0}, f11{extent.maxX, extent.maxY, 0};
+    // The floor: the bottoms of all standing brushes together are the
+    // terrain's rectangle, as the roof is of the hanging ones.
     const std::uint8_t grey = static_cast<std::uint8_t>(ColourClass::Grey);
-    AppendQuad(mesh.vertices, {&f00, &f10, &f11, &f01}, grey, kVertexBottom, SunShade(0, 0, -1));
+    if (standing) {
+        const MapPoint f00{extent.minX, extent.minY, 0}, f10{extent.maxX, extent.minY, 0},
+            f01{extent.minX, extent.maxY, 0}, f11{extent.maxX, extent.maxY, 0};
+        AppendQuad(mesh.vertices, {&f00, &f10, &f11, &f01}, grey, kVertexBottom,
+                   SunShade(0, 0, -1));
+    }
+    if (hangingAny) {
+        const MapPoint r00{extent.minX, extent.minY, roof}, r10{extent.maxX, extent.minY, roof},
+            r01{extent.minX, extent.maxY, roof}, r11{extent.maxX, extent.maxY, roof};
+        AppendQuad(mesh.vertices, {&r00, &r01, &r11, &r10}, grey, kVertexBottom, SunShade(0, 0, 1));
+        maxZ = std::max(maxZ, roof);
+    }
 
-    mesh.bounds = {extent.minX, extent.maxX, extent.minY, extent.maxY, 0, maxZ};
+    mesh.bounds = {extent.minX, extent.maxX, extent.minY, extent.maxY, standing ? 0 : minZ, maxZ};
     return mesh;
 }
 

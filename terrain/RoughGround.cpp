@@ -1,26 +1,15 @@
-#pragma once
-// Rough, survey-like ground for measuring the simplifier and the limits: fractal
-// gradient noise with sharp ridges in the mountains, rolling hills between them and
-// winding valleys cut through both, detail down to a couple of pixels. The samples
-// are far smoother; this is the kind of picture where every brush counts.
-//
-// The same seed gives the same levels on every system: only integer hashing and
-// IEEE double arithmetic (no library functions whose last bit may differ). The
-// features have a fixed size in pixels, so a larger picture is a larger piece of the
-// same country, and a smaller one of the same seed is its top left corner.
+#include "terrain/RoughGround.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
-namespace hw::samples {
+namespace hw {
 
-namespace rough {
+namespace {
 
 // A well-mixed 32-bit hash of a lattice point and the seed.
-inline std::uint32_t Hash(std::int64_t x, std::int64_t y, std::uint32_t seed) {
+std::uint32_t Hash(std::int64_t x, std::int64_t y, std::uint32_t seed) {
     std::uint32_t h = seed * 0x9E3779B9u;
     h ^= static_cast<std::uint32_t>(x) * 0x85EBCA6Bu;
     h = (h ^ (h >> 15)) * 0x2C1B3C6Du;
@@ -30,12 +19,12 @@ inline std::uint32_t Hash(std::int64_t x, std::int64_t y, std::uint32_t seed) {
     return h ^ (h >> 16);
 }
 
-inline double Fade(double t) {
+double Fade(double t) {
     return t * t * t * (t * (t * 6 - 15) + 10);
 }
 
 // Gradient noise at (x, y), about -1..1, 0 on the lattice points.
-inline double Noise(double x, double y, std::uint32_t seed) {
+double Noise(double x, double y, std::uint32_t seed) {
     const double fx = std::floor(x), fy = std::floor(y);
     const auto ix = static_cast<std::int64_t>(fx), iy = static_cast<std::int64_t>(fy);
     const double dx = x - fx, dy = y - fy;
@@ -64,7 +53,7 @@ struct Octave {
 };
 
 // Fractal sum of octaves; gain is each octave's amplitude against the one before.
-inline double Fbm(double x, double y, int octaves, double gain, std::uint32_t seed) {
+double Fbm(double x, double y, int octaves, double gain, std::uint32_t seed) {
     double sum = 0, amp = 1, norm = 0;
     Octave p{x, y};
     for (int i = 0; i < octaves; ++i) {
@@ -78,7 +67,7 @@ inline double Fbm(double x, double y, int octaves, double gain, std::uint32_t se
 
 // Ridged fractal: creases where the noise crosses zero, each octave weighted by the
 // one before, so ridges carry the fine detail and the slopes between them are calmer.
-inline double Ridges(double x, double y, int octaves, double gain, std::uint32_t seed) {
+double Ridges(double x, double y, int octaves, double gain, std::uint32_t seed) {
     double sum = 0, amp = 1, norm = 0, weight = 1;
     Octave p{x, y};
     for (int i = 0; i < octaves; ++i) {
@@ -93,16 +82,14 @@ inline double Ridges(double x, double y, int octaves, double gain, std::uint32_t
     return sum / norm;
 }
 
-inline double SmoothStep(double edge0, double edge1, double x) {
+double SmoothStep(double edge0, double edge1, double x) {
     const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
     return t * t * (3 - 2 * t);
 }
 
-} // namespace rough
+} // namespace
 
-// The height (about -1..1) at pixel (x, y).
-inline double RoughHeight(double x, double y, std::uint32_t seed) {
-    using namespace rough;
+double RoughHeight(double x, double y, std::uint32_t seed) {
     constexpr double kFeature = 1.0 / 192; // the largest features, in pixels
     const double px = x * kFeature, py = y * kFeature;
     // Warp the plane a little so ridges and valleys wind instead of running straight.
@@ -121,18 +108,12 @@ inline double RoughHeight(double x, double y, std::uint32_t seed) {
     return land * (0.3 + 0.7 * valley) - 0.25 * (1 - valley);
 }
 
-// A width x height picture of 16-bit heights, row by row, top row first.
-inline std::vector<std::uint16_t> RoughTerrain(std::uint32_t width, std::uint32_t height,
-                                               std::uint32_t seed = 1) {
-    std::vector<std::uint16_t> heights(std::size_t{width} * height);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const double v = 65535 * (RoughHeight(x, y, seed) + 0.45) / 1.45;
-            heights[x + std::size_t{y} * width] =
-                static_cast<std::uint16_t>(std::clamp(v + 0.5, 0.0, 65535.0));
-        }
-    }
-    return heights;
+std::uint16_t RoughSample(std::uint32_t x, std::uint32_t y, std::uint32_t seed,
+                          std::uint32_t relief) {
+    // About -0.45 to 1 maps to 0 to relief; the rare heights beyond are clipped.
+    const auto top = static_cast<double>(relief);
+    const double v = top * (RoughHeight(x, y, seed) + 0.45) / 1.45;
+    return static_cast<std::uint16_t>(std::clamp(v + 0.5, 0.0, top));
 }
 
-} // namespace hw::samples
+} // namespace hw
