@@ -403,7 +403,9 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 << "Max map size: " << FormatMaxMapSize(f) << '\n';
         };
 
-        if (o.figures && !options.simplify.Enabled() && !o.fit && !o.seal && !generated) {
+        // (A skeleton for vis needs every cell's height first.)
+        if (o.figures && !options.simplify.Enabled() && !o.fit && !o.seal && !generated &&
+            EffectiveVisTerrain(settings) != VisTerrain::Skeleton) {
             // The figures of a BMP or a greymap need a few pixel rows at a time, not the image
             // (a simplified or sealed map needs the whole terrain).
             std::optional<FileByteSource> source;
@@ -490,10 +492,15 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 std::optional<SealedMap> sealed;
                 if (o.seal)
                     sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
+                // Which brushes stay structural depends on them all.
+                std::vector<TerrainPrism> prisms;
                 simplified = ForEachTerrainPrism(
                     in, settings, options.style, options.simplify, [&](const TerrainPrism& prism) {
-                        simplifiedLimits.Add(sealed ? Centred(prism, *sealed) : prism);
+                        prisms.push_back(sealed ? Centred(prism, *sealed) : prism);
                     });
+                const VisStructure vis = VisStructure::ForPrisms(settings, prisms);
+                for (const TerrainPrism& prism : prisms)
+                    simplifiedLimits.Add(prism, vis.Structural(prism));
                 if (sealed)
                     AddSkyBrushes(simplifiedLimits, *sealed);
                 if (simplified->refused) {

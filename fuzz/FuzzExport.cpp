@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the style leaves of its byte switches the ground rules on.
     settings.TextureBySlope = (data[0] / 3) % 2;
     settings.TextureByHeight = (data[0] / 6) % 2;
+    settings.GroupTerrain = (data[0] / 12) % 2;
     settings.SteepAngle = 1 + data[2] % 89;
     settings.HighAbove = 1 + data[1] * 60;
 
@@ -88,5 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      settings, options.style);
     hw::fuzz::Require(overRows.Bytes() == sink.Bytes() && overRows.Hash() == sink.Hash(),
                       "the text over the image's rows is the text over a copy");
+    if (settings.GroupTerrain != 0) {
+        // The group is the plain map's lines moved, and its own lines: the
+        // world's closing brace, the group's opening brace and its keys.
+        hw::AppSettings plain = settings;
+        plain.GroupTerrain = 0;
+        NullSink ungrouped;
+        hw::WriteMapText(ungrouped, in, plain, options.style);
+        std::uint64_t added = 6;
+        for (const auto& [key, value] : hw::TerrainGroupKeys())
+            added += key.size() + value.size() + 7; // "key" "value" and CR LF
+        hw::fuzz::Require(sink.Bytes() == ungrouped.Bytes() + added,
+                          "the grouped map is the plain one and the group's lines");
+    }
     return 0;
 }

@@ -137,8 +137,11 @@ Try Fitter::Evaluate(std::uint32_t error, std::optional<std::uint64_t> cap,
     }
     t.budgetHeld = stopped;
     Q2LimitsCounter limits(1, m_target.id);
+    // Which brushes stay structural for vis, as the map is written.
+    const VisStructure vis = VisStructure::ForPrisms(m_settings, terrain.prisms);
     for (const TerrainPrism& prism : terrain.prisms) {
-        limits.Add(m_sealed ? Centred(prism, *m_sealed) : prism);
+        const TerrainPrism placed = m_sealed ? Centred(prism, *m_sealed) : prism;
+        limits.Add(placed, vis.Structural(prism));
     }
     if (m_sealed) {
         AddSkyBrushes(limits, *m_sealed);
@@ -268,9 +271,16 @@ std::optional<double> Fitter::Share(const Try& t) const {
         return static_cast<double>(count) /
                static_cast<double>(std::max<std::uint64_t>(allowed, 1));
     };
-    return std::max({share(t.limits->Brushes(), m_allowed.brushes),
-                     share(t.limits->BrushSides(), m_allowed.brushSides),
-                     share(t.limits->Planes(), m_allowed.planes)});
+    double most = std::max({share(t.limits->Brushes(), m_allowed.brushes),
+                            share(t.limits->BrushSides(), m_allowed.brushSides),
+                            share(t.limits->Planes(), m_allowed.planes),
+                            share(t.limits->LeafBrushes(), m_allowed.leafBrushes)});
+    // The vis data grows with the square of the clusters, which grow with
+    // the brushes as the other counts do.
+    if (t.limits->VisCounted()) {
+        most = std::max(most, share(t.limits->Clusters(), MostClusters(m_allowed.visData)));
+    }
+    return most;
 }
 
 // Where the counts reach the allowance, from two tries by a power of the
@@ -382,7 +392,10 @@ std::optional<std::uint64_t> Fitter::ExpectedBrushes() const {
         double brushes = static_cast<double>(m_allowed.brushes);
         for (const auto& [allowed, used] :
              {std::pair{m_allowed.brushSides, per(t.limits->BrushSides())},
-              std::pair{m_allowed.planes, per(t.limits->Planes())}}) {
+              std::pair{m_allowed.planes, per(t.limits->Planes())},
+              std::pair{m_allowed.leafBrushes, per(t.limits->LeafBrushes())},
+              std::pair{t.limits->VisCounted() ? MostClusters(m_allowed.visData) : 0,
+                        t.limits->VisCounted() ? per(t.limits->Clusters()) : 0.0}}) {
             if (used > 0) {
                 brushes = std::min(brushes, static_cast<double>(allowed) / used);
             }
@@ -502,10 +515,13 @@ FitResult Fitter::Run(const ExportProgress& progress) {
 } // namespace
 
 LimitBounds FitBounds(const LimitsTarget& target, unsigned reserve) {
+    // The half percent is of what the fit may use, so that it holds at
+    // every reserve: at 25 % the compiler once stored 46 planes more than
+    // the count, past three quarters of the table.
     LimitBounds bounds = AllowedBounds(target, reserve);
-    const auto margin = [](std::uint64_t limit) { return limit - limit / 200; };
-    bounds.brushSides = std::min(bounds.brushSides, margin(target.maxBrushSides));
-    bounds.planes = std::min(bounds.planes, margin(target.maxPlanes));
+    const auto margin = [](std::uint64_t allowed) { return allowed - allowed / 200; };
+    bounds.brushSides = margin(bounds.brushSides);
+    bounds.planes = margin(bounds.planes);
     return bounds;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Fitting simplified terrain to a target's limits in one step: the least max
-// error, in whole map units, at which the map's brushes, brush sides and
-// plane table stay within what the target allows less a reserve kept for the
-// rest of the level, and its world within the target's bound.
+// error, in whole map units, at which the map's brushes, brush sides, plane
+// table, leaf brushes and (sealed) vis data stay within what the target
+// allows less a reserve kept for the rest of the level, and its world within
+// the target's bound.
 //
 // The counts need not fall steadily as the error grows (a coarser surface can
 // lean its brushes more ways), so the search keeps two errors: one at which
@@ -76,10 +77,11 @@ FitResult FitToTarget(const TerrainInput& in, const AppSettings& settings, Split
 std::string FitLine(const FitResult& fit, const FitOptions& options);
 
 // What a fit may use of the target's counts: the allowance less the reserve,
-// and never more than 99.5 % of the brush sides and planes, whatever the
+// and of the brush sides and planes 99.5 % of that allowance, whatever the
 // reserve. Those two are counted as the stock compiler counts them, within
 // 0.2 % of its own figures but not always above them: a map fitted to the
-// last entry of the plane table could still stop the compiler.
+// last entry of the plane table could still stop the compiler. The tables of
+// the compiler's tree are estimated on the safe side already.
 LimitBounds FitBounds(const LimitsTarget& target, unsigned reserve);
 
 // "Quake 2 limits less 25%", or "Quake 2 limits" with nothing reserved.

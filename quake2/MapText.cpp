@@ -193,7 +193,7 @@ void WriteFaceLine(TextWriter& out, const PointText& p1, const PointText& p2, co
 
 void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& corners,
                       CellKind kind, const FaceLineEnds& ends, const VisStructure& vis,
-                      bool hanging) {
+                      bool hanging, std::int64_t flat) {
     const auto corner = [&](Corner c) -> const CornerText& {
         return *corners[static_cast<std::size_t>(c)];
     };
@@ -214,7 +214,8 @@ void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& c
         if (ends.Rules().Any()) {
             ground = ends.Rules().Of(cls, topPoints());
         }
-        const bool detail = vis.Choice() != VisTerrain::Structural && vis.MadeDetail(topPoints());
+        const bool detail =
+            vis.Choice() != VisTerrain::Structural && vis.MadeDetail(topPoints(), flat, hanging);
         out.Append(" {\r\n");
         for (std::size_t f = 0; f < kFacesPerBrush; ++f) {
             const auto& pts = brush.faces[f];
@@ -280,7 +281,7 @@ void WriteRowOfCells(TextWriter& out, const TerrainInput& in, ColourMethod metho
         right0 = ComposeCorner(x0, y, CornerOfCell(in, method, i, j, 1, 0), layer, flat);
         right1 = ComposeCorner(x1, y, CornerOfCell(in, method, i, j, 1, 1), layer, flat);
         WriteCellBrushes(out, {&left0, &right0, &left1, &right1}, KindOfCell(style, i, j), ends,
-                         vis, layer.hanging);
+                         vis, layer.hanging, layer.flat);
         left0 = right0;
         left1 = right1;
     }

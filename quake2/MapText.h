@@ -85,11 +85,11 @@ CornerText FormatCorner(const CellCorner& corner);
 
 // The two brushes of one cell, each " {", five face lines and " }". corners
 // are indexed by Corner (c00, c10, c01, c11); their bottom points are the
-// brushes' flat ends; vis says which brushes are made detail. A hanging
-// cell's faces run each the other way round.
+// brushes' flat ends, at z flat; vis says which brushes are made detail. A
+// hanging cell's faces run each the other way round.
 void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& corners,
                       CellKind kind, const FaceLineEnds& ends, const VisStructure& vis = {},
-                      bool hanging = false);
+                      bool hanging = false, std::int64_t flat = 0);
 
 // The most bytes one brush of the map can take, " {", five face lines and
 // " }": no point of it is longer than the map's farthest corner at its

@@ -5,7 +5,7 @@
 // is compiled with -ffp-contract=off (quake2/CMakeLists.txt): a multiply-add
 // fused into one rounding would count other sides than the stock compiler.
 
-#include "quake2/PlaneTable.h"
+#include "quake2/Q2Plane.h"
 
 #include <algorithm>
 #include <array>
@@ -89,7 +89,5 @@ inline bool FSamePlane(const FPlane& a, const FVec& normal, float dist) {
     }
     return std::fabs(static_cast<double>(a.dist - dist)) < kDistEpsilon;
 }
-
-// A polygon held in place: counting runs once per brush, millions of times on
 
 } // namespace hw::q2

@@ -6,29 +6,14 @@
 // can fill the table before it has too many sides. The planes are those of
 // the single-precision side count (BrushSides.h), looked up in its order.
 
-#include <array>
+#include "quake2/Q2Plane.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace hw {
 
 inline constexpr std::uint64_t kQ2MaxPlanes = 65536;
-
-// A plane as the stock compiler works it, in single precision: the points p
-// with normal . p == dist. No default values: brushes hold arrays of them
-// that are filled, never cleared.
-struct Q2Plane {
-    std::array<float, 3> normal;
-    float dist;
-};
-
-// The plane as the compiler stores it: a normal within 0.00001 of an axis on
-// some component becomes that axis, and a distance within 0.01 of a whole
-// number becomes that number.
-Q2Plane SnappedQ2Plane(Q2Plane p);
-// The compiler's equality: every normal component within 0.00001 and the
-// distance within 0.01 (not transitive, so the order planes come in matters).
-bool SameQ2Plane(const Q2Plane& a, const Q2Plane& b);
 
 // The compiler's table of planes, filled in the order its brushes' sides are
 // looked up. Add snaps the plane, looks for an equal entry and, when there is

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -26,6 +27,12 @@ constexpr std::size_t kThreadedFrom = 2048;
 void Q2LimitsCounter::CountPending() const {
     const std::size_t n = m_pending.size();
     if (n == 0) {
+        return;
+    }
+    if (SidesDone() && m_planes.Over()) {
+        // Both counts are done with: nothing more to work out.
+        m_sidesStopped = true;
+        m_pending.clear();
         return;
     }
     const TerrainPrism* const prisms = m_pending.data();
@@ -91,10 +98,17 @@ void Q2LimitsCounter::CountPending() const {
     m_pending.clear();
 }
 
-void Q2LimitsCounter::Add(const TerrainPrism& prism) {
+void Q2LimitsCounter::Add(const TerrainPrism& prism, bool structural) {
     const bool first = m_brushes == 0;
     ++m_brushes;
-    if (m_threads == 1 && m_planes.Over()) {
+    if (structural && Clusters() > m_clustersStop) {
+        m_clustersStopped = true;
+    } else if (structural) {
+        AddStructuralTop(prism.top);
+    }
+    if (SidesDone() && m_planes.Over()) {
+        m_sidesStopped = true;
+    } else if (m_threads == 1 && m_planes.Over()) {
         m_brushSides += CountBrushSidesInSinglePrecision(prism).Total();
     } else if (m_threads == 1) {
         m_brushSides += CountBrushSidesInSinglePrecision(prism, m_planes).Total();
@@ -125,6 +139,7 @@ void Q2LimitsCounter::AddBox(const MapPoint& lowest, const MapPoint& highest) {
         m_highest = highest;
     }
     ++m_brushes;
+    ++m_boxes;
     m_brushSides += 6;
     // The box's planes go in after the prisms gathered so far, which are
     // counted first to keep the map's order.
@@ -146,20 +161,129 @@ void Q2LimitsCounter::AddBox(const MapPoint& lowest, const MapPoint& highest) {
                  std::max(m_highest.z, highest.z)};
 }
 
+std::uint64_t Q2LimitsCounter::LeafBrushes() const {
+    return static_cast<std::uint64_t>(
+        std::ceil(kLeafBrushesPerBrush * static_cast<double>(m_brushes)));
+}
+
+std::uint64_t Q2LimitsCounter::Clusters() const {
+    const double surface = kClustersPerTopPlane * static_cast<double>(m_topPlanes.size()) +
+                           kClustersPerOpenEdge * static_cast<double>(m_openEdges.size());
+    return kClustersOfLevel + static_cast<std::uint64_t>(std::ceil(surface));
+}
+
+namespace {
+
+std::uint64_t Mix(std::uint64_t h, std::int64_t v) {
+    h ^= static_cast<std::uint64_t>(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xBF58476D1CE4E5B9ull;
+}
+
+std::int64_t Gcd(std::int64_t a, std::int64_t b) {
+    a = a < 0 ? -a : a;
+    b = b < 0 ? -b : b;
+    while (b != 0) {
+        const std::int64_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+} // namespace
+
+std::size_t Q2LimitsCounter::Hash::operator()(const TopPlane& p) const {
+    return static_cast<std::size_t>(Mix(Mix(Mix(Mix(0, p.a), p.b), p.c), p.d));
+}
+
+std::size_t Q2LimitsCounter::Hash::operator()(const OpenEdge& e) const {
+    return static_cast<std::size_t>(Mix(Mix(Mix(Mix(1, e.x0), e.y0), e.x1), e.y1));
+}
+
+void Q2LimitsCounter::AddStructuralTop(const std::array<MapPoint, 3>& top) {
+    // The plane through the three corners in whole numbers, divided by their
+    // common factor: coplanar tops give the same four numbers.
+    const MapPoint& p = top[0];
+    const std::int64_t ux = top[1].x - p.x, uy = top[1].y - p.y, uz = top[1].z - p.z;
+    const std::int64_t vx = top[2].x - p.x, vy = top[2].y - p.y, vz = top[2].z - p.z;
+    TopPlane plane{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx, 0};
+    const std::int64_t common = Gcd(Gcd(plane.a, plane.b), plane.c);
+    if (common != 0) {
+        plane.a /= common;
+        plane.b /= common;
+        plane.c /= common;
+    }
+    plane.d = plane.a * p.x + plane.b * p.y + plane.c * p.z;
+    m_topPlanes.insert(plane);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const MapPoint& a = top[i];
+        const MapPoint& b = top[(i + 1) % 3];
+        const bool ordered = a.x < b.x || (a.x == b.x && a.y < b.y);
+        const OpenEdge edge = ordered ? OpenEdge{a.x, a.y, b.x, b.y} : OpenEdge{b.x, b.y, a.x, a.y};
+        // Two triangles of the surface share an edge; a third never does.
+        if (m_openEdges.erase(edge) == 0) {
+            m_openEdges.insert(edge);
+        }
+    }
+}
+
+std::vector<TableCount> Q2LimitsCounter::Tables() const {
+    const LimitsTarget& target = Target();
+    const std::uint64_t sides = BrushSides();
+    const std::uint64_t planes = Planes();
+    std::vector<TableCount> tables = {
+        {LimitKind::Brushes, "brushes", m_brushes, target.maxBrushes, m_cut},
+        {LimitKind::BrushSides, "brush sides", sides, target.maxBrushSides,
+         m_cut || m_sidesStopped},
+        {LimitKind::Planes, "planes", planes, target.maxPlanes, m_cut || m_planes.Over()},
+        {LimitKind::LeafBrushes, "leaf brushes", LeafBrushes(), target.maxLeafBrushes, m_cut, true},
+    };
+    if (VisCounted()) {
+        const bool stopped = m_cut || m_clustersStopped;
+        tables.push_back({LimitKind::Clusters, "clusters", Clusters(),
+                          MostClusters(target.maxVisData), stopped, true});
+        tables.push_back(
+            {LimitKind::VisData, "vis data", VisData(), target.maxVisData, stopped, true});
+    }
+    const std::int64_t reach = std::max({-m_lowest.x, -m_lowest.y, -m_lowest.z, m_highest.x,
+                                         m_highest.y, m_highest.z, std::int64_t{0}});
+    tables.push_back({LimitKind::World, "world reach", static_cast<std::uint64_t>(reach),
+                      static_cast<std::uint64_t>(target.worldBound), m_cut});
+    return tables;
+}
+
 std::vector<PassedLimit> Q2LimitsCounter::Passed(const LimitBounds& bounds) const {
     std::vector<PassedLimit> passed;
-    const std::uint64_t sides = BrushSides();
-    if (Brushes() > bounds.brushes) {
-        passed.push_back({LimitKind::Brushes, std::to_string(Brushes()) + " brushes > " +
-                                                  std::to_string(bounds.brushes)});
-    }
-    if (sides > bounds.brushSides) {
-        passed.push_back({LimitKind::BrushSides, std::to_string(sides) + " brush sides > " +
-                                                     std::to_string(bounds.brushSides)});
-    }
-    if (Planes() > bounds.planes) {
-        passed.push_back({LimitKind::Planes, "at least " + std::to_string(Planes()) + " planes > " +
-                                                 std::to_string(bounds.planes)});
+    const auto atLeast = [](bool yes) { return std::string(yes ? "at least " : ""); };
+    for (const TableCount& t : Tables()) {
+        switch (t.kind) {
+        case LimitKind::Brushes:
+        case LimitKind::BrushSides:
+        case LimitKind::Planes:
+        case LimitKind::LeafBrushes: {
+            const std::uint64_t bound = t.kind == LimitKind::Brushes      ? bounds.brushes
+                                        : t.kind == LimitKind::BrushSides ? bounds.brushSides
+                                        : t.kind == LimitKind::Planes     ? bounds.planes
+                                                                          : bounds.leafBrushes;
+            if (t.count > bound) {
+                passed.push_back({t.kind, atLeast(t.atLeast) + std::to_string(t.count) + " " +
+                                              t.name + " > " + std::to_string(bound)});
+            }
+            break;
+        }
+        case LimitKind::Clusters:
+            break; // judged by their vis data
+        case LimitKind::VisData:
+            if (t.count > bounds.visData) {
+                passed.push_back({t.kind, atLeast(t.atLeast) + std::to_string(Clusters()) +
+                                              " clusters: up to " + std::to_string(t.count) +
+                                              " bytes of vis data > " +
+                                              std::to_string(bounds.visData)});
+            }
+            break;
+        case LimitKind::World:
+            break;
+        }
     }
     const std::array<std::int64_t, 3> lowest = {m_lowest.x, m_lowest.y, m_lowest.z};
     const std::array<std::int64_t, 3> highest = {m_highest.x, m_highest.y, m_highest.z};
@@ -197,22 +321,51 @@ std::string Q2LimitsCounter::Line() const {
     return line + ")";
 }
 
+std::string UsageText(const TableCount& table) {
+    const char* const how = table.atLeast                      ? " at least "
+                            : table.kind == LimitKind::VisData ? " up to "
+                                                               : " ";
+    return std::string(table.name) + how + std::to_string(table.count) + " of " +
+           std::to_string(table.limit) + " (" + ShareText(table.count, table.limit) + ")";
+}
+
+LimitState StateOf(const TableCount& table, std::optional<std::uint64_t> allowed) {
+    const bool over =
+        table.kind == LimitKind::World ? table.count >= table.limit : table.count > table.limit;
+    if (over) {
+        return LimitState::Over;
+    }
+    // A count that stopped below its limit may yet pass it.
+    if (table.atLeast) {
+        return LimitState::Close;
+    }
+    // Within a tenth of the limit, in whole numbers: count >= 90% of it.
+    const bool close = table.count * 10 >= table.limit * 9 || (allowed && table.count > *allowed);
+    return close ? LimitState::Close : LimitState::Within;
+}
+
+const char* LimitStateName(LimitState state) {
+    switch (state) {
+    case LimitState::Within:
+        return "within";
+    case LimitState::Close:
+        return "close";
+    case LimitState::Over:
+        break;
+    }
+    return "over";
+}
+
 std::string Q2LimitsCounter::UsageLine() const {
-    const LimitsTarget& target = Target();
-    const auto used = [](const char* what, std::uint64_t count, std::uint64_t limit) {
-        return std::string(what) + std::to_string(count) + " of " + std::to_string(limit) + " (" +
-               ShareText(count, limit) + ")";
-    };
-    const std::uint64_t planes = Planes();
-    const std::int64_t reach = std::max({-m_lowest.x, -m_lowest.y, -m_lowest.z, m_highest.x,
-                                         m_highest.y, m_highest.z, std::int64_t{0}});
-    return "Used: " + used("brushes ", Brushes(), target.maxBrushes) + ", " +
-           used("brush sides ", BrushSides(), target.maxBrushSides) + ", " +
-           used(planes > target.maxPlanes ? "planes at least " : "planes ", planes,
-                target.maxPlanes) +
-           ", " +
-           used("world reach ", static_cast<std::uint64_t>(reach),
-                static_cast<std::uint64_t>(target.worldBound));
+    std::string line = "Used: ";
+    const std::vector<TableCount> tables = Tables();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (i > 0) {
+            line += ", ";
+        }
+        line += UsageText(tables[i]);
+    }
+    return line;
 }
 
 void AddSkyBrushes(Q2LimitsCounter& limits, const SealedMap& sealed) {
@@ -221,16 +374,73 @@ void AddSkyBrushes(Q2LimitsCounter& limits, const SealedMap& sealed) {
     }
 }
 
+StructuralTest StructuralByColour(const AppSettings& settings) {
+    std::array<bool, 4> structural{};
+    for (std::size_t c = 0; c < structural.size(); ++c) {
+        structural[c] = FaceSuffix(settings, static_cast<ColourClass>(c)) != kSuffixDetail;
+    }
+    return [structural](const TerrainPrism& prism) {
+        const auto c = std::min<std::size_t>(static_cast<std::size_t>(prism.colourClass), 3);
+        return structural[c];
+    };
+}
+
+StructuralTest StructuralFor(const VisStructure& vis) {
+    return [vis](const TerrainPrism& prism) { return vis.Structural(prism); };
+}
+
+VisStructure CountedVisStructure(const AppSettings& settings, const TerrainInput& in,
+                                 SplitStyle style, TargetId target) {
+    if (2 * CellsAcross(in) * CellsDown(in) > 2 * TargetOf(target).maxBrushes) {
+        AppSettings detail = settings;
+        detail.VisTerrain = StoredVisTerrain(VisTerrain::Detail);
+        return VisStructure(detail, {});
+    }
+    return VisStructure::ForExactTerrain(settings, in, style);
+}
+
+namespace {
+// Thrown from inside a walk of the prisms once the counter is settled.
+struct WalkSettled {};
+} // namespace
+
+void CountPrisms(Q2LimitsCounter& counter, const std::function<void(const PrismVisitor&)>& walk,
+                 const StructuralTest& structural,
+                 const std::function<TerrainPrism(const TerrainPrism&)>& move) {
+    try {
+        walk([&](const TerrainPrism& prism) {
+            if (counter.Settled()) {
+                throw WalkSettled{};
+            }
+            if (move) {
+                const TerrainPrism moved = move(prism);
+                counter.Add(moved, !structural || structural(moved));
+            } else {
+                counter.Add(prism, !structural || structural(prism));
+            }
+        });
+    } catch (const WalkSettled&) {
+        counter.Cut();
+    }
+}
+
 Q2LimitsCounter CountExactQ2Limits(const TerrainInput& in, const AppSettings& settings,
                                    SplitStyle style, TargetId target) {
     Q2LimitsCounter counter(0, target);
+    const StructuralTest structural = StructuralByColour(settings);
     if (!IsOn(settings.SealInSkyBox)) {
-        ForEachExactPrism(in, settings, style, [&](const TerrainPrism& p) { counter.Add(p); });
+        CountPrisms(
+            counter,
+            [&](const PrismVisitor& visit) { ForEachExactPrism(in, settings, style, visit); },
+            structural);
         return counter;
     }
     const SealedMap sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
-    ForEachExactPrism(CentredInput(in, sealed), settings, style,
-                      [&](const TerrainPrism& p) { counter.Add(p); });
+    const TerrainInput centred = CentredInput(in, sealed);
+    CountPrisms(
+        counter,
+        [&](const PrismVisitor& visit) { ForEachExactPrism(centred, settings, style, visit); },
+        StructuralFor(CountedVisStructure(settings, centred, style, target)));
     AddSkyBrushes(counter, sealed);
     return counter;
 }

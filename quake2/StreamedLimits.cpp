@@ -58,7 +58,13 @@ void CountCornerWindows(StreamedLimits& result, const std::array<PaletteEntry, 2
     in.ySize = options.ySize;
     in.orientation = options.orientation;
     in.gap = options.gap;
+    const StructuralTest structural = StructuralByColour(settings);
     for (std::uint64_t j = 0; j + 1 < down; j += 2) {
+        // Past twice the brushes the map is over: the rows left are not read.
+        if (result.limits.Settled() || result.limits.WasCut()) {
+            result.limits.Cut();
+            return;
+        }
         const std::uint64_t windowRows = std::min<std::uint64_t>(3, down - j);
         for (std::uint64_t k = 0; k < windowRows; ++k) {
             const auto at = static_cast<std::size_t>(k * across);
@@ -72,13 +78,19 @@ void CountCornerWindows(StreamedLimits& result, const std::array<PaletteEntry, 2
             in.heights16 = std::span<const std::uint16_t>(heights.data(), used);
         }
         const std::int64_t shift = -static_cast<std::int64_t>(j) * std::int64_t{options.xSize};
-        ForEachExactPrism(in, settings, options.style, [&](const TerrainPrism& prism) {
-            TerrainPrism moved = prism;
-            for (MapPoint& p : moved.top) {
-                p.x += shift;
-            }
-            result.limits.Add(moved);
-        });
+        CountPrisms(
+            result.limits,
+            [&](const PrismVisitor& visit) {
+                ForEachExactPrism(in, settings, options.style, visit);
+            },
+            structural,
+            [shift](const TerrainPrism& prism) {
+                TerrainPrism moved = prism;
+                for (MapPoint& p : moved.top) {
+                    p.x += shift;
+                }
+                return moved;
+            });
     }
 }
 

@@ -19,6 +19,12 @@ const char* LimitKindName(LimitKind kind) {
         return "brush sides";
     case LimitKind::Planes:
         return "planes";
+    case LimitKind::LeafBrushes:
+        return "leaf brushes";
+    case LimitKind::Clusters:
+        return "clusters";
+    case LimitKind::VisData:
+        return "vis data";
     case LimitKind::World:
         break;
     }

@@ -63,7 +63,7 @@ VisStructure::VisStructure(const AppSettings& settings, const PrismSource& prism
     std::map<std::int64_t, std::uint64_t> reaching;
     std::uint64_t total = 0;
     prisms([&](const TerrainPrism& prism) {
-        ++reaching[HighestOf(prism.top)];
+        ++reaching[Reach(prism.top, prism.flat, prism.hanging)];
         ++total;
     });
     // From the top down, whole heights at a time, as long as the share holds:

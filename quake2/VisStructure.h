@@ -64,11 +64,17 @@ class VisStructure {
     VisTerrain Choice() const { return m_choice; }
 
     // Whether the choice turns a brush with this top detail: its face lines
-    // then carry the detail contents whatever its colour's option says.
-    bool MadeDetail(const std::array<MapPoint, 3>& top) const {
-        return m_choice != VisTerrain::Structural && HighestOf(top) < m_lowestStructural;
+    // then carry the detail contents whatever its colour's option says. A
+    // brush that hangs from flat (a ceiling's) is measured down from it, so
+    // the ceiling's brushes that hang lowest stand in the way as a floor's
+    // that reach highest do.
+    bool MadeDetail(const std::array<MapPoint, 3>& top, std::int64_t flat = 0,
+                    bool hanging = false) const {
+        return m_choice != VisTerrain::Structural && Reach(top, flat, hanging) < m_lowestStructural;
     }
-    bool MadeDetail(const TerrainPrism& prism) const { return MadeDetail(prism.top); }
+    bool MadeDetail(const TerrainPrism& prism) const {
+        return MadeDetail(prism.top, prism.flat, prism.hanging);
+    }
 
     // Whether the brush of prism is structural in the map: neither its
     // colour's "Detail" option nor the choice makes it detail.
@@ -80,8 +86,9 @@ class VisStructure {
         return m_classDetail[c < m_classDetail.size() ? c : m_classDetail.size() - 1];
     }
 
-    // The least highest top corner of a brush the skeleton keeps structural
-    // (the lowest value for Structural, the highest for Detail).
+    // The least reach (highest top corner, for a floor's brush) of a brush
+    // the skeleton keeps structural (the lowest value for Structural, the
+    // highest for Detail).
     std::int64_t LowestStructuralTop() const { return m_lowestStructural; }
 
     // Brushes the choice adds to the terrain's own (none of the choices adds any yet).
@@ -90,6 +97,11 @@ class VisStructure {
   private:
     static std::int64_t HighestOf(const std::array<MapPoint, 3>& top) {
         return std::max({top[0].z, top[1].z, top[2].z});
+    }
+    // How far the brush reaches from its flat end into the room: a standing
+    // brush's highest corner, a hanging one's depth under flat at its lowest.
+    static std::int64_t Reach(const std::array<MapPoint, 3>& top, std::int64_t flat, bool hanging) {
+        return hanging ? flat - std::min({top[0].z, top[1].z, top[2].z}) : HighestOf(top);
     }
 
     VisTerrain m_choice = VisTerrain::Structural;

@@ -6,7 +6,7 @@
 // with the map's, so one copy serves both ways.
 
 #include "image/PackedDib.h"
-#include "terrain/HeightEdit.h"
+#include "terrain/HeightRows.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,7 @@
 // colour class alone.
 
 #include "settings/AppSettings.h"
-#include "terrain/TerrainBrushes.h"
+#include "terrain/MapPoint.h"
 #include "terrain/Textures.h"
 
 #include <array>

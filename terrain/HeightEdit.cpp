@@ -32,20 +32,6 @@ std::int64_t Towards(std::int64_t from, std::int64_t to, std::int64_t step) {
 
 } // namespace
 
-void PixelRect::Unite(const PixelRect& other) {
-    if (other.Empty()) {
-        return;
-    }
-    if (Empty()) {
-        *this = other;
-        return;
-    }
-    left = std::min(left, other.left);
-    bottom = std::min(bottom, other.bottom);
-    right = std::max(right, other.right);
-    top = std::max(top, other.top);
-}
-
 bool HasEditableHeights(const PackedDib& image) {
     const DibView dib = image.View();
     if (dib.empty() || BitCount(dib) != 8) {
@@ -142,23 +128,6 @@ double BrushWeight(const BrushSettings& brush, std::int64_t dx, std::int64_t dy)
     // 1 at the centre, falling as a smooth step to 0 one pixel past the rim.
     const double s = 1.0 - std::min(1.0, d / (static_cast<double>(brush.radius) + 1.0));
     return s * s * (3.0 - 2.0 * s);
-}
-
-void SyncRows(PackedDib& image, const PixelRect& rect) {
-    if (rect.Empty()) {
-        return;
-    }
-    const DibView dib = image.View();
-    const std::uint32_t width = ImageWidth(dib);
-    const std::uint64_t stride = RowStride8(width);
-    const std::uint64_t offset = ImageBitsOffset(dib);
-    const std::vector<std::uint16_t>& heights = std::as_const(image).Planes().heights16;
-    std::uint8_t* rows = image.Bytes().data() + offset;
-    for (std::uint32_t r = rect.bottom; r < rect.top; ++r) {
-        for (std::uint32_t x = rect.left; x < rect.right; ++x) {
-            rows[r * stride + x] = Level8(heights[x + std::uint64_t{r} * width]);
-        }
-    }
 }
 
 PixelRect ApplyDab(PackedDib& image, const BrushSettings& brush, std::int64_t cx, std::int64_t cr,

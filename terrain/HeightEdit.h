@@ -12,6 +12,7 @@
 #include "image/PackedDib.h"
 #include "image/Palette.h"
 #include "settings/AppSettings.h"
+#include "terrain/HeightRows.h"
 
 #include <cstdint>
 
@@ -32,14 +33,6 @@ struct BrushSettings {
     std::uint32_t strength = 1024;
     // The height Flatten moves towards and Pin sets at the centre.
     std::uint16_t height = 0;
-};
-
-// A rectangle of pixels, right and top excluded.
-struct PixelRect {
-    std::uint32_t left = 0, bottom = 0, right = 0, top = 0;
-    bool Empty() const { return right <= left || top <= bottom; }
-    void Unite(const PixelRect& other);
-    friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
 // The image has 16-bit heights for every pixel and all its 8-bit rows: the
@@ -82,8 +75,5 @@ PixelRect ApplyDab(PackedDib& image, const BrushSettings& brush, std::int64_t x,
 double BrushWeight(const BrushSettings& brush, std::int64_t dx, std::int64_t dy);
 // Whether the pixel dx, dy from the centre is under the brush.
 bool UnderBrush(const BrushSettings& brush, std::int64_t dx, std::int64_t dy);
-
-// Sets the 8-bit rows under rect to the levels of the 16-bit heights.
-void SyncRows(PackedDib& image, const PixelRect& rect);
 
 } // namespace hw

@@ -7,6 +7,7 @@
 #include "image/Palette.h"
 #include "settings/AppSettings.h"
 #include "settings/OptionLimits.h"
+#include "terrain/MapPoint.h"
 #include "terrain/Textures.h"
 
 #include <array>
@@ -56,12 +57,6 @@ struct TerrainInput {
     // height of a cave's passage and counts for nothing else.
     Orientation orientation = Orientation::Floor;
     std::uint32_t gap = kDefaultGap;
-};
-
-// Map coordinates are 64-bit so that no image that loads can overflow them.
-struct MapPoint {
-    std::int64_t x = 0, y = 0, z = 0;
-    friend bool operator==(const MapPoint&, const MapPoint&) = default;
 };
 
 // The corners of a cell, named by column offset then row offset: C10 is the

@@ -11,7 +11,7 @@
 // counts, the fit and the 3D view all see the same layers.
 
 #include "terrain/TerrainBrushes.h"
-#include "terrain/TerrainPrisms.h"
+#include "terrain/TerrainPrism.h"
 
 #include <cstddef>
 #include <cstdint>

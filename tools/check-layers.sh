@@ -83,6 +83,31 @@ for file in "${cmakes[@]}"; do
     done < <(grep -nE 'target_link_libraries\(hw_'"$from"'\b' "$file")
 done
 
+# No two files of the core depend on each other, through their headers or
+# their sources: a file pair (X.h with X.cpp) is one node, an #include one
+# edge, and tsort names the files of any loop. What two pairs share goes
+# into a header of its own.
+core_edges() {
+    local file from included
+    for file in "${sources[@]}"; do
+        case $file in tests/* | bench/*) continue ;; esac
+        from=$(folder_of "$file")
+        [ -n "$from" ] && ((layer[$from] <= 4)) || continue
+        while IFS= read -r included; do
+            if [ "${included%.*}" != "${file%.*}" ]; then
+                echo "${file%.*} ${included%.*}"
+            fi
+        done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$file" |
+            sed -E 's/^[^"]*"([^"]+)".*/\1/')
+    done
+}
+loops=$(core_edges | tsort 2>&1 >/dev/null || true)
+if [ -n "$loops" ]; then
+    echo "Include loop between core files (give what they share a header of its own):"
+    sed -n 's/^tsort: //p' <<<"$loops" | grep -v 'input contains a loop' | sed 's/^/  /'
+    status=1
+fi
+
 if [ $status -ne 0 ]; then
     echo "Layers: a folder uses one of its own layer or above (see tools/check-layers.sh)" >&2
 fi

@@ -101,6 +101,12 @@ bool ViewSource::SameAs(const ViewSource& o) const {
            imageName == o.imageName;
 }
 
+void ViewSource::PointInput() {
+    input.pixels = grid;
+    input.heights16 = heights16;
+    input.rgb = rgb;
+}
+
 C3DViewWnd::C3DViewWnd(CHillwrightDlg& dialog) : QWidget(&dialog, Qt::Window), m_dialog(dialog) {
     setObjectName(QStringLiteral("3DView"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -201,6 +207,10 @@ std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog, const S
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }
+    source.heights16.assign(source.input.heights16.begin(), source.input.heights16.end());
+    source.rgb.assign(source.input.rgb.begin(), source.input.rgb.end());
+    source.input.planesOwner.reset();
+    source.PointInput();
     source.style = options.style;
     // "Simplify" as it stands, as Done takes it, with its limits as last taken in.
     // Fitted to the target, it is the map at the error the dialog's count
@@ -242,7 +252,7 @@ void C3DViewWnd::Refresh() {
     if (m_source && m_source->SameAs(*source))
         return;
     m_source = std::move(source);
-    m_source->input.pixels = m_source->grid;
+    m_source->PointInput();
 
     if (CellsAcross(m_source->input) * CellsDown(m_source->input) == 0) {
         ShowMessage(QStringLiteral("The height map is no larger than one grid square: there "
@@ -273,8 +283,10 @@ void C3DViewWnd::Refresh() {
         });
         m_pView->SetShowStructure(m_chkStructure->isChecked());
     }
+    TerrainInput drawn = m_source->input;
+    drawn.gridSize = DrawnGridSize(*m_source);
     TerrainMesh full =
-        BuildTerrainMesh(m_source->input, m_source->settings, m_source->style, m_source->simplify);
+        BuildTerrainMesh(drawn, m_source->settings, m_source->style, m_source->simplify);
     if (full.summary.refused) {
         const std::uint64_t budget = m_source->simplify.maxBrushes.value_or(0);
         ShowMessage(QString::fromStdString(BordersNeedMessage(full.summary.bordersNeed, budget)));
@@ -282,11 +294,17 @@ void C3DViewWnd::Refresh() {
     }
     TerrainMesh coarse;
     if (full.prismCount > C3DViewWidget::kCoarseAbove) {
-        TerrainInput in = m_source->input;
+        TerrainInput in = drawn;
         in.gridSize = CoarseGridSize(in, C3DViewWidget::kCoarseBudget);
         coarse = BuildTerrainMesh(in, m_source->settings, m_source->style, m_source->simplify);
     }
     m_legend = LegendOf(*m_source, full);
+    if (drawn.gridSize != m_source->input.gridSize)
+        m_legend << QStringLiteral(
+                        "Drawn at grid size %1: the map's %2 brushes are too many to draw")
+                        .arg(drawn.gridSize)
+                        .arg(static_cast<qulonglong>(2 * CellsAcross(m_source->input) *
+                                                     CellsDown(m_source->input)));
     m_strStructure = QStringLiteral("Orange: structural for vis (%1), %2 brushes")
                          .arg(VisName(full.vis))
                          .arg(static_cast<qulonglong>(full.structuralCount));
@@ -307,6 +325,15 @@ void C3DViewWnd::ShowLegend() {
     if (m_chkStructure->isChecked())
         legend << m_strStructure;
     m_pView->SetLegend(std::move(legend));
+}
+
+std::uint32_t C3DViewWnd::DrawnGridSize(const ViewSource& source) {
+    const TerrainInput& in = source.input;
+    if (source.simplify.Enabled() ||
+        (in.width <= kFullDetailSide && in.height <= kFullDetailSide) ||
+        2 * CellsAcross(in) * CellsDown(in) <= kMaxDrawnBrushes)
+        return in.gridSize;
+    return CoarseGridSize(in, kMaxDrawnBrushes);
 }
 
 void C3DViewWnd::ShowMessage(const QString& text) {

@@ -28,7 +28,13 @@ class CHillwrightDlg;
 // What the view was last built from: the options as the dialog holds them.
 struct ViewSource {
     std::vector<std::uint8_t> grid; // the pixel grid, bottom row first
-    TerrainInput input;             // pixels point into grid
+    // The image's 16-bit heights and colours, where it has them: copies, so
+    // that an edit of the image never has to copy them while the mouse moves.
+    std::vector<std::uint16_t> heights16;
+    std::vector<std::uint8_t> rgb;
+    TerrainInput input; // pixels, heights16 and rgb point into the vectors above
+    // Points the input's spans at this source's own vectors (after a move).
+    void PointInput();
     AppSettings settings;
     SplitStyle style = SplitStyle::Cross;
     SimplifyOptions simplify; // neither limit: the exact cells
@@ -71,6 +77,14 @@ class C3DViewWnd : public QWidget {
         unsigned gap = kDefaultGap;               // a cave's
     };
     static std::optional<ViewSource> ReadSource(CHillwrightDlg& dialog, const StyleValues& style);
+
+    // A map wider or higher than this many pixels whose exact cells make more
+    // than kMaxDrawnBrushes brushes is drawn at a coarser grid, so its vertex
+    // data stays within what a 513 x 513 map at grid size 1 takes.
+    static constexpr std::uint32_t kFullDetailSide = 1025;
+    static constexpr std::uint64_t kMaxDrawnBrushes = 2 * 512 * 512;
+    // The grid size the view draws the source at (its own without the cap).
+    static std::uint32_t DrawnGridSize(const ViewSource& source);
 
   protected:
     void showEvent(QShowEvent* event) override;

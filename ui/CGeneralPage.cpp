@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/StringTable.h"
 #include "settings/OptionLimits.h"
+#include "ui/CLimitGauges.h"
 #include "ui/CQ2LimitsLine.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -21,6 +23,20 @@ CGeneralPage::CGeneralPage(QWidget* parent) : CChildDialog(IDD, parent) {
         GetDlgItemAs<QLabel>(this, IDC_MAX_MAP_SIZE), GetDlgItemAs<QLabel>(this, IDC_SURFACES)};
     m_stLastExport = GetDlgItemAs<QLabel>(this, IDC_LAST_EXPORT);
     m_stQ2Limits = GetDlgItemAs<QLabel>(this, IDC_Q2_LIMITS);
+    if (m_stQ2Limits) {
+        m_rcLimits = m_stQ2Limits->geometry();
+        m_pGaugeArea = new QScrollArea(this);
+        m_pGaugeArea->setFrameShape(QFrame::NoFrame);
+        m_pGaugeArea->setWidgetResizable(true);
+        m_pGaugeArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_pGauges = new CLimitGauges;
+        m_pGauges->setAccessibleDescription(QStringLiteral("What the map uses of each limit"));
+        m_pGaugeArea->setWidget(m_pGauges);
+        m_pGaugeArea->viewport()->setAutoFillBackground(false);
+        m_pGauges->setAutoFillBackground(false);
+        m_pGaugeArea->hide();
+        connect(m_pGauges, &CLimitGauges::RowsChanged, this, [this] { LayOutLimits(); });
+    }
     if (auto* browse = GetDlgItemAs<QPushButton>(this, IDC_BROWSE))
         connect(browse, &QPushButton::clicked, this, &CGeneralPage::OnBrowse);
     // In a radio group the button that comes on speaks for both.
@@ -86,6 +102,28 @@ void CGeneralPage::ClearExportLine() {
 
 void CGeneralPage::AttachLimitsLine(CQ2LimitsLine& counter) const {
     counter.SetLabel(m_stQ2Limits);
+    counter.SetGauges(m_pGauges);
+}
+
+void CGeneralPage::LayOutLimits() {
+    if (!m_stQ2Limits || !m_pGaugeArea)
+        return;
+    if (m_pGauges->Rows() == 0) {
+        m_pGaugeArea->hide();
+        m_stQ2Limits->setGeometry(m_rcLimits);
+        return;
+    }
+    const QString text = m_stQ2Limits->text();
+    const int lineHeight = m_stQ2Limits->fontMetrics().height();
+    const int textHeight = text.isEmpty() ? 0 : m_stQ2Limits->heightForWidth(m_rcLimits.width());
+    const int labelHeight =
+        std::min(std::max(textHeight, text.isEmpty() ? 0 : lineHeight), m_rcLimits.height());
+    m_stQ2Limits->setGeometry(m_rcLimits.x(), m_rcLimits.y(), m_rcLimits.width(), labelHeight);
+    const int gap = labelHeight > 0 ? lineHeight / 3 : 0;
+    const int top = m_rcLimits.y() + labelHeight + gap;
+    m_pGaugeArea->setGeometry(m_rcLimits.x(), top, m_rcLimits.width(),
+                              std::max(lineHeight, m_rcLimits.bottom() + 1 - top));
+    m_pGaugeArea->show();
 }
 
 void CGeneralPage::OnBrowse() {

@@ -6,6 +6,7 @@
 #include "quake2/Targets.h"
 #include "ui/Resource.h"
 
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -13,9 +14,11 @@
 #include <initializer_list>
 
 class QLabel;
+class QScrollArea;
 
 namespace hw {
 
+class CLimitGauges;
 class CQ2LimitsLine;
 
 class CGeneralPage : public CChildDialog {
@@ -47,7 +50,10 @@ class CGeneralPage : public CChildDialog {
     void ClearExportLine();
 
     // The "Quake 2 limits" line is written by its counter; long lines wrap.
+    // Below it the gauges show what the map uses of each limit, scrolling
+    // when the lines above leave them too little room.
     void AttachLimitsLine(CQ2LimitsLine& counter) const;
+    CLimitGauges* Gauges() const { return m_pGauges; }
 
     // The "Target" choice: the game whose limits the figures count and the
     // fit keeps to. Read as it stands.
@@ -66,11 +72,16 @@ class CGeneralPage : public CChildDialog {
 
   private:
     bool OnInitDialog();
+    // The limits line as high as its text, the gauges in the room below it.
+    void LayOutLimits();
 
     // Written only through ShowFigures, in the order of FigureIndex.
     std::array<QLabel*, 4> m_stFigures{};
     QLabel* m_stLastExport = nullptr;
     QLabel* m_stQ2Limits = nullptr;
+    QRect m_rcLimits; // the room of the limits line and the gauges
+    QScrollArea* m_pGaugeArea = nullptr;
+    CLimitGauges* m_pGauges = nullptr;
     QString m_strMapFile = QStringLiteral("terrain.map");
 };
 

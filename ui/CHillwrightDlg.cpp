@@ -397,9 +397,13 @@ void CHillwrightDlg::OnSaveHeightMap() {
 PackedDib* CHillwrightDlg::EditableImage() {
     if (!m_pImage)
         return nullptr;
-    // The count's copy of the terrain reads the image as it was; a new one
-    // is taken when the stroke is done.
+    // The count's terrain reads the image as it was; a new one is taken
+    // when the stroke is done.
     m_pLimitsTerrain.reset();
+    // A count of the heights before the edit is of no use any more: once it
+    // has let go, the image is changed where it is, with no copy.
+    if (m_pImage.use_count() > 1 && m_pLimits)
+        m_pLimits->Stop();
     if (m_pImage.use_count() > 1)
         m_pImage = std::make_shared<PackedDib>(*m_pImage);
     return m_pImage.get();
@@ -431,7 +435,11 @@ void CHillwrightDlg::HeightsEdited(const PixelRect& rect, bool strokeDone) {
     ClearExportLine();
     m_pLimitsTerrain.reset();
     ShowFigures();
-    if (m_p3DView)
+    // At once: the wait that gathers a burst of option changes would only
+    // delay the stroke's terrain.
+    if (m_p3DView && m_p3DView->isVisible())
+        m_p3DView->Refresh();
+    else if (m_p3DView)
         m_p3DView->OptionsChanged();
 }
 

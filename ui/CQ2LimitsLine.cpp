@@ -18,6 +18,8 @@ namespace {
 
 // Thrown from inside the brush walk when a newer request has come in.
 struct Superseded {};
+// Thrown from inside the walk of the exact cells once the counts are settled.
+struct Settled {};
 
 // Below this the old text stays until the new one replaces it, so quick
 // counts do not flicker.
@@ -36,6 +38,8 @@ CQ2LimitsLine::CQ2LimitsLine(QObject* parent) : QObject(parent) {
             return;
         if (m_pLabel)
             m_pLabel->setText(CountingText());
+        if (m_pGauges)
+            m_pGauges->SetCounting(true);
         emit SlowCount();
     });
 }
@@ -47,6 +51,10 @@ CQ2LimitsLine::~CQ2LimitsLine() {
 
 void CQ2LimitsLine::SetLabel(QLabel* label) {
     m_pLabel = label;
+}
+
+void CQ2LimitsLine::SetGauges(CLimitGauges* gauges) {
+    m_pGauges = gauges;
 }
 
 std::shared_ptr<const CCountedTerrain> CCountedTerrain::Of(std::shared_ptr<const PackedDib> image,
@@ -119,14 +127,47 @@ void CQ2LimitsLine::Run(const Request& request) {
         std::optional<SealedMap> sealed;
         if (settings.SealInSkyBox != 0)
             sealed = MakeSealedMap(in, ColourMethodOf(settings.ColourMethod));
-        summary = ForEachTerrainPrism(
-            in, settings, request.style, request.simplify,
-            [&](const TerrainPrism& prism) {
+        // The exact cells stop once the map is surely over: every count is
+        // then a least one, and a map of any size is counted in moments. A
+        // simplified map's brushes are all made before the first is counted,
+        // and which of them stay structural for vis depends on them all.
+        if (!request.simplify.Enabled()) {
+            const TerrainInput placed = sealed ? CentredInput(in, *sealed) : in;
+            const StructuralTest structural =
+                sealed ? StructuralFor(
+                             CountedVisStructure(settings, placed, request.style, request.target))
+                       : StructuralByColour(settings);
+            try {
+                summary = ForEachTerrainPrism(
+                    placed, settings, request.style, request.simplify,
+                    [&](const TerrainPrism& prism) {
+                        if (!wanted())
+                            throw Superseded{};
+                        if (counter.Settled())
+                            throw Settled{};
+                        counter.Add(prism, structural(prism));
+                    },
+                    [&](std::uint64_t, std::uint64_t) { return wanted(); });
+            } catch (const Settled&) {
+                counter.Cut();
+            }
+        } else {
+            std::vector<TerrainPrism> prisms;
+            summary = ForEachTerrainPrism(
+                in, settings, request.style, request.simplify,
+                [&](const TerrainPrism& prism) {
+                    if (!wanted())
+                        throw Superseded{};
+                    prisms.push_back(sealed ? Centred(prism, *sealed) : prism);
+                },
+                [&](std::uint64_t, std::uint64_t) { return wanted(); });
+            const VisStructure vis = VisStructure::ForPrisms(settings, prisms);
+            for (const TerrainPrism& prism : prisms) {
                 if (!wanted())
-                    throw Superseded{};
-                counter.Add(sealed ? Centred(prism, *sealed) : prism);
-            },
-            [&](std::uint64_t, std::uint64_t) { return wanted(); });
+                    return;
+                counter.Add(prism, vis.Structural(prism));
+            }
+        }
         if (sealed)
             AddSkyBrushes(counter, *sealed);
     } catch (const Superseded&) {
@@ -137,17 +178,20 @@ void CQ2LimitsLine::Run(const Request& request) {
         // Out of memory, say: no figure rather than a wrong one.
         summary.refused = true;
     }
-    // A simplified map: what it refuses, or the error it reaches after its limits.
+    // A simplified map: what it refuses, or the error it reaches after its
+    // limits; what it uses of them goes to the gauges.
     QString line = summary.refused ? QString::fromStdString(summary.refusal)
                                    : QString::fromStdString(counter.Line());
     if (summary.simplified && !summary.refused)
         line += QStringLiteral("\nMax error reached: %1").arg(summary.errorReached);
+    std::vector<GaugeReading> readings;
     if (!summary.refused)
-        line += QStringLiteral("\n") + QString::fromStdString(counter.UsageLine());
+        readings = GaugeReadings(counter);
     // The destructor waits for the worker, so the object is still there; the
     // queued call is dropped if it is gone by the time it would run.
     QMetaObject::invokeMethod(
-        this, [this, generation, line, summary] { Show(generation, line, summary); },
+        this,
+        [this, generation, line, readings, summary] { Show(generation, line, readings, summary); },
         Qt::QueuedConnection);
 }
 
@@ -159,6 +203,7 @@ void CQ2LimitsLine::RunFit(const Request& request) {
     summary.simplified = true;
     std::optional<std::uint32_t> fitted;
     QString line;
+    std::vector<GaugeReading> readings;
     try {
         const FitResult fit = FitToTarget(request.in, request.settings, request.style, *request.fit,
                                           [&](std::uint64_t, std::uint64_t) { return wanted(); });
@@ -170,10 +215,12 @@ void CQ2LimitsLine::RunFit(const Request& request) {
             summary.brushes = fit.terrain.prisms.size();
             summary.errorReached = fit.terrain.errorReached;
             fitted = fit.error;
-            line =
-                QString::fromStdString(fit.limits.Line() + "\nMax error reached: " +
-                                       std::to_string(fit.terrain.errorReached) + "\n" +
-                                       fit.limits.UsageLine() + "\n" + FitLine(fit, *request.fit));
+            // What the fitted map uses of each limit goes to the gauges, with
+            // the reserve marked.
+            line = QString::fromStdString(fit.limits.Line() + "\nMax error reached: " +
+                                          std::to_string(fit.terrain.errorReached) + "\n" +
+                                          FitLine(fit, *request.fit));
+            readings = GaugeReadings(fit.limits, request.fit->reserve);
         }
     } catch (const ExportCancelled&) {
         return;
@@ -182,11 +229,14 @@ void CQ2LimitsLine::RunFit(const Request& request) {
     }
     QMetaObject::invokeMethod(
         this,
-        [this, generation, line, summary, fitted] { Show(generation, line, summary, fitted); },
+        [this, generation, line, readings, summary, fitted] {
+            Show(generation, line, readings, summary, fitted);
+        },
         Qt::QueuedConnection);
 }
 
 void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line,
+                         const std::vector<GaugeReading>& readings,
                          const TerrainPrismsSummary& summary, std::optional<std::uint32_t> fitted) {
     if (generation != *m_pGeneration)
         return;
@@ -196,7 +246,20 @@ void CQ2LimitsLine::Show(std::uint64_t generation, const QString& line,
     m_slowTimer.stop();
     if (m_pLabel)
         m_pLabel->setText(line);
+    if (m_pGauges)
+        m_pGauges->SetReadings(readings);
     emit Counted();
+}
+
+void CQ2LimitsLine::Stop() {
+    ++*m_pGeneration;
+    {
+        const std::lock_guard lock(m_pQueue->mutex);
+        m_pQueue->next.reset();
+    }
+    m_pool.waitForDone();
+    m_bBusy = false;
+    m_slowTimer.stop();
 }
 
 void CQ2LimitsLine::Clear() {
@@ -207,6 +270,8 @@ void CQ2LimitsLine::Clear() {
     m_slowTimer.stop();
     if (m_pLabel)
         m_pLabel->clear();
+    if (m_pGauges)
+        m_pGauges->Clear();
 }
 
 } // namespace hw

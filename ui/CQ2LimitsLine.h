@@ -11,6 +11,7 @@
 #include "settings/AppSettings.h"
 #include "terrain/Simplify.h"
 #include "terrain/TerrainBrushes.h"
+#include "ui/CLimitGauges.h"
 
 #include <QObject>
 #include <QPointer>
@@ -50,6 +51,9 @@ class CQ2LimitsLine : public QObject {
     ~CQ2LimitsLine() override;
 
     void SetLabel(QLabel* label);
+    // The gauges show the usage line of each count, bar by bar; the label
+    // keeps the other lines (the verdict, a simplified map's error, the fit).
+    void SetGauges(CLimitGauges* gauges);
 
     // Starts counting the map Done would write, exact or simplified, from the
     // terrain's copy with in's sizes (in's spans are pointed at the copy's
@@ -63,6 +67,10 @@ class CQ2LimitsLine : public QObject {
                TargetId target = TargetId::Quake2, const std::optional<FitOptions>& fit = {});
     // Empties the label and drops any count in progress.
     void Clear();
+    // Makes a count in progress give up and waits until the worker has let
+    // go of what it was counting (an edit is about to change it); the label
+    // keeps its text until the next count.
+    void Stop();
     bool Busy() const { return m_bBusy; }
     // What the newest count found besides its line: a simplified map's
     // brushes, for the General page's figures.
@@ -100,10 +108,12 @@ class CQ2LimitsLine : public QObject {
     // On the worker: counts one request and sends its line back.
     void Run(const Request& request);
     void RunFit(const Request& request);
-    void Show(std::uint64_t generation, const QString& line, const TerrainPrismsSummary& summary,
+    void Show(std::uint64_t generation, const QString& line,
+              const std::vector<GaugeReading>& readings, const TerrainPrismsSummary& summary,
               std::optional<std::uint32_t> fitted = {});
 
     QPointer<QLabel> m_pLabel;
+    QPointer<CLimitGauges> m_pGauges;
     QThreadPool m_pool;
     QTimer m_slowTimer;
     std::shared_ptr<std::atomic<std::uint64_t>> m_pGeneration =

@@ -6,6 +6,9 @@
 //
 //   hw_limits_bench [ROUNDS] [SIZE]
 //
+// Counted against the larger format's limits: the stock ones stop a count
+// once it is past twice a limit, long before the map's last brush.
+//
 // Build it optimised (RelWithDebInfo or Release) to get meaningful figures.
 
 #include "quake2/Q2Limits.h"
@@ -32,10 +35,11 @@ int main(int argc, char** argv) {
         in.colours[i] = {v, v, v, 0};
     }
     double best = 1e9;
-    hw::Q2LimitsCounter counter;
+    hw::Q2LimitsCounter counter(0, hw::TargetId::Qbsp);
     for (int round = 0; round < rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        counter = hw::CountExactQ2Limits(in, hw::DefaultSettings(), hw::SplitStyle::Cross);
+        counter = hw::CountExactQ2Limits(in, hw::DefaultSettings(), hw::SplitStyle::Cross,
+                                         hw::TargetId::Qbsp);
         best = std::min(
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -49,7 +53,7 @@ int main(int argc, char** argv) {
     best = 1e9;
     for (int round = 0; round < rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        hw::Q2LimitsCounter one(1);
+        hw::Q2LimitsCounter one(1, hw::TargetId::Qbsp);
         hw::ForEachExactPrism(in, hw::DefaultSettings(), hw::SplitStyle::Cross,
                               [&](const hw::TerrainPrism& p) { one.Add(p); });
         counter = one;
@@ -69,7 +73,8 @@ int main(int argc, char** argv) {
     best = 1e9;
     for (int round = 0; round < rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        counter = hw::CountExactQ2Limits(in, hw::DefaultSettings(), hw::SplitStyle::Cross);
+        counter = hw::CountExactQ2Limits(in, hw::DefaultSettings(), hw::SplitStyle::Cross,
+                                         hw::TargetId::Qbsp);
         best = std::min(
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

@@ -474,8 +474,9 @@ TEST_F(CliTest, FiguresPrintTheirLinesAndWriteNothing) {
                        "SurFaces: 144\n"
                        "Max map size: 384x96x511\n"
                        "Quake 2 limits: within\n"
-                       "Used: brushes 144 of 8192 (1%), brush sides 1517 of 65536 (2%), planes "
-                       "1012 of 65536 (1%), world reach 507 of 4096 (12%)\n");
+                       "Used: brushes 144 of 8191 (1%), brush sides 1517 of 65530 (2%), planes "
+                       "1012 of 65524 (1%), leaf brushes 2621 of 65535 (3%), world reach 507 of "
+                       "4096 (12%)\n");
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(fs::exists(map));
 }
@@ -489,10 +490,15 @@ TEST_F(CliTest, FiguresSayWhichQuake2LimitsTheMapPasses) {
         std::string line;
     };
     const Case cases[] = {
+        // Past twice the brushes the count stops: the rows of cells left are
+        // not read, and every figure is a least one.
         {{},
-         "Quake 2 limits: over (32768 brushes > 8192; 352160 brush sides > 65536; "
-         "at least 65538 planes > 65536; x reaches -4096; y reaches 4096)"},
-        {{"-g", "2"}, "Quake 2 limits: over (88741 brush sides > 65536)"},
+         "Quake 2 limits: over (at least 16383 brushes > 8191; at least 175488 brush sides > "
+         "65530; at least 65526 planes > 65524; at least 298171 leaf brushes > 65535; y "
+         "reaches 4096)"},
+        {{"-g", "2"},
+         "Quake 2 limits: over (8192 brushes > 8191; 88741 brush sides > 65530; 149095 leaf "
+         "brushes > 65535)"},
         {{"-g", "4"}, "Quake 2 limits: within"},
         // The header's 255 levels would reach 4846 and 5101; the highest pixel does not.
         {{"-g", "4", "--hfactor", "19"}, "Quake 2 limits: within"},
@@ -508,6 +514,47 @@ TEST_F(CliTest, FiguresSayWhichQuake2LimitsTheMapPasses) {
     }
 }
 
+// Leaf brushes: both compilers list, for every leaf of their tree, the
+// brushes that reach into it, in a table of 65,536 entries that a terrain
+// brush takes a dozen or more of. The crater's every height at H factor 2
+// (4,416 brushes once fitted without them) and 6,000 brushes of it stopped
+// both compilers on that table while every other count was within.
+TEST_F(CliTest, FiguresCountTheLeafBrushes) {
+    const std::string crater = (fs::path(HW_SAMPLES_DIR) / "crater.bmp").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string over; // what the line names, or "" for within
+    };
+    const Case cases[] = {
+        {{"-g", "1", "--hfactor", "2"}, "; 149204 leaf brushes > 65535"},
+        {{"--max-brushes", "6000"}, "leaf brushes > 65535"},
+        {{"--max-brushes", "3500"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--seal", "--figures", crater});
+        const CliRun run = RunTool(args);
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(run.code, 0);
+        const std::string line = LineStarting(run.out, "Quake 2 limits: ");
+        if (c.over.empty()) {
+            EXPECT_EQ(line.find("leaf brushes"), std::string::npos) << line;
+        } else {
+            EXPECT_NE(line.find(c.over), std::string::npos) << line;
+        }
+    }
+    // The fit no longer keeps every height: the map it ends at is within
+    // the leaf brushes too.
+    const CliRun fit =
+        RunTool({"--fit", "--reserve", "0", "--hfactor", "2", "--seal", "--figures", crater});
+    EXPECT_EQ(fit.code, 0);
+    EXPECT_EQ(LineStarting(fit.out, "Quake 2 limits: "), "Quake 2 limits: within");
+    EXPECT_EQ(LineStarting(fit.out, "Fit: ").find("every height kept"), std::string::npos)
+        << fit.out;
+    const std::string used = LineStarting(fit.out, "Used: ");
+    EXPECT_NE(used.find(", leaf brushes "), std::string::npos) << used;
+}
+
 // Simplified, the prisms lean their own ways and share few planes: the stock
 // compiler stops on its plane table of hills.bmp at 4,300 brushes before the
 // sides run out (64,281 sides; it would need 67,748 entries), and fits it at a
@@ -519,7 +566,8 @@ TEST_F(CliTest, SimplifiedFiguresCountThePlaneTable) {
         std::string line;
     };
     const Case cases[] = {
-        {{"--max-brushes", "4300"}, "Quake 2 limits: over (at least 65538 planes > 65536)"},
+        {{"--max-brushes", "4300"},
+         "Quake 2 limits: over (at least 65526 planes > 65524; 78260 leaf brushes > 65535)"},
         {{"--max-error", "2"}, "Quake 2 limits: within"},
     };
     for (const Case& c : cases) {
@@ -543,9 +591,20 @@ TEST_F(CliTest, SealedFiguresCountTheSkyBox) {
                        "SurFaces: 150\n"
                        "Max map size: 416x160x799\n"
                        "Quake 2 limits: within\n"
-                       "Used: brushes 150 of 8192 (1%), brush sides 1528 of 65536 (2%), planes "
-                       "1002 of 65536 (1%), world reach 783 of 4096 (19%)\n");
+                       "Used: brushes 150 of 8191 (1%), brush sides 1528 of 65530 (2%), planes "
+                       "1002 of 65524 (1%), leaf brushes 2730 of 65535 (4%), clusters 16 of 2032 "
+                       "(0%), vis data up to 196 of 1048576 (0%), world reach 783 of 4096 "
+                       "(19%)\n");
     EXPECT_EQ(run.err, "");
+    // Structural everywhere, the terrain's surface makes the clusters, and
+    // they the vis data's worst case.
+    const CliRun structural =
+        RunTool({"--figures", "--seal", "--vis", "structural", "-g", "8", "--xsize", "32",
+                 "--ysize", "16", "--hfactor", "2", bmp100x50.string()});
+    EXPECT_NE(structural.out.find(", clusters 210 of 2032 (10%), vis data up to 13024 of "
+                                  "1048576 (1%), "),
+              std::string::npos)
+        << structural.out;
 
     // The sky texture is checked as the other texture names are.
     const CliRun bad =
@@ -579,6 +638,103 @@ TEST_F(CliTest, GroupedFiguresAreThePlainMapsAndTheMapHasTheGroup) {
     // The sky brushes come before the group, the player start after it.
     EXPECT_LT(text.find(" 0 0 0 1 1 0 4 0\r\n"), group);
     EXPECT_GT(text.find("info_player_start"), group);
+}
+
+// A ceiling or a cave: the map of the direct export with the same
+// orientation, sealed, grouped and simplified alike; figures that count both
+// of a cave's layers, from rows read as needed as from the whole image; and
+// what cannot be made refused, with the reason, before anything is written.
+TEST_F(CliTest, CeilingsAndCavesAreTheDirectExport) {
+    struct Case {
+        std::vector<std::string> args;
+        Orientation orientation;
+        std::uint32_t gap;
+        bool seal;
+    };
+    const Case cases[] = {
+        {{"--ceiling"}, Orientation::Ceiling, kDefaultGap, false},
+        {{"--cave"}, Orientation::Cave, kDefaultGap, false},
+        {{"--cave", "--gap", "0300", "--seal"}, Orientation::Cave, 300, true},
+        {{"--ceiling", "--seal", "--group"}, Orientation::Ceiling, kDefaultGap, true},
+        {{"--cave", "--gap", "64", "--max-error", "5"}, Orientation::Cave, 64, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-g", "4", "-o", map.string(), bmp100x50.string()});
+        ASSERT_EQ(RunTool(args).code, 0);
+        ExportOptions options;
+        options.gridSize = 4;
+        options.orientation = c.orientation;
+        options.gap = c.gap;
+        if (std::find(c.args.begin(), c.args.end(), "--max-error") != c.args.end())
+            options.simplify.maxError = 5;
+        AppSettings settings = DefaultSettings();
+        settings.SealInSkyBox = c.seal ? 1 : 0;
+        settings.GroupTerrain =
+            std::find(c.args.begin(), c.args.end(), "--group") != c.args.end() ? 1 : 0;
+        EXPECT_EQ(ReadText(map), DirectExport(bmp100x50, options, settings));
+    }
+
+    // A cave's figures count both layers; its extent is the raised roof.
+    const CliRun floor = RunTool({"--figures", "-g", "8", bmp100x50.string()});
+    const CliRun cave =
+        RunTool({"--figures", "-g", "8", "--cave", "--gap", "100", bmp100x50.string()});
+    EXPECT_EQ(cave.code, 0);
+    EXPECT_EQ(LineStarting(floor.out, "Polyhedrons: "), "Polyhedrons: 144");
+    EXPECT_EQ(LineStarting(cave.out, "Polyhedrons: "), "Polyhedrons: 288");
+    EXPECT_EQ(LineStarting(cave.out, "Max map size: "), "Max map size: 384x192x357");
+    // Counted from the whole image (sealed) or from its rows: the same brushes.
+    const CliRun sealed =
+        RunTool({"--figures", "-g", "8", "--cave", "--gap", "100", "--seal", bmp100x50.string()});
+    EXPECT_EQ(LineStarting(sealed.out, "Polyhedrons: "), "Polyhedrons: 294");
+    FileByteSource source(bmp100x50);
+    const LoadOutcome loaded = LoadHeightMap(source);
+    ASSERT_TRUE(loaded.image.has_value());
+    ExportOptions caveOptions;
+    caveOptions.gridSize = 8;
+    caveOptions.orientation = Orientation::Cave;
+    caveOptions.gap = 100;
+    const TerrainInput whole =
+        TerrainInputOverBlock(loaded.image->dib, loaded.image->palette, caveOptions);
+    const Q2LimitsCounter limits = CountExactQ2Limits(whole, DefaultSettings(), SplitStyle::Cross);
+    EXPECT_EQ(LineStarting(cave.out, "Used: "), limits.UsageLine());
+
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } refused[] = {
+        {{"--cave", "--gap", "63"},
+         "--cave: A gap of 63 units is too low to stand in: a cave's gap is 64 to 1024 units.\n"},
+        {{"--cave", "--gap", "2000"},
+         "--cave: A gap of 2000 units is more than a cave's 1024: its gap is 64 to 1024 "
+         "units.\n"},
+        {{"--cave", "--hfactor", "16"},
+         "--cave: The roof at 4210 is past the world's reach of 4096: lower the H factor or "
+         "the gap.\n"},
+        {{"--ceiling", "--hfactor", "16", "--seal"},
+         "--ceiling: The roof at 4082 (its sky at 4098) is past the world's reach of 4096: "
+         "lower the H factor.\n"},
+        {{"--gap", "100"}, "--gap: only with --cave\n"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(testing::PrintToString(r.args));
+        std::vector<std::string> args = r.args;
+        args.insert(args.end(), {"-o", map.string(), bmp.string()});
+        fs::remove(map);
+        const CliRun run = RunTool(args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err, r.err);
+        EXPECT_FALSE(fs::exists(map));
+    }
+    // The wider world of the extended format takes the same roof.
+    EXPECT_EQ(
+        RunTool({"--cave", "--hfactor", "16", "--target", "qbsp", "-o", map.string(), bmp.string()})
+            .code,
+        0);
+    const CliRun both = RunTool({"--cave", "--ceiling", "-o", map.string(), bmp.string()});
+    EXPECT_EQ(both.code, 2);
+    EXPECT_NE(both.err.find("--ceiling excludes --cave"), std::string::npos) << both.err;
 }
 
 TEST_F(CliTest, RefusedHeightMaps) {
@@ -785,10 +941,11 @@ TEST_F(CliTest, TheLargerFormatsFiguresCountAgainstItsLimits) {
     const CliRun run = RunTool({"--target", "qbsp", "--figures", hills});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(LineStarting(run.out, "QBSP limits: "), "QBSP limits: within");
-    // The plane table is counted whole: the stock one stops at 65,538.
+    // The plane table is counted whole: the stock one stops at 65,526.
     EXPECT_EQ(LineStarting(run.out, "Used: "),
               "Used: brushes 32768 of 1048576 (3%), brush sides 352160 of 4194304 (8%), planes "
-              "139980 of 1048576 (13%), world reach 4096 of 32768 (12%)");
+              "139980 of 1048576 (13%), leaf brushes 596378 of 1048576 (56%), world reach 4096 "
+              "of 32768 (12%)");
     const CliRun wide = RunTool({"--target", "qbsp", "--xsize", "300", "--figures", hills});
     EXPECT_EQ(LineStarting(wide.out, "QBSP limits: "), "QBSP limits: over (x reaches -38400)");
 }

@@ -1,7 +1,9 @@
 // Exporting onto a real file system that runs out of space. Needs the right to
 // mount a small tmpfs (root on Linux); skipped elsewhere.
 
+#include "image/ImageBuilder.h"
 #include "save/ExportRun.h"
+#include "save/HeightMapSave.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/MemoryByteSource.h"
 
@@ -105,6 +107,41 @@ TEST_F(FullDisk, FailedExportReportsDiskFullAndKeepsThePreviousMap) {
         hw::RunExport(target.string(), &small, {}, hw::DefaultSettings());
     EXPECT_EQ(again.status, hw::ExportStatus::Written);
     EXPECT_NE(Slurp(target), previous);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FullDisk, HeightMapThatDoesNotFitKeepsTheOldFile) {
+    const fs::path target = m_dir / "heights.png";
+    const std::string previous = "the heights from yesterday";
+    std::ofstream(target, std::ios::binary) << previous;
+
+    // Noise does not compress: 600 x 600 16-bit heights are some 700 KB.
+    hw::ImageBuilder builder(600, 600, hw::PixelKind::Grey16);
+    std::vector<std::uint16_t> row(600);
+    std::uint32_t seed = 1;
+    for (std::uint32_t y = 0; y < 600; ++y) {
+        for (auto& v : row) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<std::uint16_t>(seed >> 8);
+        }
+        builder.SetHeightRow(y, row.data());
+    }
+    const hw::LoadedImage image = builder.Finish();
+    const hw::HeightMapSaveResult result =
+        hw::SaveHeightMap(target.string(), image.dib, std::nullopt, {});
+
+    EXPECT_EQ(result.status, hw::HeightMapSaveStatus::Failed);
+    ASSERT_EQ(result.messages.size(), 1u);
+    EXPECT_EQ(result.messages[0].text,
+              "Can't save the height map:\nDisk full while accessing " + target.string() + ".");
+    EXPECT_EQ(Slurp(target), previous);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_dir))
+        ++files;
+    EXPECT_EQ(files, 1u) << "a temporary file was left behind";
 }
 
 } // namespace

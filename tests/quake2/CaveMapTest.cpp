@@ -460,3 +460,75 @@ TEST(Layers, SealedRoomHasRoomToStand) {
 
 } // namespace
 } // namespace hw
+
+namespace hw {
+namespace {
+
+// The skeleton of a ceiling keeps structural the brushes that hang lowest,
+// and of a cave those of both layers that reach furthest into the passage:
+// every structural brush reaches further from its flat end than every brush
+// made detail. The cell writer and the prism writer agree on which.
+TEST(Layers, TheSkeletonKeepsWhatReachesFurthestIntoTheRoom) {
+    std::mt19937 rng(31);
+    const auto terrain = test::RandomHills(rng, 21, 17, 30);
+    AppSettings settings = DefaultSettings();
+    settings.VisTerrain = StoredVisTerrain(VisTerrain::Skeleton);
+    for (const Orientation orientation :
+         {Orientation::Floor, Orientation::Ceiling, Orientation::Cave}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        TerrainInput in = Oriented(terrain.In(), orientation, 100);
+        in.hFactor = 2;
+        const std::string text = test::MapTextOf(in, settings, SplitStyle::Cross);
+        std::string expected = text;
+        const std::size_t world = expected.find("\r\n{\r\n");
+        const std::uint64_t brushes = 2 * CellsAcross(in) * CellsDown(in) * LayerCount(orientation);
+        expected.insert(world + 2, "// Simplified terrain: max error 0, " +
+                                       std::to_string(brushes) + " brushes\r\n");
+        EXPECT_EQ(PrismTextOf(in, settings, SplitStyle::Cross), expected);
+
+        const std::int64_t roof = TerrainRoof(in);
+        std::int64_t leastStructural = INT64_MAX, mostDetail = INT64_MIN;
+        std::size_t structural = 0;
+        std::istringstream lines(text);
+        std::string line;
+        std::vector<std::string> brush;
+        while (std::getline(lines, line)) {
+            if (line == " {\r") {
+                brush.clear();
+                continue;
+            }
+            if (line.starts_with("  ( ")) {
+                brush.push_back(line);
+                continue;
+            }
+            if (line != " }\r")
+                continue;
+            const auto parsed = Parse("{\r\n {\r\n" + [&] {
+                std::string b;
+                for (const std::string& l : brush)
+                    b += l + "\n";
+                return b;
+            }() + " }\r\n}\r\n");
+            const auto& faces = parsed[0].brushes[0];
+            const bool hanging = faces[1][0].z == roof && orientation != Orientation::Floor;
+            std::int64_t reach = 0;
+            if (hanging) {
+                reach = roof - std::min({faces[0][0].z, faces[0][1].z, faces[0][2].z});
+            } else {
+                reach = std::max({faces[0][0].z, faces[0][1].z, faces[0][2].z});
+            }
+            if (brush[0].find(" 134217728 0 0") == std::string::npos) {
+                ++structural;
+                leastStructural = std::min(leastStructural, reach);
+            } else {
+                mostDetail = std::max(mostDetail, reach);
+            }
+        }
+        EXPECT_GT(structural, 0u);
+        EXPECT_LT(structural, brushes / 10);
+        EXPECT_GT(leastStructural, mostDetail);
+    }
+}
+
+} // namespace
+} // namespace hw

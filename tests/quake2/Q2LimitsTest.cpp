@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,10 +133,11 @@ TerrainInput SampleInput(const char* name, std::uint32_t grid, std::vector<std::
     return MakeTerrainInput(*loaded.image, options, pixels);
 }
 
-Q2LimitsCounter SampleLimits(const char* name, std::uint32_t grid) {
+Q2LimitsCounter SampleLimits(const char* name, std::uint32_t grid,
+                             TargetId target = TargetId::Quake2) {
     std::vector<std::uint8_t> pixels;
-    return CountExactQ2Limits(SampleInput(name, grid, pixels), AppSettings{},
-                              ExportOptions{}.style);
+    return CountExactQ2Limits(SampleInput(name, grid, pixels), AppSettings{}, ExportOptions{}.style,
+                              target);
 }
 
 std::uint64_t SampleExactSides(const char* name, std::uint32_t grid) {
@@ -193,7 +196,8 @@ TEST(Q2Limits, CounterTotalsAreThePrismsSumsAtEveryBatchSize) {
          {std::size_t{1}, std::size_t{2047}, std::size_t{2048}, std::size_t{32767},
           std::size_t{32768}, std::size_t{32769}, std::size_t{70001}}) {
         SCOPED_TRACE(n);
-        Q2LimitsCounter counter(0);
+        // The larger format's limits: no count stops on the way.
+        Q2LimitsCounter counter(0, TargetId::Qbsp);
         std::uint64_t expected = 0;
         for (std::size_t i = 0; i < n; ++i) {
             counter.Add(prisms[i]);
@@ -231,16 +235,32 @@ TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
         TerrainPrism p = CellPrism(z, z, z);
         return Shifted(p, x, y);
     };
+    // The leaf brushes, estimated from the brushes, run out first.
+    const auto leafBrushes = [](std::uint64_t brushes) {
+        return std::to_string(static_cast<std::uint64_t>(
+                   std::ceil(kLeafBrushesPerBrush * static_cast<double>(brushes)))) +
+               " leaf brushes > 65535";
+    };
+    const auto most = static_cast<std::uint64_t>(65535 / kLeafBrushesPerBrush);
     const std::vector<Case> cases = {
         {"no brushes", {}, "Quake 2 limits: within"},
-        {"8192 brushes, 65536 sides", {{eight, 8192}}, "Quake 2 limits: within"},
-        {"8193 brushes", {{seven, 8193}}, "Quake 2 limits: over (8193 brushes > 8192)"},
-        {"65537 sides",
-         {{eight, 8191}, {nine, 1}},
-         "Quake 2 limits: over (65537 brush sides > 65536)"},
+        {"leaf brushes at their limit", {{seven, most}}, "Quake 2 limits: within"},
+        {"one brush more",
+         {{seven, most + 1}},
+         "Quake 2 limits: over (" + leafBrushes(most + 1) + ")"},
+        {"8191 brushes, 65530 sides",
+         {{eight, 8188}, {twelve, 1}, {seven, 2}},
+         "Quake 2 limits: over (" + leafBrushes(8191) + ")"},
+        {"8192 brushes",
+         {{seven, 8192}},
+         "Quake 2 limits: over (8192 brushes > 8191; " + leafBrushes(8192) + ")"},
+        {"65531 sides",
+         {{eight, 8189}, {twelve, 1}, {seven, 1}},
+         "Quake 2 limits: over (65531 brush sides > 65530; " + leafBrushes(8191) + ")"},
         {"both counts",
          {{twelve, 8200}},
-         "Quake 2 limits: over (8200 brushes > 8192; 98400 brush sides > 65536)"},
+         "Quake 2 limits: over (8200 brushes > 8191; 98400 brush sides > 65530; " +
+             leafBrushes(8200) + ")"},
         // The prism spans x -32..0 and y 0..32 before it is moved.
         {"x up to 4095", {{at(4095, 0, 10), 1}}, "Quake 2 limits: within"},
         {"x up to 4096", {{at(4096, 0, 10), 1}}, "Quake 2 limits: over (x reaches 4096)"},
@@ -256,8 +276,8 @@ TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
          "Quake 2 limits: over (x reaches -4096; x reaches 5000; y reaches 9032)"},
         {"every limit",
          {{twelve, 8199}, {at(4096, -4096, 4096), 1}},
-         "Quake 2 limits: over (8200 brushes > 8192; 98395 brush sides > 65536; x reaches "
-         "4096; y reaches -4096; z reaches 4096)"},
+         "Quake 2 limits: over (8200 brushes > 8191; 98395 brush sides > 65530; " +
+             leafBrushes(8200) + "; x reaches 4096; y reaches -4096; z reaches 4096)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,7 +287,64 @@ TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
                 counter.Add(prism);
         EXPECT_EQ(counter.Line(), c.line);
         EXPECT_EQ(counter.Within(), c.line == "Quake 2 limits: within");
+        // A table's gauge shows over exactly when the line names its limit,
+        // and the usage line is the tables' texts.
+        std::string usage = "Used: ";
+        for (const TableCount& table : counter.Tables()) {
+            SCOPED_TRACE(table.name);
+            const std::string named = table.kind == LimitKind::World
+                                          ? std::string(" reaches ")
+                                          : std::to_string(table.count) + " " + table.name + " >";
+            EXPECT_EQ(StateOf(table) == LimitState::Over, c.line.find(named) != std::string::npos);
+            usage += (usage.size() > 6 ? ", " : "") + UsageText(table);
+        }
+        EXPECT_EQ(counter.UsageLine(), usage);
     }
+}
+
+TEST(Q2Limits, TableStatesWithinCloseAndOver) {
+    struct Case {
+        LimitKind kind;
+        std::uint64_t count, limit;
+        bool atLeast;
+        std::optional<std::uint64_t> allowed;
+        LimitState state;
+    };
+    const Case cases[] = {
+        {LimitKind::Brushes, 0, 8192, false, {}, LimitState::Within},
+        {LimitKind::Brushes, 7372, 8192, false, {}, LimitState::Within}, // 89.99%
+        {LimitKind::Brushes, 7373, 8192, false, {}, LimitState::Close},  // 90.0%
+        {LimitKind::Brushes, 8192, 8192, false, {}, LimitState::Close},
+        {LimitKind::Brushes, 8193, 8192, false, {}, LimitState::Over},
+        // Past the fit's reserve mark is close, however far from the limit.
+        {LimitKind::BrushSides, 49152, 65536, false, 49152, LimitState::Within},
+        {LimitKind::BrushSides, 49153, 65536, false, 49152, LimitState::Close},
+        // A count that stopped needs at least that many: over past its
+        // limit, and below it close, as it may yet pass it.
+        {LimitKind::Planes, 65538, 65536, true, {}, LimitState::Over},
+        {LimitKind::Planes, 10, 65536, true, {}, LimitState::Close},
+        // The world's bound is never reached.
+        {LimitKind::World, 4095, 4096, false, {}, LimitState::Close},
+        {LimitKind::World, 4096, 4096, false, {}, LimitState::Over},
+        {LimitKind::World, 100, 4096, false, {}, LimitState::Within},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " of " + std::to_string(c.limit));
+        const TableCount table{c.kind, "table", c.count, c.limit, c.atLeast};
+        EXPECT_EQ(StateOf(table, c.allowed), c.state);
+    }
+    EXPECT_STREQ(LimitStateName(LimitState::Within), "within");
+    EXPECT_STREQ(LimitStateName(LimitState::Close), "close");
+    EXPECT_STREQ(LimitStateName(LimitState::Over), "over");
+    EXPECT_EQ(UsageText({LimitKind::Planes, "planes", 65538, 65536, true}),
+              "planes at least 65538 of 65536 (100%)");
+    EXPECT_EQ(UsageText({LimitKind::World, "world reach", 2064, 4096}),
+              "world reach 2064 of 4096 (50%)");
+    EXPECT_EQ(UsageText({LimitKind::VisData, "vis data", 22804, 1048576, false, true}),
+              "vis data up to 22804 of 1048576 (2%)");
+    EXPECT_EQ(MostClusters(1048576), 2032u);
+    EXPECT_LE(WorstVisData(2032), 1048576u);
+    EXPECT_GT(WorstVisData(2033), 1048576u);
 }
 
 TEST(Q2Limits, PlanesSnapAsTheCompilerSnapsThem) {
@@ -429,7 +506,7 @@ TEST(Q2Limits, PlaneTableIsTheSameWhateverTheThreads) {
         const std::vector<TerrainPrism> prisms = RandomPrisms(40000, levels);
         // Below the size worth threads, just above it, and a whole batch and
         // more (at 4 levels past the limit, at 2 not).
-        Q2PlaneTable expected;
+        Q2PlaneTable expected(kQuake2Target.maxPlanes);
         std::size_t filled = 0;
         for (const std::size_t n : {std::size_t{100}, std::size_t{2049}, std::size_t{40000}}) {
             SCOPED_TRACE(testing::Message() << levels << " levels, " << n << " prisms");
@@ -456,11 +533,67 @@ TEST(Q2Limits, LineNamesThePlaneTableAfterTheSides) {
     for (const TerrainPrism& p : RandomPrisms(70000, 32)) {
         counter.Add(p);
     }
-    EXPECT_EQ(counter.Planes(), 65538u);
+    EXPECT_EQ(counter.Planes(), 65526u);
     const std::string line = counter.Line();
-    const std::string sides = std::to_string(counter.BrushSides()) + " brush sides > 65536; ";
-    EXPECT_EQ(line, "Quake 2 limits: over (70000 brushes > 8192; " + sides +
-                        "at least 65538 planes > 65536; x reaches -8928; y reaches 8032)");
+    // Past twice their limit, with the plane table full, the sides stop.
+    EXPECT_GT(counter.BrushSides(), 2 * 65530u);
+    EXPECT_LT(counter.BrushSides(), 2 * 65530u + 2 * 32768u * 13);
+    const std::string sides =
+        "at least " + std::to_string(counter.BrushSides()) + " brush sides > 65530; ";
+    EXPECT_EQ(line, "Quake 2 limits: over (70000 brushes > 8191; " + sides +
+                        "at least 65526 planes > 65524; " + std::to_string(counter.LeafBrushes()) +
+                        " leaf brushes > 65535; x reaches -8928; y reaches 8032)");
+    EXPECT_GE(counter.LeafBrushes(), 70000 * 12u);
+}
+
+// A walk of the prisms stops once the brushes are past twice their limit;
+// every count then says "at least", and none of them is below what the
+// prisms walked hold.
+TEST(Q2Limits, AWalkStopsOncePastTwiceTheBrushes) {
+    const std::vector<TerrainPrism> prisms = RandomPrisms(40000, 4);
+    struct Case {
+        TargetId target;
+        std::size_t prisms;
+        std::uint64_t walked; // prisms the walk hands on
+        bool cut;
+    };
+    const Case cases[] = {
+        {TargetId::Quake2, 16382, 16382, false}, // at twice the limit: counted whole
+        {TargetId::Quake2, 16383, 16383, false}, // just past it, and nothing after
+        {TargetId::Quake2, 40000, 16383, true},
+        {TargetId::Qbsp, 40000, 40000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prisms);
+        Q2LimitsCounter counter(0, c.target);
+        std::uint64_t handed = 0;
+        CountPrisms(counter,
+                    [&](const PrismVisitor& visit) {
+                        for (std::size_t i = 0; i < c.prisms; ++i) {
+                            ++handed;
+                            visit(prisms[i]);
+                        }
+                    },
+                    {});
+        EXPECT_EQ(counter.Brushes(), c.walked);
+        EXPECT_EQ(handed, c.walked + (c.cut ? 1 : 0));
+        EXPECT_EQ(counter.WasCut(), c.cut);
+        for (const TableCount& t : counter.Tables()) {
+            SCOPED_TRACE(t.name);
+            if (c.cut || (t.kind != LimitKind::BrushSides && t.kind != LimitKind::Planes)) {
+                EXPECT_EQ(t.atLeast, c.cut);
+            }
+        }
+        if (c.cut) {
+            EXPECT_EQ(counter.Line().rfind("Quake 2 limits: over (at least 16383 brushes > 8191; "
+                                           "at least ",
+                                           0),
+                      0u)
+                << counter.Line();
+            EXPECT_NE(counter.UsageLine().find("brushes at least 16383 of 8191 (200%)"),
+                      std::string::npos);
+        }
+    }
 }
 
 TEST(Q2Limits, RoughGroundSimplifiedSparesPlanes) {
@@ -485,13 +618,19 @@ TEST(Q2Limits, RoughGroundSimplifiedSparesPlanes) {
                             [&](const TerrainPrism& prism) { limits.Add(Centred(prism, sealed)); });
     AddSkyBrushes(limits, sealed);
     EXPECT_LE(summary.errorReached, 18);
-    EXPECT_TRUE(limits.Within()) << limits.Line();
+    // Every count within but the vis data of terrain that is structural
+    // everywhere, which the plane table has nothing to do with.
+    const std::vector<PassedLimit> passed = limits.Passed(FullBounds(kQuake2Target));
+    ASSERT_EQ(passed.size(), 1u) << limits.Line();
+    EXPECT_EQ(passed[0].kind, LimitKind::VisData);
 }
 
 TEST(Q2Limits, BoundsComeFromTheBrushesNotTheHeader) {
     // hills.bmp at grid 1 spans x -4096..0 and y 0..4096 (its header says
     // 4128 x 4128); at xsize and ysize 16 it is half that and within bounds.
-    const Q2LimitsCounter limits = SampleLimits("hills.bmp", 1);
+    // Counted for the larger format, whose brushes the map does not pass
+    // twice over: the stock count stops before its last rows.
+    const Q2LimitsCounter limits = SampleLimits("hills.bmp", 1, TargetId::Qbsp);
     EXPECT_EQ(limits.Lowest().x, -4096);
     EXPECT_EQ(limits.Highest().x, 0);
     EXPECT_EQ(limits.Lowest().y, 0);

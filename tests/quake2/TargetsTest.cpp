@@ -17,15 +17,18 @@ TEST(Targets, TheTableHoldsEachTargetsLimits) {
     const LimitsTarget& stock = TargetOf(TargetId::Quake2);
     EXPECT_STREQ(stock.name, "Quake 2");
     EXPECT_STREQ(stock.option, "quake2");
-    // Today's constants, unchanged.
+    // The engine's: it keeps a brush, six sides, twelve planes and a leaf
+    // brush for a box of its own, and loads 1 MiB of vis data.
     EXPECT_EQ(FullBounds(stock),
-              (LimitBounds{kQ2MaxBrushes, kQ2MaxBrushSides, kQ2MaxPlanes, kQ2WorldBound}));
-    EXPECT_EQ(FullBounds(stock), (LimitBounds{8192, 65536, 65536, 4096}));
+              (LimitBounds{kQ2MaxBrushes, kQ2MaxBrushSides, 65524, 65535, 1048576, kQ2WorldBound}));
+    EXPECT_EQ(FullBounds(stock), (LimitBounds{8191, 65530, 65524, 65535, 1048576, 4096}));
+    EXPECT_EQ(stock.maxTexinfo, 8192u);
     EXPECT_EQ(stock.mapSizeLimit, 8000);
     const LimitsTarget& large = TargetOf(TargetId::Qbsp);
     EXPECT_STREQ(large.name, "QBSP");
     EXPECT_STREQ(large.option, "qbsp");
-    EXPECT_EQ(FullBounds(large), (LimitBounds{1048576, 4194304, 1048576, 32768}));
+    EXPECT_EQ(FullBounds(large),
+              (LimitBounds{1048576, 4194304, 1048576, 1048576, 0x8000000, 32768}));
     EXPECT_EQ(large.mapSizeLimit, 65536);
 
     EXPECT_EQ(TargetNamed("quake2"), TargetId::Quake2);
@@ -55,17 +58,32 @@ TEST(Targets, SharesAreRoundedDownAndNeverReadFullBelowTheLimit) {
 }
 
 TEST(Targets, TheReserveKeepsItsShareOfEachCountButNotOfTheWorld) {
-    EXPECT_EQ(AllowedBounds(kQuake2Target, 25), (LimitBounds{6144, 49152, 49152, 4096}));
+    EXPECT_EQ(AllowedBounds(kQuake2Target, 25),
+              (LimitBounds{6143, 49147, 49143, 49151, 786432, 4096}));
     EXPECT_EQ(AllowedBounds(kQuake2Target, 0), FullBounds(kQuake2Target));
-    EXPECT_EQ(AllowedBounds(kQuake2Target, 90), (LimitBounds{819, 6553, 6553, 4096}));
+    EXPECT_EQ(AllowedBounds(kQuake2Target, 90), (LimitBounds{819, 6553, 6552, 6553, 104857, 4096}));
     EXPECT_EQ(AllowedBounds(TargetOf(TargetId::Qbsp), 25),
-              (LimitBounds{786432, 3145728, 786432, 32768}));
-    // The fit keeps half a percent of the sides and planes free whatever the
-    // reserve: their count may fall a little short of the compiler's.
-    EXPECT_EQ(FitBounds(kQuake2Target, 25), AllowedBounds(kQuake2Target, 25));
-    EXPECT_EQ(FitBounds(kQuake2Target, 0), (LimitBounds{8192, 65209, 65209, 4096}));
-    EXPECT_EQ(FitBounds(TargetOf(TargetId::Qbsp), 0),
-              (LimitBounds{1048576, 4173333, 1043334, 32768}));
+              (LimitBounds{786432, 3145728, 786432, 786432, 100663296, 32768}));
+    // The fit keeps half a percent of what it may use of the sides and
+    // planes free, at every reserve: their count may fall a little short of
+    // the compiler's (at reserve 25 it once counted 46 planes fewer).
+    const struct {
+        TargetId target;
+        unsigned reserve;
+        LimitBounds fit;
+    } fits[] = {
+        {TargetId::Quake2, 0, {8191, 65203, 65197, 65535, 1048576, 4096}},
+        {TargetId::Quake2, 25, {6143, 48902, 48898, 49151, 786432, 4096}},
+        {TargetId::Quake2, 90, {819, 6521, 6520, 6553, 104857, 4096}},
+        {TargetId::Qbsp, 0, {1048576, 4173333, 1043334, 1048576, 0x8000000, 32768}},
+    };
+    for (const auto& f : fits) {
+        SCOPED_TRACE(f.reserve);
+        const LimitBounds allowed = AllowedBounds(TargetOf(f.target), f.reserve);
+        EXPECT_EQ(FitBounds(TargetOf(f.target), f.reserve), f.fit);
+        EXPECT_LE(f.fit.planes, allowed.planes - allowed.planes / 200);
+        EXPECT_LE(f.fit.brushSides, allowed.brushSides - allowed.brushSides / 200);
+    }
 }
 
 // A flat cell prism, corners (0, 32), (0, 0), (-32, 0), moved by dx, dy.
@@ -84,8 +102,8 @@ TEST(Targets, TheLargerFormatsLineAndUseCountAgainstItsOwnLimits) {
     };
     const Case cases[] = {
         {"stock, inside", TargetId::Quake2, 0, "Quake 2 limits: within",
-         "Used: brushes 1 of 8192 (0%), brush sides 7 of 65536 (0%), planes 14 of 65536 (0%), "
-         "world reach 32 of 4096 (0%)"},
+         "Used: brushes 1 of 8191 (0%), brush sides 7 of 65530 (0%), planes 14 of 65524 (0%), "
+         "leaf brushes 19 of 65535 (0%), world reach 32 of 4096 (0%)"},
         // Far from the origin the stock rounding adds sides: only the world's
         // share is the point here.
         {"stock, at its bound", TargetId::Quake2, 4096, "Quake 2 limits: over (x reaches 4096)",
@@ -106,7 +124,7 @@ TEST(Targets, TheLargerFormatsLineAndUseCountAgainstItsOwnLimits) {
         } else {
             EXPECT_EQ(used.substr(used.size() - std::min(used.size(), c.used.size())), c.used);
             EXPECT_NE(used.find(c.target == TargetId::Qbsp ? " of 1048576 (0%), brush sides "
-                                                           : " of 8192 (0%), brush sides "),
+                                                           : " of 8191 (0%), brush sides "),
                       std::string::npos)
                 << used;
         }
@@ -127,20 +145,22 @@ TEST(Targets, TheLargerFormatsPlaneTableIsCountedToItsOwnLimit) {
             large.Add(prism);
         }
     }
-    EXPECT_EQ(stock.Planes(), kQ2MaxPlanes + 2);
-    EXPECT_NE(stock.UsageLine().find("planes at least 65538 of 65536 (100%)"), std::string::npos)
+    EXPECT_EQ(stock.Planes(), kQuake2Target.maxPlanes + 2);
+    EXPECT_NE(stock.UsageLine().find("planes at least 65526 of 65524 (100%)"), std::string::npos)
         << stock.UsageLine();
     EXPECT_GT(large.Planes(), 80000u);
     EXPECT_EQ(large.Line(), "QBSP limits: within");
-    EXPECT_TRUE(large.Passed(AllowedBounds(TargetOf(TargetId::Qbsp), 50)).empty());
+    EXPECT_TRUE(large.Passed(AllowedBounds(TargetOf(TargetId::Qbsp), 25)).empty());
     // Against the stock limits it is over on every one, and says by how much.
     const std::vector<PassedLimit> over = large.Passed(FullBounds(kQuake2Target));
-    ASSERT_EQ(over.size(), 4u);
+    ASSERT_EQ(over.size(), 5u);
     EXPECT_EQ(over[0].kind, LimitKind::Brushes);
     EXPECT_EQ(over[1].kind, LimitKind::BrushSides);
     EXPECT_EQ(over[2].kind, LimitKind::Planes);
-    EXPECT_EQ(over[3].text, "z reaches 20001");
-    EXPECT_EQ(over[2].text, "at least " + std::to_string(large.Planes()) + " planes > 65536");
+    EXPECT_EQ(over[3].kind, LimitKind::LeafBrushes);
+    EXPECT_EQ(over[4].text, "z reaches 20001");
+    // Its own table holds them all: the count is the whole one.
+    EXPECT_EQ(over[2].text, std::to_string(large.Planes()) + " planes > 65524");
 
     Q2PlaneTable table(1048576);
     for (int i = 0; i < 40000; ++i)

@@ -12,8 +12,10 @@
 
 #include <QSpinBox>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace load_export_tests {
 namespace {
@@ -241,6 +243,8 @@ TEST_F(EditTest, SavingOverTheLoadedFileAsksAndAFailureKeepsTheOldFile) {
     EXPECT_FALSE(dlg->Editor()->Unsaved());
 
     // A folder where nothing may be written: a clear error, nothing there.
+    // (POSIX permissions; root writes anywhere.)
+#ifndef _WIN32
     if (::geteuid() != 0) {
         const fs::path locked = dir / "locked";
         fs::create_directory(locked);
@@ -256,6 +260,7 @@ TEST_F(EditTest, SavingOverTheLoadedFileAsksAndAFailureKeepsTheOldFile) {
         EXPECT_TRUE(dlg->Editor()->Unsaved());
         ::chmod(locked.c_str(), 0755);
     }
+#endif
 }
 
 TEST_F(EditTest, UnsavedEditsAskBeforeCloseAndEscape) {

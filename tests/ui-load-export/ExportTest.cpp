@@ -788,7 +788,7 @@ TEST_F(ExportTest, SimplifyOnTheStylePageWritesTheSimplifiedMapAndKeepsItsChoice
     // the background.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, hw::test::kWaitMs));
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS), QString::number(count));
-    EXPECT_TRUE(hw::GetDlgItemText(dlg->GeneralPage(), hw::IDC_Q2_LIMITS)
+    EXPECT_TRUE(hw::test::InfoLimitLines(*dlg->GeneralPage())
                     .startsWith(QStringLiteral("Quake 2 limits: over (x reaches -4096; y reaches "
                                                "4096)\nMax error reached: 2\nUsed: brushes ")));
     EXPECT_EQ(Figure(hw::IDC_FACES), QString::number(5 * count));

@@ -4,6 +4,7 @@
 // terrain's outer border.
 #include "ui/view3d/TerrainMesh.h"
 
+#include "terrain/TerrainLayers.h"
 #include "tests/quake2/MapTextTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -502,6 +503,83 @@ TEST(SunShade, BrightTowardsTheSunDarkAwayFromIt) {
     // turned away darker.
     EXPECT_GT(hw::SunShade(-1, 1, 2), hw::SunShade(0, 0, 1));
     EXPECT_LT(hw::SunShade(1, -1, 2), hw::SunShade(0, 0, 1));
+}
+
+} // namespace
+
+namespace {
+
+// A ceiling and a cave drawn as their map text holds them: a cave's tops are
+// those of both layers in the map's order; a hanging surface faces down, its
+// corners running clockwise seen from below, lit as the floor's mirror image;
+// its border sides run up to the roof, and the roof closes the top.
+TEST(MeshOfLayers, HangingSurfacesFaceDownAndTheRoofCloses) {
+    const hw::test::Terrain terrain =
+        hw::test::MakeTerrain(6, 5, [](std::uint32_t x, std::uint32_t r) {
+            return static_cast<std::uint8_t>((x * 37 + r * 11) % 200);
+        });
+    for (const hw::Orientation orientation : {hw::Orientation::Ceiling, hw::Orientation::Cave}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        hw::TerrainInput in = terrain.In();
+        in.orientation = orientation;
+        in.gap = 90;
+        const hw::AppSettings settings = hw::DefaultSettings();
+        const std::string text = hw::test::MapTextOf(in, settings, hw::SplitStyle::Cross);
+        const std::vector<BrushText> brushes = ParseBrushes(text);
+        const hw::TerrainMesh mesh = hw::BuildTerrainMesh(in, settings, hw::SplitStyle::Cross);
+        ASSERT_EQ(mesh.prismCount, brushes.size());
+        const std::int64_t roof = hw::TerrainRoof(in);
+        std::size_t hanging = 0;
+        for (std::size_t n = 0; n < brushes.size(); ++n) {
+            const FaceLine& top = brushes[n][0];
+            const bool hangs = brushes[n][1].points[0].z == roof;
+            hanging += hangs ? 1 : 0;
+            std::array<MapPoint, 3> drawn;
+            for (std::size_t k = 0; k < 3; ++k)
+                drawn[k] = PointOf(mesh.vertices[3 * n + k]);
+            // The same corners; clockwise seen from the open side.
+            std::multiset<std::tuple<std::int64_t, std::int64_t, std::int64_t>> a, b;
+            for (std::size_t k = 0; k < 3; ++k)
+                a.insert(Key(drawn[k])), b.insert(Key(top.points[k]));
+            EXPECT_EQ(a, b) << "brush " << n;
+            const double z = Cross(drawn[0], drawn[1], drawn[2])[2];
+            EXPECT_EQ(z > 0, hangs) << "brush " << n;
+            // The face line's outward normal, mirrored in z for a hanging one.
+            const auto& t = top.points;
+            const auto normal = Cross(t[1], t[0], t[2]); // (p1 - p2) x (p3 - p2)
+            const int shade = hw::SunShade(normal[0], normal[1], hangs ? -normal[2] : normal[2]);
+            EXPECT_EQ(mesh.vertices[3 * n].shade, shade);
+            if (!hangs) {
+                EXPECT_EQ(shade, ShadeOf(t));
+            }
+        }
+        EXPECT_EQ(hanging,
+                  orientation == hw::Orientation::Cave ? brushes.size() / 2 : brushes.size());
+        // The flat ends: a roof over the hanging brushes, facing up, and for a
+        // cave the floor under the standing ones; every side between the
+        // surface and its flat end.
+        std::size_t roofs = 0, floors = 0;
+        for (std::size_t v = mesh.topVertexCount; v < mesh.vertices.size(); v += 6) {
+            const hw::ViewVertex* q = &mesh.vertices[v];
+            const double up = Cross(PointOf(q[0]), PointOf(q[1]), PointOf(q[2]))[2];
+            if (q->flags & hw::kVertexBottom) {
+                if (q->z == static_cast<float>(roof)) {
+                    ++roofs;
+                    EXPECT_LT(up, 0); // clockwise seen from above
+                } else {
+                    ++floors;
+                    EXPECT_EQ(q->z, 0.0f);
+                }
+                continue;
+            }
+            for (int k = 0; k < 6; ++k)
+                EXPECT_TRUE(q[k].z <= static_cast<float>(roof));
+        }
+        EXPECT_EQ(roofs, 1u);
+        EXPECT_EQ(floors, orientation == hw::Orientation::Cave ? 1u : 0u);
+        EXPECT_EQ(mesh.bounds.maxZ, roof);
+        EXPECT_EQ(mesh.bounds.minZ, orientation == hw::Orientation::Cave ? 0 : 1);
+    }
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 // Pictures of the 3D view for the README and the help page; run under a
 // display with OpenGL (Xvfb and Mesa will do):
 //   hw_view3d_screenshot <out.png> <height map .bmp> [grid] [wireframe] [colour] [simplify]
-//                        [hfactor=N] [steep=ANGLE] [high=HEIGHT] [seal] [structure]
-// "seal" checks "Seal in a sky box" (the vis choice stays Auto, the skeleton
-// then), "structure" shows the brushes that stay structural for vis; "colour" turns textures by
-// colour on with the red detail flag; "simplify" checks "Simplify" with its default limits;
-// "steep=" and "high=" switch the ground rules on at that angle and height.
+//                        [hfactor=N] [steep=ANGLE] [high=HEIGHT] [ceiling] [cave=GAP]
+//                        [orbit=DX,DY] [zoom=STEPS] [seal] [structure]
+// "colour" turns textures by colour on with the red detail flag; "simplify"
+// checks "Simplify" with its default limits; "steep=" and "high=" switch the
+// ground rules on at that angle and height; "ceiling" and "cave=" choose the
+// orientation; "orbit=" and "zoom=" move the camera from its home as a drag
+// of that many pixels and that many wheel steps would; "seal" checks "Seal in
+// a sky box" (the vis choice stays Auto, the skeleton then), "structure" shows
+// the brushes that stay structural for vis.
 #include "image/BmpReader.h"
 #include "image/LoadChecks.h"
 #include "platform/DialogTemplate.h"
@@ -42,7 +46,9 @@ int main(int argc, char** argv) {
     }
     bool wireframe = false, colour = false, simplify = false, seal = false, structure = false;
     long grid = 4;
-    const char *hFactor = nullptr, *steep = nullptr, *high = nullptr;
+    const char *hFactor = nullptr, *steep = nullptr, *high = nullptr, *cave = nullptr;
+    bool ceiling = false;
+    float orbitX = 0, orbitY = 0, zoom = 0;
     for (int n = 3; n < argc; ++n) {
         if (!std::strncmp(argv[n], "hfactor=", 8))
             hFactor = argv[n] + 8;
@@ -50,6 +56,14 @@ int main(int argc, char** argv) {
             steep = argv[n] + 6;
         else if (!std::strncmp(argv[n], "high=", 5))
             high = argv[n] + 5;
+        else if (!std::strncmp(argv[n], "cave=", 5))
+            cave = argv[n] + 5;
+        else if (!std::strcmp(argv[n], "ceiling"))
+            ceiling = true;
+        else if (!std::strncmp(argv[n], "orbit=", 6))
+            std::sscanf(argv[n] + 6, "%f,%f", &orbitX, &orbitY);
+        else if (!std::strncmp(argv[n], "zoom=", 5))
+            zoom = std::strtof(argv[n] + 5, nullptr);
         else if (!std::strcmp(argv[n], "wireframe"))
             wireframe = true;
         else if (!std::strcmp(argv[n], "colour"))
@@ -92,6 +106,14 @@ int main(int argc, char** argv) {
         style.hFactor = static_cast<unsigned>(std::atol(hFactor));
         dlg.StylePage()->SetOptions(style);
     }
+    if (ceiling)
+        hw::CheckDlgButton(dlg.StylePage(), hw::IDC_CEILING, true);
+    if (cave) {
+        hw::CheckDlgButton(dlg.StylePage(), hw::IDC_CAVE, true);
+        hw::CStylePage::StyleOptions style = dlg.StylePage()->Options();
+        style.gap = static_cast<unsigned>(std::atol(cave));
+        dlg.StylePage()->SetOptions(style);
+    }
     const std::pair<const char*, std::pair<int, int>> rules[] = {
         {steep, {hw::IDC_STEEP, hw::IDC_STEEP_ANGLE}}, {high, {hw::IDC_HIGH, hw::IDC_HIGH_ABOVE}}};
     for (const auto& [value, ids] : rules) {
@@ -112,6 +134,8 @@ int main(int argc, char** argv) {
     QSignalSpy shown(view->View(), &QOpenGLWidget::frameSwapped);
     view->View()->SetWireframe(wireframe);
     view->View()->SetShowStructure(structure);
+    view->View()->Camera().Orbit(orbitX, orbitY);
+    view->View()->Camera().Zoom(zoom);
     view->View()->update();
     if (!QTest::qWaitForWindowExposed(view, hw::test::kWaitMs) ||
         !QTest::qWaitFor([&] { return shown.count() > 0; }, hw::test::kWaitMs)) {

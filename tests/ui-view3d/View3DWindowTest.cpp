@@ -334,5 +334,41 @@ TEST(ViewCamera, HomeShowsTheWholeTerrainWhateverCameBefore) {
     }
 }
 
+// Maps over 1025 pixels whose brushes are too many are drawn at a coarser
+// grid; smaller ones, and simplified ones, as they are.
+TEST(View3DDrawnGrid, OnlyBigExactMapsAreDrawnCoarser) {
+    struct Case {
+        std::uint32_t width, height, grid;
+        bool simplified;
+        std::uint32_t drawn;
+    };
+    const Case cases[] = {
+        {1025, 1025, 1, false, 1}, // 2 million brushes, but not over 1025
+        {1026, 300, 1, false, 2},  // 611,250 brushes: grid 2 has 152,100
+        {4097, 4097, 1, false, 8}, // 512 x 512 cells of 8 pixels
+        {4097, 4097, 8, false, 8}, // within the cap already
+        {4097, 4097, 3, false, 9}, // a multiple of the grid size asked for
+        {4097, 4097, 1, true, 1},  // the simplifier's brushes are few
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " grid " +
+                     std::to_string(c.grid));
+        hw::ViewSource source;
+        source.input.width = c.width;
+        source.input.height = c.height;
+        source.input.gridSize = c.grid;
+        if (c.simplified)
+            source.simplify.maxError = 4;
+        const std::uint32_t drawn = hw::C3DViewWnd::DrawnGridSize(source);
+        EXPECT_EQ(drawn, c.drawn);
+        hw::TerrainInput in = source.input;
+        in.gridSize = drawn;
+        if (!c.simplified && drawn != c.grid) {
+            EXPECT_LE(2 * hw::CellsAcross(in) * hw::CellsDown(in),
+                      hw::C3DViewWnd::kMaxDrawnBrushes);
+        }
+    }
+}
+
 } // namespace
 } // namespace view3d_tests

@@ -116,6 +116,25 @@ hw::LoadedImage MadeUpHills() {
     return std::move(*outcome.image);
 }
 
+// The General page with a gauge of every state: at grid 2 and cells of 60
+// units the brushes stand on their limit (close), the brush sides past theirs
+// (over), the planes well within and the world's reach close to its bound.
+bool SaveGauges(hw::CHillwrightDlg& dlg, const QDir& folder, const char* name) {
+    const hw::CStylePage::StyleOptions before = dlg.StylePage()->Options();
+    hw::CStylePage::StyleOptions wide = before;
+    wide.xSize = wide.ySize = 60;
+    dlg.StylePage()->SetOptions(wide);
+    Tabs(dlg)->SelectPage(1);
+    Tabs(dlg)->SelectPage(0);
+    ShowGridAt(dlg, 2);
+    WaitForLimits(dlg);
+    const bool saved = Save(*dlg.GeneralPage(), folder, name);
+    dlg.StylePage()->SetOptions(before);
+    Tabs(dlg)->SelectPage(1);
+    Tabs(dlg)->SelectPage(0);
+    return saved;
+}
+
 QPalette DarkPalette() {
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(53, 53, 53));
@@ -221,6 +240,8 @@ int main(int argc, char** argv) {
             dlg.StylePage()->SetOptions(before);
             Tabs(dlg)->SelectPage(1);
             Tabs(dlg)->SelectPage(0);
+            if (!SaveGauges(dlg, folder, "gauges-light.png"))
+                return 1;
         }
         HoverTab(dlg, 2);
         if (!Save(dlg, folder, "dialog-hover.png"))
@@ -246,6 +267,15 @@ int main(int argc, char** argv) {
     HoverTab(dark, 1);
     if (!Save(dark, folder, "dialog-hover-dark.png"))
         return 1;
+    if (argc > 2) {
+        std::optional<hw::LoadedImage> image = ReadImage(argv[2]);
+        if (!image)
+            return 1;
+        dark.AdoptImage(std::move(*image));
+        dark.ResetAfterLoad();
+        if (!SaveGauges(dark, folder, "gauges-dark.png"))
+            return 1;
+    }
     dark.reject();
     return 0;
 }

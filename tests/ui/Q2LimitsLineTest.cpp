@@ -47,7 +47,7 @@ class Q2LimitsLineTest : public DialogFixture {
     // All of the label.
     QString CountedLines() const {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, 60000));
-        return Line()->text();
+        return hw::test::InfoLimitLines(*dlg->GeneralPage());
     }
 
     // The Style page's boxes taken in, as when the page is put away.
@@ -82,7 +82,7 @@ TEST_F(Q2LimitsLineTest, FollowsTheOptionsOnBothSidesOfTheLimits) {
     const hw::Q2LimitsCounter counted = hw::CountExactQ2Limits(
         hw::MakeTerrainInput(same, options, pixels), settings, options.style);
     const std::string line = counted.Line();
-    EXPECT_EQ(line.rfind("Quake 2 limits: over (8320 brushes > 8192", 0), 0u) << line;
+    EXPECT_EQ(line.rfind("Quake 2 limits: over (8320 brushes > 8191", 0), 0u) << line;
     // The verdict, then what the map uses of each limit.
     EXPECT_EQ(CountedLines().toStdString(), line + "\n" + counted.UsageLine());
     // Grid size 2 halves the cells both ways.
@@ -92,6 +92,18 @@ TEST_F(Q2LimitsLineTest, FollowsTheOptionsOnBothSidesOfTheLimits) {
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
 }
 
+// The background count of a large map stops once its brushes are past
+// twice their limit: the rest of the cells cannot bring it back within.
+TEST_F(Q2LimitsLineTest, ALargeMapsCountStopsPastTwiceTheBrushes) {
+    Load(MakeImage(400, 400)); // 318,402 brushes
+    const QString line = Counted();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Quake 2 limits: over (at least 16383 brushes > "
+                                               "8191; at least ")))
+        << line.toStdString();
+    EXPECT_TRUE(CountedLines().contains(QStringLiteral("Used: brushes at least 16383 of 8191")))
+        << CountedLines().toStdString();
+}
+
 // "Seal in a sky box" counts at once: the centred terrain fits where the
 // plain one reaches -4096, and the six sky brushes join the brushes.
 TEST_F(Q2LimitsLineTest, TheSkyBoxCountsAsSoonAsItIsChecked) {
@@ -99,14 +111,14 @@ TEST_F(Q2LimitsLineTest, TheSkyBoxCountsAsSoonAsItIsChecked) {
     TakeStyle(kXSizeBox, QStringLiteral("64"));
     const auto plain = [](const QString& line) {
         EXPECT_TRUE(line.contains(QStringLiteral("x reaches -4096"))) << line.toStdString();
-        EXPECT_FALSE(line.contains(QStringLiteral("brushes >"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("(8192 brushes > 8191;"))) << line.toStdString();
     };
     plain(Counted());
     auto* seal = hw::GetDlgItemAs<QAbstractButton>(dlg->StylePage(), hw::IDC_SEAL);
     ASSERT_NE(seal, nullptr);
     seal->setChecked(true);
     const QString sealed = Counted();
-    EXPECT_TRUE(sealed.contains(QStringLiteral("8198 brushes > 8192"))) << sealed.toStdString();
+    EXPECT_TRUE(sealed.contains(QStringLiteral("(8198 brushes > 8191;"))) << sealed.toStdString();
     EXPECT_FALSE(sealed.contains(QStringLiteral("reaches"))) << sealed.toStdString();
     seal->setChecked(false);
     plain(Counted());
@@ -445,10 +457,20 @@ TEST_F(SimplifiedFiguresTest, SayCountingWhileASlowCountRuns) {
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS)->text(), hw::CHillwrightDlg::CountingText());
     EXPECT_EQ(Figure(hw::IDC_FACES)->text(), hw::CHillwrightDlg::CountingText());
     EXPECT_EQ(Figure(hw::IDC_MAX_MAP_SIZE)->text(), extent);
+    // Every gauge says so too, in words.
+    hw::CLimitGauges* gauges = dlg->GeneralPage()->Gauges();
+    ASSERT_GT(gauges->Rows(), 0);
+    for (int r = 0; r < gauges->Rows(); ++r) {
+        EXPECT_TRUE(gauges->Bar(r)->Counting());
+        EXPECT_EQ(gauges->StateLabel(r)->text(), hw::CLimitGauges::CountingText());
+        EXPECT_TRUE(gauges->Bar(r)->toolTip().endsWith(hw::CLimitGauges::CountingText()));
+    }
     SetGate(true);
     Counted();
     EXPECT_NE(Figure(hw::IDC_POLYHEDRONS)->text(), hw::CHillwrightDlg::CountingText());
     EXPECT_FALSE(Figure(hw::IDC_POLYHEDRONS)->text().isEmpty());
+    for (int r = 0; r < gauges->Rows(); ++r)
+        EXPECT_FALSE(gauges->Bar(r)->Counting());
 }
 
 } // namespace

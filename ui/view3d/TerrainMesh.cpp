@@ -172,7 +172,7 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
     const GroundRules ground(settings);
     std::vector<ViewVertex> sides;
     std::int64_t maxZ = 0;
-    std::int64_t minZ = 0;
+    std::int64_t minZ = std::numeric_limits<std::int64_t>::max();
     bool standing = false; // some prism stands on the floor at z 0
     std::int64_t roof = 0; // where the hanging ones hang from
     bool hangingAny = false;
