@@ -192,7 +192,7 @@ void Bench(std::uint32_t side, unsigned limitsGrid, int strokes) {
         redo3d.Add(rebuilt([&] { dlg.Editor()->Redo(); }));
     std::printf("  3D view drawn at grid size %u\n",
                 hw::C3DViewWnd::DrawnGridSize(*view->Source()));
-    stroke3d.Print("stroke to the 3D view built (60 ms wait in it)", 0.5);
+    stroke3d.Print("stroke to the 3D view built", 0.5);
     undo3d.Print("undo to the 3D view built", 0.5);
     redo3d.Print("redo to the 3D view built", 0.5);
     std::printf("  peak memory of the process so far: %.0f MB\n", MemoryMb("VmHWM:"));
