@@ -10,6 +10,7 @@
 #include "ui/CEditPanel.h"
 #include "ui/CHeightEditor.h"
 
+#include <QLabel>
 #include <QSpinBox>
 
 #ifndef _WIN32
@@ -71,7 +72,12 @@ class EditTest : public DialogTest {
     static std::uint16_t RampHeight(std::uint32_t x, std::uint32_t y) {
         return static_cast<std::uint16_t>(257 * Ramp(x, y));
     }
-    void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+    // The key as the user gives it: the widget's window in front (the dialog
+    // counts as active while its editing window is, so it is made the active
+    // one itself), the focus in the widget.
+    static void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+        QApplication::setActiveWindow(widget->window());
+        ASSERT_EQ(QApplication::activeWindow(), widget->window());
         widget->setFocus();
         QTest::keyClick(widget, static_cast<Qt::Key>(key), modifiers);
     }
@@ -83,6 +89,10 @@ TEST_F(EditTest, FlattenASquareUndoAndRedoFromThePreview) {
     LoadRamp();
     OpenPanel();
     SetBrush(EditTool::Flatten, BrushShape::Square, 3, 65535);
+    // The height under the cursor is read out, an 8-bit map's as its edit gives it.
+    QTest::mouseMove(PreviewOf(*dlg), At(20, 30));
+    EXPECT_EQ(dlg->EditPanel()->PointerLine()->text(),
+              QStringLiteral("Under the cursor: 4626 (level 18)"));
     Stroke({At(20, 30), At(24, 30)});
     ASSERT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
     // The first click's height, all over the square's path.
@@ -110,6 +120,11 @@ TEST_F(EditTest, FlattenASquareUndoAndRedoFromThePreview) {
     EXPECT_EQ(Height(22, 30), pad);
     QTest::mouseClick(panel->UndoButton(), Qt::LeftButton);
     EXPECT_EQ(Height(22, 30), RampHeight(22, 30));
+    // In the editing window, but for its boxes, the keys work too.
+    PressKey(panel->ToolButton(EditTool::Raise), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Height(22, 30), pad);
+    PressKey(panel->RadiusBox(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Height(22, 30), pad);
 
     // Another map clears the history, and asks first about the edits.
     boxes.answer = MessageResult::Discard;
