@@ -263,7 +263,7 @@ TEST_F(EditTest, SavingOverTheLoadedFileAsksAndAFailureKeepsTheOldFile) {
 #endif
 }
 
-TEST_F(EditTest, UnsavedEditsAskBeforeCloseAndEscape) {
+TEST_F(EditTest, UnsavedEditsAskBeforeCloseEscapeAndTheCloseBox) {
     struct Case {
         const char* name;
         MessageResult answer;
@@ -272,20 +272,22 @@ TEST_F(EditTest, UnsavedEditsAskBeforeCloseAndEscape) {
     const Case cases[] = {{"cancel", MessageResult::Cancel, false},
                           {"discard", MessageResult::Discard, true}};
     for (const Case& c : cases) {
-        for (const bool escape : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (escape ? ", Escape" : ", Close"));
+        for (const char* way : {"Close", "Escape", "the close box"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + way);
             dlg.reset();
             Open();
             LoadRamp();
             OpenPanel();
             Stroke({At(10, 10)});
             boxes.answer = c.answer;
-            if (escape) {
+            if (std::string(way) == "Escape") {
                 dlg->activateWindow();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), hw::test::kWaitMs));
                 QTest::keyClick(Button(hw::IDC_LOAD), Qt::Key_Escape);
-            } else {
+            } else if (std::string(way) == "Close") {
                 Click(2);
+            } else {
+                dlg->close();
             }
             ASSERT_EQ(boxes.shown.size(), 1u);
             EXPECT_EQ(boxes.shown[0].text,
