@@ -107,7 +107,7 @@ QString CHeightEditor::MapName() const {
 PackedDib* CHeightEditor::PrepareImage() {
     const PackedDib* image = m_dialog.Image();
     const Palette* palette = m_dialog.ImagePalette();
-    if (!image || !palette)
+    if (!image || !palette || !m_dialog.CanEditImage())
         return nullptr;
     if (HasEditableHeights(*image))
         return m_dialog.EditableImage();
@@ -230,6 +230,8 @@ bool CHeightEditor::SaveAs() {
         EndStroke();
     const PackedDib* image = m_dialog.Image();
     const Palette* palette = m_dialog.ImagePalette();
+    if (image && !m_dialog.CanEditImage())
+        return false; // an export is running
     if (!image || !palette) {
         AfxMessageBox(&m_dialog, QStringLiteral("Bitmap not loaded"), MessageIcon::Exclamation);
         return false;
