@@ -56,6 +56,8 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -361,6 +363,7 @@ class RandomEvents : public ::testing::Test {
         // file loaded, once the user says yes.
         const fs::path samples = HW_SAMPLES_DIR;
         for (const char* name : {"hills.bmp", "crater.bmp", "coloured.bmp", "rough.pgm"}) {
+            sampleBytes.push_back(ReadBytes(samples / name));
             std::error_code error;
             fs::copy_file(samples / name, dir / name, error);
             ASSERT_FALSE(error) << name << ": " << error.message();
@@ -639,8 +642,21 @@ class RandomEvents : public ::testing::Test {
         }
     }
 
+    static std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // Nothing outside the run's folder is written: the samples stay as they were.
+    void ExpectSamplesUntouched() const {
+        const fs::path samples = HW_SAMPLES_DIR;
+        std::size_t i = 0;
+        for (const char* name : {"hills.bmp", "crater.bmp", "coloured.bmp", "rough.pgm"})
+            EXPECT_TRUE(ReadBytes(samples / name) == sampleBytes.at(i++)) << name;
+    }
+
     QTemporaryDir folder;
     QString previousFolder;
+    std::vector<std::vector<std::uint8_t>> sampleBytes;
     std::vector<QString> heightMaps;
     hw::AppSettings settings = hw::DefaultSettings();
     std::unique_ptr<hw::CHillwrightDlg> dlg;
@@ -822,6 +838,7 @@ TEST_F(RandomEvents, TheDialogSurvivesThemAll) {
     dlg.reset();
     QApplication::processEvents();
 
+    ExpectSamplesUntouched();
     std::printf("Events given:");
     for (const Event e : kEvents) {
         std::printf(" %s %d,", Name(e), counts[e]);
