@@ -186,6 +186,12 @@ void C3DViewWnd::OptionsChanged() {
     m_refreshTimer.start();
 }
 
+void C3DViewWnd::ImageRenamed(const QString& name) {
+    if (m_source)
+        m_source->imageName = name;
+    OptionsChanged();
+}
+
 std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog, const StyleValues& style) {
     const CStylePage* stylePage = dialog.StylePage();
     const CTexturesPage* texturesPage = dialog.TexturesPage();

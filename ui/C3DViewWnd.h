@@ -51,6 +51,9 @@ class C3DViewWnd : public QWidget {
     // Something the view shows may have changed: it looks again in a moment,
     // and rebuilds only what did change.
     void OptionsChanged();
+    // The heights shown were saved under a new name: the title follows, and the
+    // camera stays where it is, as it does for an edit.
+    void ImageRenamed(const QString& name);
     // The "Style" page's boxes passed their checks: their values count from
     // now on (a value that fails is never shown, as in the figures).
     void StyleValuesTaken();

@@ -465,7 +465,7 @@ void CHillwrightDlg::HeightsEdited(const PixelRect& rect, bool strokeDone) {
 void CHillwrightDlg::HeightMapSaved(const QString& name) {
     m_strImageName = name;
     if (m_p3DView)
-        m_p3DView->OptionsChanged();
+        m_p3DView->ImageRenamed(name);
 }
 
 void CHillwrightDlg::reject() {

@@ -73,6 +73,24 @@ TEST_F(View3DDraw, DrawsEveryBrushOfTheMapAndFollowsTheGridSize) {
     EXPECT_EQ(window->BuildCount(), builds + 1);
 }
 
+TEST_F(View3DDraw, SavingTheHeightsUnderANameKeepsTheCamera) {
+    Load(33, 25);
+    hw::C3DViewWnd* window = nullptr;
+    hw::C3DViewWidget* view = OpenDrawing(window);
+    ASSERT_NE(view, nullptr);
+    view->grabFramebuffer();
+    ASSERT_TRUE(view->Ready());
+    view->Camera().Orbit(50, 0);
+    const float yaw = view->Camera().Yaw();
+    const int builds = window->BuildCount();
+    dlg->HeightMapSaved(QStringLiteral("pad.png"));
+    Follow();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("pad.png - 3D view"));
+    // The same heights under another name: nothing to build, no jump back home.
+    EXPECT_EQ(window->BuildCount(), builds);
+    EXPECT_FLOAT_EQ(view->Camera().Yaw(), yaw);
+}
+
 TEST_F(View3DDraw, SimplifiedTerrainIsDrawnAsTheSimplifiedMap) {
     Load(33, 25);
     hw::C3DViewWnd* window = nullptr;
