@@ -42,7 +42,7 @@ using PrismSource = std::function<void(const PrismVisitor&)>;
 
 // The share of the terrain's brushes that the skeleton keeps structural: those
 // whose highest top corner is among the highest of the terrain.
-inline constexpr double kSkeletonShare = 0.05;
+inline constexpr double kSkeletonShare = 0.04;
 
 class VisStructure {
   public:

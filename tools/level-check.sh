@@ -66,6 +66,7 @@ fi
 chmod 755 "$work"
 
 failures=()
+ran=0
 fail() { # stage, reason
   echo "FAILED: $1: $2"
   failures+=("$1")
@@ -85,6 +86,7 @@ run_logged() { # folder, log, timeout (0: none), command...
     (cd -- "$dir" && "$@") >"$log" 2>&1
   fi
   status=$?
+  ran=$((ran + 1))
   end=$(date +%s.%N)
   seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
 }
@@ -256,6 +258,7 @@ engine_load() { # bsp, stage
   echo quit >&3
   exec 3>&-
   wait $pid
+  ran=$((ran + 1))
   end=$(date +%s.%N)
   echo "$stage: $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }') s"
   local line
@@ -281,5 +284,9 @@ fi
 if [ ${#failures[@]} -gt 0 ]; then
   echo "level check FAILED at: $(IFS=','; echo "${failures[*]}" | sed 's/,/, /g')"
   exit 1
+fi
+if [ $ran -eq 0 ]; then
+  echo "level check: no stage ran, no tool was found (set Q2TOOL, QBSP, VIS, LIGHT, Q2DED)"
+  exit 2
 fi
 echo "level check passed"

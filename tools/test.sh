@@ -83,9 +83,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee "$logs/asan.txt"
 
 # The tests of every library that runs threads (the threaded limits count and
-# the block writer of quake2/) and of the ones that call them (save/), with
-# what they link; nothing else runs threads.
-tsan_libraries=(quake2 save)
+# the block writer of quake2/, the ground generator of terrain/) and of the ones
+# that call them (save/), with what they link; nothing else in the core runs
+# threads.
+tsan_libraries=(terrain quake2 save)
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHW_WERROR=ON -DHW_TSAN=ON -DHW_BUILD_UI=OFF -DHW_BUILD_BENCH=OFF
 tsan_targets=()

@@ -40,6 +40,7 @@ noperspective in vec2 vBary;
 flat in uint vFace;
 uniform vec3 uTints[6];
 uniform int uWireframe;
+uniform int uStructure;
 out vec4 fragColour;
 void main() {
     uint tint = vFace & 255u;
@@ -56,6 +57,9 @@ void main() {
     // The top faces of detail brushes are hatched across the screen.
     if ((flags & 7u) == 1u && fract((gl_FragCoord.x + gl_FragCoord.y) / 7.0) < 0.35)
         colour *= 0.72;
+    // Shown on request: the tops that stay structural for vis, in orange.
+    if (uStructure != 0 && (flags & 16u) != 0u)
+        colour = vec3(0.96, 0.46, 0.08) * (0.40 + 0.60 * shade);
     if (uWireframe != 0) {
         vec3 bary = vec3(vBary, 1.0 - vBary.x - vBary.y);
         vec3 b = bary;
@@ -204,6 +208,19 @@ void C3DViewWidget::SetWireframe(bool on) {
     update();
 }
 
+void C3DViewWidget::SetLegend(QStringList legend) {
+    m_legend = std::move(legend);
+    update();
+}
+
+void C3DViewWidget::SetShowStructure(bool on) {
+    if (m_bShowStructure == on)
+        return;
+    m_bShowStructure = on;
+    emit ShowStructureToggled(on);
+    update();
+}
+
 void C3DViewWidget::HomeView() {
     m_camera.Home();
     update();
@@ -303,6 +320,7 @@ void C3DViewWidget::paintGL() {
         m_pProgram->setUniformValue("uOrigin", m_origin);
         m_pProgram->setUniformValueArray("uTints", kTints, static_cast<int>(kTintCount));
         m_pProgram->setUniformValue("uWireframe", m_bWireframe ? 1 : 0);
+        m_pProgram->setUniformValue("uStructure", m_bShowStructure ? 1 : 0);
         gpu->vao.bind();
         if (m_bSoftwareRenderer) {
             // In slices, each handed on at once, and no more than two of them
@@ -437,6 +455,9 @@ void C3DViewWidget::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_W:
         SetWireframe(!m_bWireframe);
+        return;
+    case Qt::Key_S:
+        SetShowStructure(!m_bShowStructure);
         return;
     default:
         QOpenGLWidget::keyPressEvent(event);

@@ -46,7 +46,11 @@ class C3DViewWidget : public QOpenGLWidget, protected QOpenGLExtraFunctions {
     // home for a new terrain (resetCamera), else keeps its view of this one.
     void SetMeshes(TerrainMesh full, TerrainMesh coarse, QStringList legend, bool resetCamera);
     void SetWireframe(bool on);
+    void SetLegend(QStringList legend);
     bool Wireframe() const { return m_bWireframe; }
+    // The tops of the brushes that stay structural for vis drawn in orange.
+    void SetShowStructure(bool on);
+    bool ShowStructure() const { return m_bShowStructure; }
     void HomeView();
 
     CViewCamera& Camera() { return m_camera; }
@@ -61,6 +65,7 @@ class C3DViewWidget : public QOpenGLWidget, protected QOpenGLExtraFunctions {
 
   signals:
     void WireframeToggled(bool on);
+    void ShowStructureToggled(bool on);
 
   protected:
     void initializeGL() override;
@@ -94,6 +99,7 @@ class C3DViewWidget : public QOpenGLWidget, protected QOpenGLExtraFunctions {
     QVector3D m_origin;
     QStringList m_legend;
     bool m_bWireframe = false;
+    bool m_bShowStructure = false;
     bool m_bReady = false;
     bool m_bSoftwareRenderer = false; // drawn by the processor (Mesa's llvmpipe and the like)
     bool m_bHasTerrain = false;

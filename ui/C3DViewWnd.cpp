@@ -42,6 +42,19 @@ QString StyleName(SplitStyle style) {
     return QStringLiteral("X style");
 }
 
+QString VisName(VisTerrain vis) {
+    switch (vis) {
+    case VisTerrain::Skeleton:
+        return QStringLiteral("Skeleton");
+    case VisTerrain::Detail:
+        return QStringLiteral("Detail");
+    case VisTerrain::Auto:
+    case VisTerrain::Structural:
+        break;
+    }
+    return QStringLiteral("Structural");
+}
+
 QStringList LegendOf(const ViewSource& source, const TerrainMesh& mesh) {
     const TerrainInput& in = source.input;
     QStringList lines;
@@ -103,13 +116,18 @@ C3DViewWnd::C3DViewWnd(CHillwrightDlg& dialog) : QWidget(&dialog, Qt::Window), m
     layout->setContentsMargins(4, 4, 4, 4);
     auto* bar = new QHBoxLayout;
     m_chkWireframe = new QCheckBox(QStringLiteral("&Wireframe"), this);
+    m_chkStructure = new QCheckBox(QStringLiteral("&Structure"), this);
+    m_chkStructure->setToolTip(
+        QStringLiteral("The brushes that stay structural for vis, in orange; the rest is detail"));
     m_pHome = new QPushButton(QStringLiteral("Whole &terrain"), this);
     m_pHome->setToolTip(QStringLiteral("Home: the view of the whole terrain"));
-    auto* help = new QLabel(QStringLiteral("Left drag or arrows: orbit. Right or middle drag, "
-                                           "Shift+arrows: pan. Wheel, +/-: zoom. W: wireframe."),
-                            this);
+    auto* help = new QLabel(
+        QStringLiteral("Left drag or arrows: orbit. Right or middle drag, "
+                       "Shift+arrows: pan. Wheel, +/-: zoom. W: wireframe. S: structure."),
+        this);
     help->setEnabled(false);
     bar->addWidget(m_chkWireframe);
+    bar->addWidget(m_chkStructure);
     bar->addWidget(m_pHome);
     bar->addWidget(help, 1);
     layout->addLayout(bar);
@@ -208,6 +226,9 @@ std::optional<ViewSource> C3DViewWnd::ReadSource(CHillwrightDlg& dialog, const S
     }
     // What the export would take if "Done" were pressed now.
     source.settings = texturesPage->AsShown(dialog.Settings());
+    // The seal and the vis choice as the page shows them decide the structure.
+    source.settings.SealInSkyBox = StoredFlag(stylePage->SealChecked());
+    source.settings.VisTerrain = StoredVisTerrain(stylePage->CheckedVis());
     source.imageName = dialog.ImageName();
     return source;
 }
@@ -255,6 +276,12 @@ void C3DViewWnd::Refresh() {
         connect(m_pView, &C3DViewWidget::WireframeToggled, m_chkWireframe, &QCheckBox::setChecked);
         connect(m_pHome, &QPushButton::clicked, m_pView, &C3DViewWidget::HomeView);
         m_pView->SetWireframe(m_chkWireframe->isChecked());
+        connect(m_chkStructure, &QCheckBox::toggled, m_pView, &C3DViewWidget::SetShowStructure);
+        connect(m_pView, &C3DViewWidget::ShowStructureToggled, this, [this](bool on) {
+            m_chkStructure->setChecked(on);
+            ShowLegend();
+        });
+        m_pView->SetShowStructure(m_chkStructure->isChecked());
     }
     TerrainInput drawn = m_source->input;
     drawn.gridSize = DrawnGridSize(*m_source);
@@ -271,17 +298,33 @@ void C3DViewWnd::Refresh() {
         in.gridSize = CoarseGridSize(in, C3DViewWidget::kCoarseBudget);
         coarse = BuildTerrainMesh(in, m_source->settings, m_source->style, m_source->simplify);
     }
-    QStringList legend = LegendOf(*m_source, full);
+    m_legend = LegendOf(*m_source, full);
     if (drawn.gridSize != m_source->input.gridSize)
-        legend << QStringLiteral("Drawn at grid size %1: the map's %2 brushes are too many to draw")
-                      .arg(drawn.gridSize)
-                      .arg(static_cast<qulonglong>(2 * CellsAcross(m_source->input) *
-                                                   CellsDown(m_source->input)));
+        m_legend << QStringLiteral(
+                        "Drawn at grid size %1: the map's %2 brushes are too many to draw")
+                        .arg(drawn.gridSize)
+                        .arg(static_cast<qulonglong>(2 * CellsAcross(m_source->input) *
+                                                     CellsDown(m_source->input)));
+    m_strStructure = QStringLiteral("Orange: structural for vis (%1), %2 brushes")
+                         .arg(VisName(full.vis))
+                         .arg(static_cast<qulonglong>(full.structuralCount));
     ++m_nBuilds;
-    m_pView->SetMeshes(std::move(full), std::move(coarse), std::move(legend), !sameImage);
+    m_pView->SetMeshes(std::move(full), std::move(coarse), {}, !sameImage);
+    ShowLegend();
     m_pStack->setCurrentWidget(m_pView);
     m_chkWireframe->setEnabled(true);
+    m_chkStructure->setEnabled(true);
     m_pHome->setEnabled(true);
+}
+
+void C3DViewWnd::ShowLegend() {
+    if (!m_pView)
+        return;
+    QStringList legend = m_legend;
+    // What the orange is, while it shows.
+    if (m_chkStructure->isChecked())
+        legend << m_strStructure;
+    m_pView->SetLegend(std::move(legend));
 }
 
 std::uint32_t C3DViewWnd::DrawnGridSize(const ViewSource& source) {
@@ -297,6 +340,7 @@ void C3DViewWnd::ShowMessage(const QString& text) {
     m_pMessage->setText(text);
     m_pStack->setCurrentWidget(m_pMessage);
     m_chkWireframe->setEnabled(false);
+    m_chkStructure->setEnabled(false);
     m_pHome->setEnabled(false);
 }
 

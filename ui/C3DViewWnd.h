@@ -93,11 +93,15 @@ class C3DViewWnd : public QWidget {
   private:
     void FollowControls();
     void ShowMessage(const QString& text);
+    void ShowLegend();
 
     CHillwrightDlg& m_dialog;
     QStackedWidget* m_pStack = nullptr;
     QLabel* m_pMessage = nullptr;
     C3DViewWidget* m_pView = nullptr;
+    QCheckBox* m_chkStructure = nullptr;
+    QStringList m_legend;   // of the terrain shown
+    QString m_strStructure; // the legend's line on the structure, shown with it
     QCheckBox* m_chkWireframe = nullptr;
     QPushButton* m_pHome = nullptr;
     QTimer m_refreshTimer;

@@ -1,5 +1,6 @@
 #include "ui/CEditPanel.h"
 
+#include "image/ImageBuilder.h"
 #include "ui/CHeightEditor.h"
 
 #include <QButtonGroup>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -80,6 +82,10 @@ CEditPanel::CEditPanel(CHeightEditor& editor, QWidget* dialog)
     m_pHint = new QLabel(this);
     m_pHint->setWordWrap(true);
     layout->addWidget(m_pHint);
+    // The height under the cursor, to choose Pin's height by.
+    m_pPointer = new QLabel(this);
+    m_pPointer->setMinimumHeight(m_pPointer->fontMetrics().height());
+    layout->addWidget(m_pPointer);
 
     auto* buttons = new QHBoxLayout;
     m_pUndo = new QPushButton(QStringLiteral("&Undo"), this);
@@ -111,10 +117,26 @@ CEditPanel::CEditPanel(CHeightEditor& editor, QWidget* dialog)
     });
     for (QSpinBox* box : {m_pRadius, m_pStrength, m_pHeight})
         connect(box, &QSpinBox::valueChanged, this, &CEditPanel::BrushChanged);
+    // The undo keys work in this window too, but for its boxes, which keep
+    // their own.
+    for (const auto& [keys, run] :
+         {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Z), &CHeightEditor::Undo},
+          std::pair{QKeySequence(Qt::CTRL | Qt::Key_Y), &CHeightEditor::Redo},
+          std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &CHeightEditor::Redo}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, &m_editor, run);
+    }
     connect(m_pUndo, &QPushButton::clicked, &m_editor, &CHeightEditor::Undo);
     connect(m_pRedo, &QPushButton::clicked, &m_editor, &CHeightEditor::Redo);
     connect(m_pSave, &QPushButton::clicked, &m_editor, [this] { m_editor.SaveAs(); });
     connect(&m_editor, &CHeightEditor::StateChanged, this, &CEditPanel::ShowState);
+    connect(&m_editor, &CHeightEditor::PointerHeight, this, [this](int height) {
+        m_pPointer->setText(height < 0 ? QString()
+                                       : QStringLiteral("Under the cursor: %1 (level %2)")
+                                             .arg(height)
+                                             .arg(Level8(static_cast<std::uint16_t>(height))));
+    });
     BrushChanged();
     ShowState();
 }

@@ -37,6 +37,8 @@ class CEditPanel : public QWidget {
     QPushButton* UndoButton() const { return m_pUndo; }
     QPushButton* RedoButton() const { return m_pRedo; }
     QLabel* StateLine() const { return m_pState; }
+    // "Under the cursor: 23130 (level 90)" while the cursor is over the preview.
+    QLabel* PointerLine() const { return m_pPointer; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -58,6 +60,7 @@ class CEditPanel : public QWidget {
     QPushButton* m_pRedo = nullptr;
     QPushButton* m_pSave = nullptr;
     QLabel* m_pState = nullptr;
+    QLabel* m_pPointer = nullptr;
 };
 
 } // namespace hw

@@ -3,6 +3,7 @@
 #include "image/HeightMapFile.h"
 #include "platform/Platform.h"
 #include "save/HeightMapSave.h"
+#include "terrain/HeightLevels.h"
 #include "ui/CHeightMapView.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CTexturesPage.h"
@@ -22,6 +23,9 @@ CHeightEditor::CHeightEditor(CHillwrightDlg& dialog, CHeightMapView& preview)
     connect(&m_preview, &CHeightMapView::StrokeBegan, this, &CHeightEditor::BeginStroke);
     connect(&m_preview, &CHeightMapView::StrokeMoved, this, &CHeightEditor::MoveStroke);
     connect(&m_preview, &CHeightMapView::StrokeEnded, this, &CHeightEditor::EndStroke);
+    connect(&m_preview, &CHeightMapView::Hovered, this,
+            [this](QPointF point) { emit PointerHeight(HeightUnder(point)); });
+    connect(&m_preview, &CHeightMapView::HoverLeft, this, [this] { emit PointerHeight(-1); });
     // The undo keys belong to the preview while it has the focus; a text box
     // with the focus keeps its own.
     const struct {
@@ -61,6 +65,41 @@ void CHeightEditor::Clear() {
     emit StateChanged();
 }
 
+int CHeightEditor::HeightUnder(QPointF point) const {
+    const PackedDib* image = m_dialog.Image();
+    const Palette* palette = m_dialog.ImagePalette();
+    if (!image || !palette)
+        return -1;
+    const DibView dib = image->View();
+    const std::uint32_t width = ImageWidth(dib);
+    const std::uint32_t height = ImageHeight(dib);
+    const double fx = std::floor(point.x());
+    const double fy = std::floor(point.y());
+    if (fx < 0 || fy < 0 || fx >= width || fy >= height)
+        return -1;
+    const auto x = static_cast<std::uint32_t>(fx);
+    const std::uint32_t row = height - 1 - static_cast<std::uint32_t>(fy);
+    if (HasEditableHeights(*image))
+        return HeightAt(*image, x, row);
+    // An 8-bit map: the height its first edit would give the pixel.
+    const std::uint64_t at = RowStride8(width) * row + x;
+    const DibView bits = ImageBits(dib);
+    const std::vector<std::uint8_t>& rgb = image->Planes().rgb;
+    PaletteEntry c;
+    if (rgb.size() == 3 * std::size_t{width} * height) {
+        const std::size_t p = 3 * (x + std::size_t{row} * width);
+        c = {rgb[p], rgb[p + 1], rgb[p + 2], 0};
+    } else if (at < bits.size()) {
+        c = ColourTable(*palette)[bits[at]];
+    } else {
+        return -1;
+    }
+    AppSettings shown = m_dialog.Settings();
+    if (const CTexturesPage* textures = m_dialog.TexturesPage())
+        shown = textures->AsShown(shown);
+    return 257 * ColourLevel(c.red, c.green, c.blue, ColourMethodOf(shown.ColourMethod));
+}
+
 QString CHeightEditor::MapName() const {
     return m_dialog.ImageName().isEmpty() ? QStringLiteral("Untitled") : m_dialog.ImageName();
 }
@@ -68,7 +107,7 @@ QString CHeightEditor::MapName() const {
 PackedDib* CHeightEditor::PrepareImage() {
     const PackedDib* image = m_dialog.Image();
     const Palette* palette = m_dialog.ImagePalette();
-    if (!image || !palette)
+    if (!image || !palette || !m_dialog.CanEditImage())
         return nullptr;
     if (HasEditableHeights(*image))
         return m_dialog.EditableImage();
@@ -191,6 +230,8 @@ bool CHeightEditor::SaveAs() {
         EndStroke();
     const PackedDib* image = m_dialog.Image();
     const Palette* palette = m_dialog.ImagePalette();
+    if (image && !m_dialog.CanEditImage())
+        return false; // an export is running
     if (!image || !palette) {
         AfxMessageBox(&m_dialog, QStringLiteral("Bitmap not loaded"), MessageIcon::Exclamation);
         return false;

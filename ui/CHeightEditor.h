@@ -65,9 +65,16 @@ class CHeightEditor : public QObject {
     // go, and an open stroke ends.
     void Clear();
 
+    // The 16-bit height of the image pixel under point (x from the left, y
+    // from the top), as the map has it; -1 outside the image or without one.
+    int HeightUnder(QPointF point) const;
+
   signals:
     // Undo, redo or the unsaved state may have changed.
     void StateChanged();
+    // The height under the cursor in the preview (-1: the cursor is not over
+    // the picture), for the readout of the editing window.
+    void PointerHeight(int height);
 
   private:
     // The image ready for the brush, made 16-bit at the first edit once the

@@ -165,6 +165,10 @@ void CHeightMapView::mouseMoveEvent(QMouseEvent* event) {
     }
     m_hover = event->position();
     update();
+    if (const std::optional<QPointF> point = ImagePoint(event->position()))
+        emit Hovered(*point);
+    else
+        emit HoverLeft();
     if (m_bStroking && m_pImage != nullptr)
         emit StrokeMoved(ToImage(event->position()));
 }
@@ -180,6 +184,8 @@ void CHeightMapView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CHeightMapView::leaveEvent(QEvent* event) {
     m_hover.reset();
+    if (m_bEditing)
+        emit HoverLeft();
     update();
     QWidget::leaveEvent(event);
 }

@@ -55,6 +55,9 @@ class CHeightMapView : public QWidget {
     void StrokeBegan(QPointF point);
     void StrokeMoved(QPointF point);
     void StrokeEnded();
+    // The cursor is over image pixel point while editing (or has left it).
+    void Hovered(QPointF point);
+    void HoverLeft();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -395,7 +395,7 @@ void CHillwrightDlg::OnSaveHeightMap() {
 }
 
 PackedDib* CHillwrightDlg::EditableImage() {
-    if (!m_pImage)
+    if (!CanEditImage())
         return nullptr;
     // The count's terrain reads the image as it was; a new one is taken
     // when the stroke is done.

@@ -108,8 +108,10 @@ class CHillwrightDlg : public QDialog, public CDialogData {
 
     // Height editing (ui/CHeightEditor.h). The image as the brush may change
     // it: a copy of its own first when a count under way still reads it.
-    // Null without an image.
+    // Null without an image, or while an export borrows it.
     PackedDib* EditableImage();
+    // An image is held and nothing borrows it: no export is running.
+    bool CanEditImage() const { return m_pImage && !m_bExporting && !m_bDestroyed; }
     // The image made 16-bit for editing takes the place of the one held,
     // which stays the same map; its name and file stay.
     void ReplaceImageForEditing(LoadedImage image);

@@ -49,7 +49,9 @@ CGaugeBar::CGaugeBar(QWidget* parent) : QWidget(parent) {
 void CGaugeBar::SetReading(const GaugeReading& reading) {
     const TableCount& t = reading.table;
     m_state = StateOf(t, reading.allowed);
-    m_share = t.atLeast ? 1.0 : ShareOf(t.count, t.limit);
+    // A stopped count fills to what it reached: past the limit that is the whole bar,
+    // short of it only the part known so far.
+    m_share = ShareOf(t.count, t.limit);
     m_mark.reset();
     if (reading.allowed && t.limit > 0)
         m_mark = ShareOf(*reading.allowed, t.limit);

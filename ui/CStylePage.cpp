@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
+#include <array>
 #include <iterator>
 
 namespace hw {
@@ -116,6 +117,27 @@ bool CStylePage::OnInitDialog() {
 }
 
 void CStylePage::DoDataExchange(CDataExchange& dx) {
+    // A box's value stands in its member before its check; a pass that fails
+    // puts back the values taken in before it, so that what Options() gives
+    // the figures, a count and the 3D view is always in range (a cell of 0
+    // units would divide by zero).
+    const std::array<unsigned, 7> before = {m_nHFactor, m_nXSize,    m_nYSize,     m_nGap,
+                                            m_nReserve, m_nMaxError, m_nMaxBrushes};
+    const QString skyBefore = m_strSkyTexture;
+    DoCheckedExchange(dx);
+    if (dx.m_bSaveAndValidate && dx.Failed()) {
+        m_nHFactor = before[0];
+        m_nXSize = before[1];
+        m_nYSize = before[2];
+        m_nGap = before[3];
+        m_nReserve = before[4];
+        m_nMaxError = before[5];
+        m_nMaxBrushes = before[6];
+        m_strSkyTexture = skyBefore;
+    }
+}
+
+void CStylePage::DoCheckedExchange(CDataExchange& dx) {
     DDX_Text(dx, IDC_H_FACTOR, m_nHFactor);
     DDV_MinMaxUInt(dx, m_nHFactor, kHFactorRange.min, kHFactorRange.max);
     DDX_Text(dx, IDC_X_SIZE, m_nXSize);

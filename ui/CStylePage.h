@@ -101,6 +101,9 @@ class CStylePage : public CChildDialog {
     bool OnInitDialog();
     void OnSimplifyClicked();
     void OnOrientationClicked();
+    // The boxes' exchanges and checks, which DoDataExchange undoes in part
+    // when one fails.
+    void DoCheckedExchange(CDataExchange& dx);
 
     unsigned m_nHFactor = 1;
     unsigned m_nXSize = 32;

@@ -1,12 +1,12 @@
 // Height editing on big maps, each path on its own: a stroke of a 64-pixel
 // square Flatten brush to the preview (press and each drag, repainted, with
 // the count of the limits line running meanwhile at grid size 1), to the
-// "Quake 2 limits" line (its count done in the background, at a grid size
-// whose map the game could hold), and to the 3D view at grid size 1 (its
-// terrain built again); undo and redo to the preview and the 3D view. On
-// 4097 x 4097 and 1025 x 1025 maps of 16-bit rolling hills.
+// "Quake 2 limits" line (its count done in the background, at the grid size
+// given), and to the 3D view at grid size 1 (its terrain built again); undo
+// and redo to the preview and the 3D view. On 4097 x 4097 and 1025 x 1025
+// maps of 16-bit rolling hills.
 // Run it under a display for the 3D view: tools/xvfb-test.sh hw_bench_edit
-//   hw_bench_edit [strokes, default 10] [side:limits grid,..., default "4097:32,1025:8"]
+//   hw_bench_edit [strokes, default 10] [side:limits grid,..., default "4097:1,1025:1"]
 
 #include "bench/RollingHills.h"
 #include "image/ImageBuilder.h"
@@ -192,7 +192,7 @@ void Bench(std::uint32_t side, unsigned limitsGrid, int strokes) {
         redo3d.Add(rebuilt([&] { dlg.Editor()->Redo(); }));
     std::printf("  3D view drawn at grid size %u\n",
                 hw::C3DViewWnd::DrawnGridSize(*view->Source()));
-    stroke3d.Print("stroke to the 3D view built (60 ms wait in it)", 0.5);
+    stroke3d.Print("stroke to the 3D view built", 0.5);
     undo3d.Print("undo to the 3D view built", 0.5);
     redo3d.Print("redo to the 3D view built", 0.5);
     std::printf("  peak memory of the process so far: %.0f MB\n", MemoryMb("VmHWM:"));
@@ -204,8 +204,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int strokes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    const QString sides =
-        argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("4097:32,1025:8");
+    const QString sides = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("4097:1,1025:1");
     for (const QString& side : sides.split(QLatin1Char(',')))
         Bench(side.section(QLatin1Char(':'), 0, 0).toUInt(),
               std::max(1u, side.section(QLatin1Char(':'), 1, 1).toUInt()), strokes);

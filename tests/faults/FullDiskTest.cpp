@@ -1,5 +1,6 @@
-// Exporting onto a real file system that runs out of space. Needs the right to
-// mount a small tmpfs (root on Linux); skipped elsewhere.
+// Exporting a map and saving edited heights onto a real file system that runs
+// out of space or is read-only. Needs the right to mount a small tmpfs (root
+// on Linux); skipped elsewhere.
 
 #include "image/ImageBuilder.h"
 #include "save/ExportRun.h"
@@ -142,6 +143,38 @@ TEST_F(FullDisk, HeightMapThatDoesNotFitKeepsTheOldFile) {
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_dir))
         ++files;
     EXPECT_EQ(files, 1u) << "a temporary file was left behind";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FullDisk, HeightMapOnAReadOnlyDiskKeepsTheOldFile) {
+#if defined(__linux__)
+    const fs::path target = m_dir / "heights.png";
+    const std::string previous = "the heights from yesterday";
+    std::ofstream(target, std::ios::binary) << previous;
+    if (mount("tmpfs", m_dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=256k") != 0)
+        GTEST_SKIP() << "cannot make the tmpfs read-only";
+
+    hw::ImageBuilder builder(4, 4, hw::PixelKind::Grey16);
+    const std::uint16_t row[4] = {0, 100, 20000, 65535};
+    for (std::uint32_t y = 0; y < 4; ++y)
+        builder.SetHeightRow(y, row);
+    const hw::LoadedImage image = builder.Finish();
+    for (const fs::path& file : {target, m_dir / "new.png"}) {
+        SCOPED_TRACE(file.string());
+        const hw::HeightMapSaveResult result =
+            hw::SaveHeightMap(file.string(), image.dib, std::nullopt, {});
+        EXPECT_EQ(result.status, hw::HeightMapSaveStatus::Failed);
+        ASSERT_EQ(result.messages.size(), 1u);
+        EXPECT_EQ(result.messages[0].text.rfind("Can't save the height map:\n", 0), 0u)
+            << result.messages[0].text;
+    }
+    EXPECT_EQ(Slurp(target), previous);
+    EXPECT_FALSE(fs::exists(m_dir / "new.png"));
+    mount("tmpfs", m_dir.c_str(), "tmpfs", MS_REMOUNT, "size=256k");
+#endif
 }
 
 } // namespace

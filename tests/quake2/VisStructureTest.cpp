@@ -192,7 +192,7 @@ TEST(VisStructure, SealedStructuralIsTheMapOfBeforeAndDetailMarksEveryTerrainBru
               before);
     EXPECT_EQ(test::MapTextOf(t.In(), WithVis(VisTerrain::Detail, true), SplitStyle::Cross),
               AllTerrainDetail(before));
-    // Two brushes: a twentieth of them is none, so the skeleton keeps none.
+    // Two brushes: its share of them is none, so the skeleton keeps none.
     EXPECT_EQ(test::MapTextOf(t.In(), WithVis(VisTerrain::Auto, true), SplitStyle::Cross),
               AllTerrainDetail(before));
 }

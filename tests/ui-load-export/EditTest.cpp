@@ -10,6 +10,7 @@
 #include "ui/CEditPanel.h"
 #include "ui/CHeightEditor.h"
 
+#include <QLabel>
 #include <QSpinBox>
 
 #ifndef _WIN32
@@ -71,7 +72,12 @@ class EditTest : public DialogTest {
     static std::uint16_t RampHeight(std::uint32_t x, std::uint32_t y) {
         return static_cast<std::uint16_t>(257 * Ramp(x, y));
     }
-    void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+    // The key as the user gives it: the widget's window in front (the dialog
+    // counts as active while its editing window is, so it is made the active
+    // one itself), the focus in the widget.
+    static void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+        QApplication::setActiveWindow(widget->window());
+        ASSERT_EQ(QApplication::activeWindow(), widget->window());
         widget->setFocus();
         QTest::keyClick(widget, static_cast<Qt::Key>(key), modifiers);
     }
@@ -83,6 +89,10 @@ TEST_F(EditTest, FlattenASquareUndoAndRedoFromThePreview) {
     LoadRamp();
     OpenPanel();
     SetBrush(EditTool::Flatten, BrushShape::Square, 3, 65535);
+    // The height under the cursor is read out, an 8-bit map's as its edit gives it.
+    QTest::mouseMove(PreviewOf(*dlg), At(20, 30));
+    EXPECT_EQ(dlg->EditPanel()->PointerLine()->text(),
+              QStringLiteral("Under the cursor: 4626 (level 18)"));
     Stroke({At(20, 30), At(24, 30)});
     ASSERT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
     // The first click's height, all over the square's path.
@@ -110,6 +120,11 @@ TEST_F(EditTest, FlattenASquareUndoAndRedoFromThePreview) {
     EXPECT_EQ(Height(22, 30), pad);
     QTest::mouseClick(panel->UndoButton(), Qt::LeftButton);
     EXPECT_EQ(Height(22, 30), RampHeight(22, 30));
+    // In the editing window, but for its boxes, the keys work too.
+    PressKey(panel->ToolButton(EditTool::Raise), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Height(22, 30), pad);
+    PressKey(panel->RadiusBox(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Height(22, 30), pad);
 
     // Another map clears the history, and asks first about the edits.
     boxes.answer = MessageResult::Discard;
@@ -263,7 +278,7 @@ TEST_F(EditTest, SavingOverTheLoadedFileAsksAndAFailureKeepsTheOldFile) {
 #endif
 }
 
-TEST_F(EditTest, UnsavedEditsAskBeforeCloseAndEscape) {
+TEST_F(EditTest, UnsavedEditsAskBeforeCloseEscapeAndTheCloseBox) {
     struct Case {
         const char* name;
         MessageResult answer;
@@ -272,20 +287,22 @@ TEST_F(EditTest, UnsavedEditsAskBeforeCloseAndEscape) {
     const Case cases[] = {{"cancel", MessageResult::Cancel, false},
                           {"discard", MessageResult::Discard, true}};
     for (const Case& c : cases) {
-        for (const bool escape : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (escape ? ", Escape" : ", Close"));
+        for (const char* way : {"Close", "Escape", "the close box"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + way);
             dlg.reset();
             Open();
             LoadRamp();
             OpenPanel();
             Stroke({At(10, 10)});
             boxes.answer = c.answer;
-            if (escape) {
+            if (std::string(way) == "Escape") {
                 dlg->activateWindow();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), hw::test::kWaitMs));
                 QTest::keyClick(Button(hw::IDC_LOAD), Qt::Key_Escape);
-            } else {
+            } else if (std::string(way) == "Close") {
                 Click(2);
+            } else {
+                dlg->close();
             }
             ASSERT_EQ(boxes.shown.size(), 1u);
             EXPECT_EQ(boxes.shown[0].text,

@@ -113,6 +113,41 @@ TEST_F(View3DDraw, WireframeDrawsTheBrushEdges) {
     EXPECT_FALSE(box->isChecked());
 }
 
+// "Structure" draws the brushes that stay structural for vis in orange and
+// says so in the legend; S in the view turns it off again.
+TEST_F(View3DDraw, StructureShowsTheStructuralBrushesInOrange) {
+    Load(33, 25);
+    hw::C3DViewWnd* window = nullptr;
+    hw::C3DViewWidget* view = OpenDrawing(window);
+    ASSERT_NE(view, nullptr);
+    const auto orange = [&] {
+        const QImage image = view->grabFramebuffer();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                n += qRed(c) > 2 * qBlue(c) + 40 && qGreen(c) < qRed(c) * 3 / 4;
+            }
+        return n;
+    };
+    QCheckBox* box = nullptr;
+    for (QCheckBox* b : window->findChildren<QCheckBox*>())
+        if (b->text() == QStringLiteral("&Structure"))
+            box = b;
+    ASSERT_NE(box, nullptr);
+    const int before = orange();
+    box->click();
+    EXPECT_TRUE(view->ShowStructure());
+    // Every brush is structural without the sky box: the whole top turns orange.
+    EXPECT_GT(orange(), before + 2000);
+    EXPECT_TRUE(view->Legend().last().startsWith(QStringLiteral("Orange: structural for vis")));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_S);
+    EXPECT_FALSE(view->ShowStructure());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(view->Legend().last().startsWith(QStringLiteral("Orange")));
+}
+
 TEST_F(View3DDraw, ALargeMapIsDrawnCoarserWhileTheCameraMoves) {
     Load(401, 401);
     hw::C3DViewWnd* window = nullptr;

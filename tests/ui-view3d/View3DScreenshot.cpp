@@ -2,12 +2,14 @@
 // display with OpenGL (Xvfb and Mesa will do):
 //   hw_view3d_screenshot <out.png> <height map .bmp> [grid] [wireframe] [colour] [simplify]
 //                        [hfactor=N] [steep=ANGLE] [high=HEIGHT] [ceiling] [cave=GAP]
-//                        [orbit=DX,DY] [zoom=STEPS]
+//                        [orbit=DX,DY] [zoom=STEPS] [seal] [structure]
 // "colour" turns textures by colour on with the red detail flag; "simplify"
 // checks "Simplify" with its default limits; "steep=" and "high=" switch the
 // ground rules on at that angle and height; "ceiling" and "cave=" choose the
 // orientation; "orbit=" and "zoom=" move the camera from its home as a drag
-// of that many pixels and that many wheel steps would.
+// of that many pixels and that many wheel steps would; "seal" checks "Seal in
+// a sky box" (the vis choice stays Auto, the skeleton then), "structure" shows
+// the brushes that stay structural for vis.
 #include "image/BmpReader.h"
 #include "image/LoadChecks.h"
 #include "platform/DialogTemplate.h"
@@ -38,11 +40,11 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: %s <out.png> <height map .bmp> [grid] [wireframe] [colour] [simplify] "
-                     "[hfactor=N] [steep=ANGLE] [high=HEIGHT]\n",
+                     "[hfactor=N] [steep=ANGLE] [high=HEIGHT] [seal] [structure]\n",
                      argv[0]);
         return 2;
     }
-    bool wireframe = false, colour = false, simplify = false;
+    bool wireframe = false, colour = false, simplify = false, seal = false, structure = false;
     long grid = 4;
     const char *hFactor = nullptr, *steep = nullptr, *high = nullptr, *cave = nullptr;
     bool ceiling = false;
@@ -68,6 +70,10 @@ int main(int argc, char** argv) {
             colour = true;
         else if (!std::strcmp(argv[n], "simplify"))
             simplify = true;
+        else if (!std::strcmp(argv[n], "seal"))
+            seal = true;
+        else if (!std::strcmp(argv[n], "structure"))
+            structure = true;
         else
             grid = std::atol(argv[n]);
     }
@@ -93,6 +99,8 @@ int main(int argc, char** argv) {
         hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SIMPLIFY, true);
         hw::CheckDlgButton(dlg.StylePage(), hw::IDC_BUDGET, true);
     }
+    if (seal)
+        hw::CheckDlgButton(dlg.StylePage(), hw::IDC_SEAL, true);
     if (hFactor) {
         hw::CStylePage::StyleOptions style = dlg.StylePage()->Options();
         style.hFactor = static_cast<unsigned>(std::atol(hFactor));
@@ -125,6 +133,7 @@ int main(int argc, char** argv) {
     // On the screen, with a frame drawn and shown since the last change.
     QSignalSpy shown(view->View(), &QOpenGLWidget::frameSwapped);
     view->View()->SetWireframe(wireframe);
+    view->View()->SetShowStructure(structure);
     view->View()->Camera().Orbit(orbitX, orbitY);
     view->View()->Camera().Zoom(zoom);
     view->View()->update();

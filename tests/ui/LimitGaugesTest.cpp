@@ -64,9 +64,7 @@ class LimitGaugesTest : public DialogFixture {
             EXPECT_TRUE(text.endsWith(Gauges()->Figure(r)->text())) << text.toStdString();
             EXPECT_EQ(Gauges()->StateLabel(r)->text(), words);
             EXPECT_NEAR(bar->Share(),
-                        t.atLeast ? 1.0
-                                  : std::min(1.0, static_cast<double>(t.count) /
-                                                      static_cast<double>(t.limit)),
+                        std::min(1.0, static_cast<double>(t.count) / static_cast<double>(t.limit)),
                         1e-9);
             EXPECT_FALSE(bar->Mark());
         }
@@ -112,6 +110,24 @@ TEST_F(LimitGaugesTest, EveryTableHasItsBarWithinCloseAndOver) {
     ExpectRows(CoreCount(big, 128));
     EXPECT_EQ(Gauges()->Bar(0)->State(), hw::LimitState::Over);
     EXPECT_DOUBLE_EQ(Gauges()->Bar(0)->Share(), 1.0);
+
+    // 129 x 129 cells: the brushes pass twice their limit and the count stops; a
+    // table it stopped short of its limit fills only to what it reached.
+    Load(MakeImage(130, 130));
+    WaitForCount();
+    bool shortOfItsLimit = false;
+    for (int r = 0; r < Gauges()->Rows(); ++r) {
+        hw::CGaugeBar* bar = Gauges()->Bar(r);
+        if (!bar->accessibleName().contains(QStringLiteral(" at least ")))
+            continue;
+        if (bar->State() == hw::LimitState::Over) {
+            EXPECT_DOUBLE_EQ(bar->Share(), 1.0) << bar->accessibleName().toStdString();
+        } else {
+            shortOfItsLimit = true;
+            EXPECT_LT(bar->Share(), 1.0) << bar->accessibleName().toStdString();
+        }
+    }
+    EXPECT_TRUE(shortOfItsLimit);
 }
 
 // The fit keeps a reserve: every table but the world's reach has its mark

@@ -3,8 +3,10 @@
 #include "DialogFixture.h"
 
 #include "quake2/Figures.h"
+#include "ui/CQ2LimitsLine.h"
 #include "ui/Resource.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QSignalSpy>
@@ -502,6 +504,45 @@ TEST_F(MainDialogTest, ClosingSavesTheLastValidTextureNames) {
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join('|').toStdString();
     dlg.reset();
     EXPECT_EQ(settings.TextureFace, "good/name");
+}
+
+} // namespace
+
+namespace {
+
+// A value the "Style" page refused is not what the page gives afterwards: the
+// figures, a count started by a split style's radio button and the 3D view
+// go on with the values taken in before, never with a cell of 0 units (which
+// the sealed level's count divides by).
+TEST_F(MainDialogTest, ARefusedStyleValueIsNotCountedWith) {
+    Load(MakeImage(33, 33, [](std::uint32_t x, std::uint32_t y) {
+        return static_cast<int>((x * 7 + y * 3) & 0xFF);
+    }));
+    ClickTab(1);
+    auto* seal = Item<QAbstractButton>(dlg->StylePage(), hw::IDC_SEAL);
+    QTest::mouseClick(seal, Qt::LeftButton, {}, QPoint(6, seal->height() / 2));
+    ASSERT_TRUE(seal->isChecked());
+    for (const int box : {hw::IDC_X_SIZE, hw::IDC_Y_SIZE, hw::IDC_H_FACTOR}) {
+        SCOPED_TRACE(box);
+        Retype(StyleBox(box), QStringLiteral("0"));
+        messages.Clear();
+        ClickTab(0);
+        EXPECT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(Tabs(*dlg)->GetCurSel(), 1);
+        const hw::CStylePage::StyleOptions taken = dlg->StylePage()->Options();
+        EXPECT_EQ(taken.xSize, 32u);
+        EXPECT_EQ(taken.ySize, 32u);
+        EXPECT_EQ(taken.hFactor, 1u);
+        // Another split style counts the limits anew.
+        auto* slash = Item<QAbstractButton>(dlg->StylePage(), hw::IDC_SLASH_STYLE);
+        QTest::mouseClick(slash, Qt::LeftButton, {}, QPoint(6, slash->height() / 2));
+        auto* cross = Item<QAbstractButton>(dlg->StylePage(), hw::IDC_CROSS_STYLE);
+        QTest::mouseClick(cross, Qt::LeftButton, {}, QPoint(6, cross->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->LimitsLine()->Busy(); }, hw::test::kWaitMs));
+        EXPECT_TRUE(hw::GetDlgItemText(dlg->GeneralPage(), hw::IDC_Q2_LIMITS)
+                        .startsWith(QStringLiteral("Quake 2 limits: ")));
+        Retype(StyleBox(box), box == hw::IDC_H_FACTOR ? QStringLiteral("1") : QStringLiteral("32"));
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/view3d/TerrainMesh.h"
 
+#include "quake2/VisStructure.h"
 #include "terrain/GroundTextures.h"
 #include "terrain/Textures.h"
 
@@ -61,6 +62,35 @@ Extent TerrainExtent(const TerrainInput& in) {
 bool OnBorder(const Extent& e, const MapPoint& a, const MapPoint& b) {
     return (a.x == b.x && (a.x == e.minX || a.x == e.maxX)) ||
            (a.y == b.y && (a.y == e.minY || a.y == e.maxY));
+}
+
+// Which tops stay structural for vis, asked of the one answer for the prisms
+// drawn: the tops hold their corners to the unit, and come in the map's order.
+void MarkStructural(TerrainMesh& mesh, const AppSettings& settings) {
+    const auto topOf = [&](std::size_t t) {
+        std::array<MapPoint, 3> top;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const ViewVertex& v = mesh.vertices[3 * t + k];
+            top[k] = {static_cast<std::int64_t>(v.x), static_cast<std::int64_t>(v.y),
+                      static_cast<std::int64_t>(v.z)};
+        }
+        return top;
+    };
+    const std::size_t tops = mesh.topVertexCount / 3;
+    const VisStructure vis(settings, [&](const PrismVisitor& visit) {
+        for (std::size_t t = 0; t < tops; ++t)
+            visit(TerrainPrism{topOf(t)});
+    });
+    mesh.vis = vis.Choice();
+    mesh.structuralCount = 0;
+    for (std::size_t t = 0; t < tops; ++t) {
+        ViewVertex* v = &mesh.vertices[3 * t];
+        if ((v->flags & kVertexDetail) != 0 || vis.MadeDetail(topOf(t)))
+            continue;
+        ++mesh.structuralCount;
+        for (std::size_t k = 0; k < 3; ++k)
+            v[k].flags = static_cast<std::uint8_t>(v[k].flags | kVertexStructural);
+    }
 }
 
 } // namespace
@@ -212,6 +242,7 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
         }
     });
     mesh.topVertexCount = mesh.vertices.size();
+    MarkStructural(mesh, settings);
     if (mesh.prismCount == 0) {
         mesh.vertices.clear();
         mesh.topVertexCount = 0;

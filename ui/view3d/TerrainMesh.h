@@ -35,6 +35,9 @@ inline constexpr std::uint8_t kVertexBottom = 4; // the floor under the terrain
 // (a, b, c) and (a, c, d): the edge a-c, which is no brush edge, is the one
 // across from corner 1 in the first triangle and corner 2 in the second.
 inline constexpr std::uint8_t kVertexSecondHalf = 8;
+// A top face of a brush that stays structural for vis: neither its colour's
+// "Detail" option nor the vis choice makes it detail.
+inline constexpr std::uint8_t kVertexStructural = 16;
 
 // The sun stands fixed in the map's sky, high in the north-west of the
 // terrain's default view, so that slopes facing it are bright and slopes away
@@ -79,7 +82,9 @@ struct TerrainMesh {
     std::uint32_t gridSize = 1; // the grid size the prisms were built at
     MapBounds bounds;           // of all the vertices; all zero without any
     TintTable tints;
-    TerrainPrismsSummary summary; // simplified or exact, refused, the error reached
+    TerrainPrismsSummary summary;            // simplified or exact, refused, the error reached
+    VisTerrain vis = VisTerrain::Structural; // the vis choice in effect
+    std::uint64_t structuralCount = 0;       // brushes that stay structural
     bool Empty() const { return prismCount == 0; }
 };
 
