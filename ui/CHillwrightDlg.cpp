@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QShortcut>
 
 #include <algorithm>
@@ -375,9 +376,22 @@ void CHillwrightDlg::OnEditHeights() {
         return;
     if (!m_pEditPanel) {
         m_pEditPanel = new CEditPanel(*m_pEditor, this);
-        // Beside the dialog, where it hides neither the preview nor the pages.
+        // Beside the dialog, where it hides neither the preview nor the
+        // pages: to its right, else to its left, else below it, on the screen.
         m_pEditPanel->adjustSize();
-        m_pEditPanel->move(frameGeometry().topRight() + QPoint(8, 0));
+        const QRect frame = frameGeometry();
+        const QSize size = m_pEditPanel->frameGeometry().size();
+        QPoint at = frame.topRight() + QPoint(8, 0);
+        if (const QScreen* shown = screen()) {
+            const QRect room = shown->availableGeometry();
+            if (at.x() + size.width() > room.right())
+                at = QPoint(frame.left() - 8 - size.width(), frame.top());
+            if (at.x() < room.left())
+                at = QPoint(std::max(room.left(), frame.left()), frame.bottom() + 8);
+            at.setY(std::clamp(at.y(), room.top(),
+                               std::max(room.top(), room.bottom() - size.height())));
+        }
+        m_pEditPanel->move(at);
     }
     m_pEditPanel->show();
     m_pEditPanel->raise();
