@@ -66,6 +66,7 @@ fi
 chmod 755 "$work"
 
 failures=()
+ran=0
 fail() { # stage, reason
   echo "FAILED: $1: $2"
   failures+=("$1")
@@ -85,6 +86,7 @@ run_logged() { # folder, log, timeout (0: none), command...
     (cd -- "$dir" && "$@") >"$log" 2>&1
   fi
   status=$?
+  ran=$((ran + 1))
   end=$(date +%s.%N)
   seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
 }
@@ -165,8 +167,10 @@ fi
 if [ -n "$q2tools_bsp" ]; then
   run_logged "$work/q2tools" "$work/q2tools/vis.log" "$vis_timeout" "$q2tool" -vis "$name.bsp"
   echo "vis (q2tools-220): ${seconds} s, exit $status"
-  grep -E 'portalclusters|numportals|visdatasize|average clusters' "$work/q2tools/vis.log" |
+  grep -iE 'portalclusters|numportals|visdatasize|average clusters' "$work/q2tools/vis.log" |
     sed 's/^ */  /'
+  awk '/^ *[0-9]+ portalclusters$/ { n = $1 } tolower($0) ~ /^average clusters visible:/ { v = $4 }
+       END { if (n > 0 && v != "") printf "  visible on average: %.0f %%\n", 100 * v / n }' "$work/q2tools/vis.log"
   if [ $status -eq 124 ]; then
     fail "vis (q2tools-220)" "not done in $vis_timeout s"
   elif check_log "vis (q2tools-220)" "$work/q2tools/vis.log" && [ $status -ne 0 ]; then
@@ -214,14 +218,17 @@ fi
 engine_load() { # bsp, stage
   local bsp=$1 stage=$2 magic dir log fifo pid i user_run=()
   magic=$(bsp_magic "$bsp")
-  print_lumps "$bsp"
+  # The file's own lump table goes under the stage's line, printed once the load is done.
+  local lumps
+  lumps=$(print_lumps "$bsp")
   if [ "$magic" != "IBSP" ]; then
     skip "$stage" "a $magic file: the stock engine loads only IBSP"
+    echo "$lumps"
     return
   fi
   local vislen
   vislen=$(lump_length "$bsp" 3)
-  echo "  vis data: $vislen bytes of 1048576"
+  lumps+=$'\n'"  vis data: $vislen bytes of 1048576"
   dir="$work/engine-$3"
   mkdir -p "$dir/baseq2/maps" "$dir/home/.local/share/YamagiQ2"
   cp -- "$q2ded" "$dir/q2ded"
@@ -256,8 +263,10 @@ engine_load() { # bsp, stage
   echo quit >&3
   exec 3>&-
   wait $pid
+  ran=$((ran + 1))
   end=$(date +%s.%N)
   echo "$stage: $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }') s"
+  echo "$lumps"
   local line
   line=$(grep -m1 -E 'ERROR: |Error: |too large|Not enough room|too many' "$log")
   if [ -n "$line" ]; then
@@ -281,5 +290,9 @@ fi
 if [ ${#failures[@]} -gt 0 ]; then
   echo "level check FAILED at: $(IFS=','; echo "${failures[*]}" | sed 's/,/, /g')"
   exit 1
+fi
+if [ $ran -eq 0 ]; then
+  echo "level check: no stage ran, no tool was found (set Q2TOOL, QBSP, VIS, LIGHT, Q2DED)"
+  exit 2
 fi
 echo "level check passed"

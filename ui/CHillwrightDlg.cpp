@@ -374,26 +374,31 @@ void CHillwrightDlg::OnNewMap() {
 void CHillwrightDlg::OnEditHeights() {
     if (m_bDestroyed)
         return;
-    if (!m_pEditPanel) {
+    const bool opened = !m_pEditPanel;
+    if (opened)
         m_pEditPanel = new CEditPanel(*m_pEditor, this);
-        // Beside the dialog, where it hides neither the preview nor the
-        // pages: to its right, else to its left, else below it, on the screen.
-        m_pEditPanel->adjustSize();
-        const QRect frame = frameGeometry();
-        const QSize size = m_pEditPanel->frameGeometry().size();
-        QPoint at = frame.topRight() + QPoint(8, 0);
-        if (const QScreen* shown = screen()) {
-            const QRect room = shown->availableGeometry();
-            if (at.x() + size.width() > room.right())
-                at = QPoint(frame.left() - 8 - size.width(), frame.top());
-            if (at.x() < room.left())
-                at = QPoint(std::max(room.left(), frame.left()), frame.bottom() + 8);
-            at.setY(std::clamp(at.y(), room.top(),
-                               std::max(room.top(), room.bottom() - size.height())));
-        }
-        m_pEditPanel->move(at);
-    }
     m_pEditPanel->show();
+    if (opened) {
+        // Beside the dialog, where it hides neither the preview nor the pages; on a
+        // screen without room there, on the dialog's other side, else at the screen's
+        // edge, so that the whole panel stays in sight. Placed once shown, when its
+        // layout has settled on its size.
+        const QRect owner = frameGeometry();
+        const QSize size = m_pEditPanel->frameGeometry().size();
+        QPoint pos = owner.topRight() + QPoint(8, 0);
+        if (const QScreen* pScreen = screen()) {
+            const QRect room = pScreen->availableGeometry();
+            if (pos.x() + size.width() > room.x() + room.width()) {
+                const int left = owner.x() - 8 - size.width();
+                pos.setX(left >= room.x()
+                             ? left
+                             : std::max(room.x(), room.x() + room.width() - size.width()));
+            }
+            pos.setY(std::clamp(pos.y(), room.y(),
+                                std::max(room.y(), room.y() + room.height() - size.height())));
+        }
+        m_pEditPanel->move(pos);
+    }
     m_pEditPanel->raise();
     m_pEditPanel->activateWindow();
 }

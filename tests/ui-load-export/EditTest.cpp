@@ -11,6 +11,7 @@
 #include "ui/CHeightEditor.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QSpinBox>
 
 #ifndef _WIN32
@@ -134,6 +135,26 @@ TEST_F(EditTest, FlattenASquareUndoAndRedoFromThePreview) {
     EXPECT_FALSE(dlg->Editor()->CanUndo());
     EXPECT_FALSE(dlg->Editor()->CanRedo());
     EXPECT_FALSE(dlg->Editor()->Unsaved());
+}
+
+TEST_F(EditTest, PanelOpensWhollyOnTheScreen) {
+    LoadRamp();
+    const QScreen* screen = dlg->screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect room = screen->availableGeometry();
+    // The dialog at the screen's left edge, then at its right one: the panel that
+    // would open past the edge stays in sight either way.
+    for (const bool atRight : {false, true}) {
+        SCOPED_TRACE(atRight ? "dialog at the right edge" : "dialog at the left edge");
+        dlg->move(atRight ? room.x() + room.width() - dlg->frameGeometry().width() : room.x(),
+                  room.y());
+        delete dlg->EditPanel(); // opened anew where the dialog now is
+        hw::CEditPanel* panel = OpenPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(room.contains(panel->frameGeometry()))
+            << panel->frameGeometry().x() << "," << panel->frameGeometry().y() << " "
+            << panel->frameGeometry().width() << "x" << panel->frameGeometry().height();
+    }
 }
 
 TEST_F(EditTest, EveryToolChangesTheGroundAndAStrokeOffThePictureNothing) {
