@@ -22,6 +22,35 @@ constexpr std::size_t kBatch = std::size_t{1} << 15;
 // Below this a batch is counted on the calling thread: threads cost more.
 constexpr std::size_t kThreadedFrom = 2048;
 
+// The leaf brushes are summed in parts of this many to a leaf brush.
+constexpr std::uint64_t kLeafBrushPart = 1024;
+
+// A top's steepness: its rise over its run, the height it gains for every
+// unit across (0 for a flat top); a vertical one is as steep as counted.
+double Steepness(const std::array<MapPoint, 3>& top) {
+    const double ux = static_cast<double>(top[1].x - top[0].x);
+    const double uy = static_cast<double>(top[1].y - top[0].y);
+    const double uz = static_cast<double>(top[1].z - top[0].z);
+    const double vx = static_cast<double>(top[2].x - top[0].x);
+    const double vy = static_cast<double>(top[2].y - top[0].y);
+    const double vz = static_cast<double>(top[2].z - top[0].z);
+    const double nx = uy * vz - uz * vy;
+    const double ny = uz * vx - ux * vz;
+    const double nz = ux * vy - uy * vx;
+    if (nz == 0) {
+        return kLeafBrushSteepnessCounted;
+    }
+    return std::hypot(nx, ny) / std::abs(nz);
+}
+
+// What one brush of that steepness adds to the leaf brushes, in parts,
+// rounded up.
+std::uint64_t LeafBrushParts(double steepness) {
+    const double counted = std::min(steepness, kLeafBrushSteepnessCounted);
+    return static_cast<std::uint64_t>(
+        std::ceil((kLeafBrushesPerBrush - kLeafBrushesPerSteepness * counted) * kLeafBrushPart));
+}
+
 } // namespace
 
 void Q2LimitsCounter::CountPending() const {
@@ -101,6 +130,7 @@ void Q2LimitsCounter::CountPending() const {
 void Q2LimitsCounter::Add(const TerrainPrism& prism, bool structural) {
     const bool first = m_brushes == 0;
     ++m_brushes;
+    m_leafBrushParts += LeafBrushParts(Steepness(prism.top));
     if (structural && Clusters() > m_clustersStop) {
         m_clustersStopped = true;
     } else if (structural) {
@@ -140,6 +170,7 @@ void Q2LimitsCounter::AddBox(const MapPoint& lowest, const MapPoint& highest) {
     }
     ++m_brushes;
     ++m_boxes;
+    m_leafBrushParts += LeafBrushParts(0.0);
     m_brushSides += 6;
     // The box's planes go in after the prisms gathered so far, which are
     // counted first to keep the map's order.
@@ -162,8 +193,7 @@ void Q2LimitsCounter::AddBox(const MapPoint& lowest, const MapPoint& highest) {
 }
 
 std::uint64_t Q2LimitsCounter::LeafBrushes() const {
-    return static_cast<std::uint64_t>(
-        std::ceil(kLeafBrushesPerBrush * static_cast<double>(m_brushes)));
+    return (m_leafBrushParts + kLeafBrushPart - 1) / kLeafBrushPart;
 }
 
 std::uint64_t Q2LimitsCounter::Clusters() const {

@@ -53,12 +53,18 @@ inline constexpr std::int64_t kQ2WorldBound = kQuake2Target.worldBound;
 // compilers (docs/limits-counted.md). Every brush, structural, detail or a
 // sky box's, reaches into about a dozen leaves of the tree, detail ones too:
 // the compiler splits the ground under a surface only where it must, so its
-// solid leaves each hold a dozen brushes or more. The portal clusters come
-// from the structural surface: about two for every plane of a structural top
+// solid leaves each hold a dozen brushes or more. A flat top's plane, carried
+// on through the ground beside it, splits more of its neighbours than a steep
+// one, which soon leaves them: a brush counts 18.7 leaf brushes less 1.7 for
+// every unit of its top's steepness (height over run), counted up to 2 (no
+// steeper ground was measured). The portal clusters come from the structural
+// surface: about two for every plane of a structural top
 // (coplanar tops share their clusters), and as many again for every edge of
 // the structural surface that a detail brush or the map's border meets, where
 // the structure's own sides show; and those of the level around the terrain.
-inline constexpr double kLeafBrushesPerBrush = 18.2;
+inline constexpr double kLeafBrushesPerBrush = 18.7;
+inline constexpr double kLeafBrushesPerSteepness = 1.7;
+inline constexpr double kLeafBrushSteepnessCounted = 2.0;
 inline constexpr double kClustersPerTopPlane = 2.0;
 inline constexpr double kClustersPerOpenEdge = 2.0;
 inline constexpr std::uint64_t kClustersOfLevel = 16;
@@ -192,6 +198,9 @@ class Q2LimitsCounter {
     bool m_clustersStopped = false;      // some structural top was not looked at
     std::uint64_t m_brushes = 0;
     std::uint64_t m_boxes = 0;
+    // The leaf brushes' estimate so far, in 1/1024ths of a leaf brush (a
+    // sum of whole numbers is the same in any order).
+    std::uint64_t m_leafBrushParts = 0;
     // The structural surface, for the clusters: the distinct planes of its
     // tops, and the edges of its triangles (seen from above) that no second
     // structural triangle has met yet; an edge met twice is inside it. Both

@@ -475,7 +475,7 @@ TEST_F(CliTest, FiguresPrintTheirLinesAndWriteNothing) {
                        "Max map size: 384x96x511\n"
                        "Quake 2 limits: within\n"
                        "Used: brushes 144 of 8191 (1%), brush sides 1517 of 65530 (2%), planes "
-                       "1012 of 65524 (1%), leaf brushes 2621 of 65535 (3%), world reach 507 of "
+                       "1012 of 65524 (1%), leaf brushes 2225 of 65535 (3%), world reach 507 of "
                        "4096 (12%)\n");
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(fs::exists(map));
@@ -494,10 +494,10 @@ TEST_F(CliTest, FiguresSayWhichQuake2LimitsTheMapPasses) {
         // not read, and every figure is a least one.
         {{},
          "Quake 2 limits: over (at least 16383 brushes > 8191; at least 175488 brush sides > "
-         "65530; at least 65526 planes > 65524; at least 298171 leaf brushes > 65535; y "
+         "65530; at least 65526 planes > 65524; at least 301680 leaf brushes > 65535; y "
          "reaches 4096)"},
         {{"-g", "2"},
-         "Quake 2 limits: over (8192 brushes > 8191; 88741 brush sides > 65530; 149095 leaf "
+         "Quake 2 limits: over (8192 brushes > 8191; 88741 brush sides > 65530; 148435 leaf "
          "brushes > 65535)"},
         {{"-g", "4"}, "Quake 2 limits: within"},
         // The header's 255 levels would reach 4846 and 5101; the highest pixel does not.
@@ -526,7 +526,7 @@ TEST_F(CliTest, FiguresCountTheLeafBrushes) {
         std::string over; // what the line names, or "" for within
     };
     const Case cases[] = {
-        {{"-g", "1", "--hfactor", "2"}, "; 149204 leaf brushes > 65535"},
+        {{"-g", "1", "--hfactor", "2"}, "; 144624 leaf brushes > 65535"},
         {{"--max-brushes", "6000"}, "leaf brushes > 65535"},
         {{"--max-brushes", "3500"}, ""},
     };
@@ -567,7 +567,7 @@ TEST_F(CliTest, SimplifiedFiguresCountThePlaneTable) {
     };
     const Case cases[] = {
         {{"--max-brushes", "4300"},
-         "Quake 2 limits: over (at least 65526 planes > 65524; 78260 leaf brushes > 65535)"},
+         "Quake 2 limits: over (at least 65526 planes > 65524; 78051 leaf brushes > 65535)"},
         {{"--max-error", "2"}, "Quake 2 limits: within"},
     };
     for (const Case& c : cases) {
@@ -592,7 +592,7 @@ TEST_F(CliTest, SealedFiguresCountTheSkyBox) {
                        "Max map size: 416x160x799\n"
                        "Quake 2 limits: within\n"
                        "Used: brushes 150 of 8191 (1%), brush sides 1528 of 65530 (2%), planes "
-                       "1002 of 65524 (1%), leaf brushes 2730 of 65535 (4%), clusters 16 of 2032 "
+                       "1002 of 65524 (1%), leaf brushes 2338 of 65535 (3%), clusters 16 of 2032 "
                        "(0%), vis data up to 196 of 1048576 (0%), world reach 783 of 4096 "
                        "(19%)\n");
     EXPECT_EQ(run.err, "");
@@ -944,7 +944,7 @@ TEST_F(CliTest, TheLargerFormatsFiguresCountAgainstItsLimits) {
     // The plane table is counted whole: the stock one stops at 65,526.
     EXPECT_EQ(LineStarting(run.out, "Used: "),
               "Used: brushes 32768 of 1048576 (3%), brush sides 352160 of 4194304 (8%), planes "
-              "139980 of 1048576 (13%), leaf brushes 596378 of 1048576 (56%), world reach 4096 "
+              "139980 of 1048576 (13%), leaf brushes 603152 of 1048576 (57%), world reach 4096 "
               "of 32768 (12%)");
     const CliRun wide = RunTool({"--target", "qbsp", "--xsize", "300", "--figures", hills});
     EXPECT_EQ(LineStarting(wide.out, "QBSP limits: "), "QBSP limits: over (x reaches -38400)");

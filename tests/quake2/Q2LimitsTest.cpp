@@ -235,32 +235,39 @@ TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
         TerrainPrism p = CellPrism(z, z, z);
         return Shifted(p, x, y);
     };
-    // The leaf brushes, estimated from the brushes, run out first.
-    const auto leafBrushes = [](std::uint64_t brushes) {
-        return std::to_string(static_cast<std::uint64_t>(
-                   std::ceil(kLeafBrushesPerBrush * static_cast<double>(brushes)))) +
-               " leaf brushes > 65535";
+    // The leaf brushes, estimated from the brushes, run out first: each brush
+    // counts 18.7 less 1.7 a unit of its top's steepness (the flat seven 0,
+    // eight 10/32, twelve 13/32), in 1024ths rounded up.
+    const auto parts = [](double steepness) {
+        return static_cast<std::uint64_t>(std::ceil((18.7 - 1.7 * steepness) * 1024));
     };
-    const auto most = static_cast<std::uint64_t>(65535 / kLeafBrushesPerBrush);
+    const std::uint64_t flat = parts(0);
+    const std::uint64_t sloped8 = parts(10.0 / 32);
+    const std::uint64_t sloped12 = parts(13.0 / 32);
+    const auto leafBrushes = [](std::uint64_t sum) {
+        return std::to_string((sum + 1023) / 1024) + " leaf brushes > 65535";
+    };
+    const std::uint64_t most = 65535 * 1024 / flat;
     const std::vector<Case> cases = {
         {"no brushes", {}, "Quake 2 limits: within"},
         {"leaf brushes at their limit", {{seven, most}}, "Quake 2 limits: within"},
         {"one brush more",
          {{seven, most + 1}},
-         "Quake 2 limits: over (" + leafBrushes(most + 1) + ")"},
+         "Quake 2 limits: over (" + leafBrushes((most + 1) * flat) + ")"},
         {"8191 brushes, 65530 sides",
          {{eight, 8188}, {twelve, 1}, {seven, 2}},
-         "Quake 2 limits: over (" + leafBrushes(8191) + ")"},
+         "Quake 2 limits: over (" + leafBrushes(8188 * sloped8 + sloped12 + 2 * flat) + ")"},
         {"8192 brushes",
          {{seven, 8192}},
-         "Quake 2 limits: over (8192 brushes > 8191; " + leafBrushes(8192) + ")"},
+         "Quake 2 limits: over (8192 brushes > 8191; " + leafBrushes(8192 * flat) + ")"},
         {"65531 sides",
          {{eight, 8189}, {twelve, 1}, {seven, 1}},
-         "Quake 2 limits: over (65531 brush sides > 65530; " + leafBrushes(8191) + ")"},
+         "Quake 2 limits: over (65531 brush sides > 65530; " +
+             leafBrushes(8189 * sloped8 + sloped12 + flat) + ")"},
         {"both counts",
          {{twelve, 8200}},
          "Quake 2 limits: over (8200 brushes > 8191; 98400 brush sides > 65530; " +
-             leafBrushes(8200) + ")"},
+             leafBrushes(8200 * sloped12) + ")"},
         // The prism spans x -32..0 and y 0..32 before it is moved.
         {"x up to 4095", {{at(4095, 0, 10), 1}}, "Quake 2 limits: within"},
         {"x up to 4096", {{at(4096, 0, 10), 1}}, "Quake 2 limits: over (x reaches 4096)"},
@@ -277,7 +284,8 @@ TEST(Q2Limits, LineOnBothSidesOfEveryLimit) {
         {"every limit",
          {{twelve, 8199}, {at(4096, -4096, 4096), 1}},
          "Quake 2 limits: over (8200 brushes > 8191; 98395 brush sides > 65530; " +
-             leafBrushes(8200) + "; x reaches 4096; y reaches -4096; z reaches 4096)"},
+             leafBrushes(8199 * sloped12 + flat) +
+             "; x reaches 4096; y reaches -4096; z reaches 4096)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -525,6 +533,49 @@ TEST(Q2Limits, PlaneTableIsTheSameWhateverTheThreads) {
             }
         }
     }
+}
+
+TEST(Q2Limits, LeafBrushesCountLessForSteeperTops) {
+    // A brush counts 18.7 leaf brushes less 1.7 a unit of its top's
+    // steepness, up to 2, summed in 1024ths that each brush rounds up; a sky
+    // box counts as flat.
+    const struct {
+        const char* what;
+        TerrainPrism prism;
+        std::uint64_t leafBrushes; // of 100 such brushes
+    } cases[] = {
+        {"flat", CellPrism(10, 10, 10), 1871},
+        {"rising one unit a unit along y", CellPrism(42, 10, 10), 1700},
+        {"and along x", CellPrism(10, 10, -22), 1700},
+        {"steepness 2", CellPrism(74, 10, 10), 1531},
+        {"steeper than 2 counts as 2", CellPrism(1000, 10, 10), 1531},
+        {"falling as steeply as it rises", CellPrism(-54, 10, 10), 1531},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Q2LimitsCounter counter;
+        for (int i = 0; i < 100; ++i) {
+            counter.Add(c.prism);
+        }
+        EXPECT_EQ(counter.LeafBrushes(), c.leafBrushes);
+    }
+    // The sum is the same in any order, sky boxes and all.
+    Q2LimitsCounter one;
+    Q2LimitsCounter other;
+    one.AddBox(MapPoint{0, 0, 0}, MapPoint{8, 8, 8});
+    for (int i = 0; i < 7; ++i) {
+        one.Add(CellPrism(10, 10, 10));
+        one.Add(CellPrism(42, 10, 10), i % 2 == 0);
+    }
+    for (int i = 0; i < 7; ++i) {
+        other.Add(CellPrism(42, 10, 10), i % 2 == 0);
+    }
+    for (int i = 0; i < 7; ++i) {
+        other.Add(CellPrism(10, 10, 10));
+    }
+    other.AddBox(MapPoint{0, 0, 0}, MapPoint{8, 8, 8});
+    EXPECT_EQ(one.LeafBrushes(), 269u); // ceil(8 * 18.7 + 7 * 17)
+    EXPECT_EQ(other.LeafBrushes(), one.LeafBrushes());
 }
 
 TEST(Q2Limits, LineNamesThePlaneTableAfterTheSides) {
