@@ -87,6 +87,8 @@ class CQtFileDialogs final : public IFileDialogs {
             dialog.setDefaultSuffix(request.defaultExtension);
         if (!request.directory.isEmpty())
             dialog.setDirectory(request.directory);
+        if (!request.fileName.isEmpty())
+            dialog.selectFile(request.fileName);
         // Only a save dialog asks before replacing a file.
         dialog.setOption(QFileDialog::DontConfirmOverwrite,
                          !(request.save && request.overwritePrompt));

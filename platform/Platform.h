@@ -37,6 +37,7 @@ struct FileDialogRequest {
     bool overwritePrompt = false;
     bool createPrompt = false;
     QString directory; // the folder to start in; "" for the dialog's own choice
+    QString fileName;  // a name offered in the box ("hills.png"); "" for none
 };
 
 class IFileDialogs {

@@ -250,6 +250,11 @@ bool CHeightEditor::SaveAs() {
     const QString folder = QString::fromStdString(m_dialog.Settings().ImageFolder);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         request.directory = folder;
+    // The map's own name as a PNG: "Untitled.png" for made ground, "hills.png" for
+    // hills.bmp. A loaded PNG's own name is asked about before it is written over.
+    const QString base = QFileInfo(m_dialog.ImageName()).completeBaseName();
+    if (!base.isEmpty())
+        request.fileName = base + QStringLiteral(".png");
     const QString path = FileDialogs().Choose(&m_dialog, request);
     if (path.isEmpty())
         return false;

@@ -230,6 +230,8 @@ TEST_F(EditTest, SaveHeightMapWritesThePngThatReadsBackAsTheseHeights) {
     EXPECT_FALSE(dlg->Editor()->Unsaved());
     ASSERT_TRUE(files.requests.back().save);
     EXPECT_EQ(files.requests.back().defaultExtension, QStringLiteral("png"));
+    // The box offers the map's name as a PNG.
+    EXPECT_EQ(files.requests.back().fileName, QStringLiteral("ramp.png"));
 
     const hw::HeightMapLoad load = hw::LoadHeightMapFile(dir / "edited.png", "edited.png");
     ASSERT_TRUE(load.image);
@@ -265,6 +267,8 @@ TEST_F(EditTest, SavingOverTheLoadedFileAsksAndAFailureKeepsTheOldFile) {
     boxes.answer = MessageResult::Cancel;
     files.path = QString::fromStdString(png.string());
     dlg->OnSaveHeightMap();
+    // The loaded PNG's own name is offered; writing over it is asked about.
+    EXPECT_EQ(files.requests.back().fileName, QStringLiteral("heights.png"));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("heights.png is the height map that was loaded. "
                                                   "Replace it with the edited heights?"));
