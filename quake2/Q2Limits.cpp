@@ -362,12 +362,10 @@ std::string UsageText(const TableCount& table) {
 LimitState StateOf(const TableCount& table, std::optional<std::uint64_t> allowed) {
     const bool over =
         table.kind == LimitKind::World ? table.count >= table.limit : table.count > table.limit;
-    if (over) {
+    // A count that stopped did so because the map is past twice a limit: the map is over,
+    // and what this table would have come to is not known.
+    if (over || table.atLeast) {
         return LimitState::Over;
-    }
-    // A count that stopped below its limit may yet pass it.
-    if (table.atLeast) {
-        return LimitState::Close;
     }
     // Within a tenth of the limit, in whole numbers: count >= 90% of it.
     const bool close = table.count * 10 >= table.limit * 9 || (allowed && table.count > *allowed);

@@ -327,10 +327,10 @@ TEST(Q2Limits, TableStatesWithinCloseAndOver) {
         // Past the fit's reserve mark is close, however far from the limit.
         {LimitKind::BrushSides, 49152, 65536, false, 49152, LimitState::Within},
         {LimitKind::BrushSides, 49153, 65536, false, 49152, LimitState::Close},
-        // A count that stopped needs at least that many: over past its
-        // limit, and below it close, as it may yet pass it.
+        // A count that stopped needs at least that many, and stopped because
+        // the map is past twice a limit: over, past its own limit or not.
         {LimitKind::Planes, 65538, 65536, true, {}, LimitState::Over},
-        {LimitKind::Planes, 10, 65536, true, {}, LimitState::Close},
+        {LimitKind::Planes, 10, 65536, true, {}, LimitState::Over},
         // The world's bound is never reached.
         {LimitKind::World, 4095, 4096, false, {}, LimitState::Close},
         {LimitKind::World, 4096, 4096, false, {}, LimitState::Over},

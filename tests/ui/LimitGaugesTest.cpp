@@ -111,8 +111,9 @@ TEST_F(LimitGaugesTest, EveryTableHasItsBarWithinCloseAndOver) {
     EXPECT_EQ(Gauges()->Bar(0)->State(), hw::LimitState::Over);
     EXPECT_DOUBLE_EQ(Gauges()->Bar(0)->Share(), 1.0);
 
-    // 129 x 129 cells: the brushes pass twice their limit and the count stops; a
-    // table it stopped short of its limit fills only to what it reached.
+    // 129 x 129 cells: the brushes pass twice their limit and the count stops;
+    // every stopped table is over, and one stopped short of its limit fills only
+    // to what it reached.
     Load(MakeImage(130, 130));
     WaitForCount();
     bool shortOfItsLimit = false;
@@ -120,12 +121,9 @@ TEST_F(LimitGaugesTest, EveryTableHasItsBarWithinCloseAndOver) {
         hw::CGaugeBar* bar = Gauges()->Bar(r);
         if (!bar->accessibleName().contains(QStringLiteral(" at least ")))
             continue;
-        if (bar->State() == hw::LimitState::Over) {
-            EXPECT_DOUBLE_EQ(bar->Share(), 1.0) << bar->accessibleName().toStdString();
-        } else {
+        EXPECT_EQ(bar->State(), hw::LimitState::Over) << bar->accessibleName().toStdString();
+        if (bar->Share() < 1.0)
             shortOfItsLimit = true;
-            EXPECT_LT(bar->Share(), 1.0) << bar->accessibleName().toStdString();
-        }
     }
     EXPECT_TRUE(shortOfItsLimit);
 }
