@@ -23,7 +23,11 @@ if(WIN32)
       "LoadTest.TheFileDialogStartsInTheFolderOfTheLastImageLoaded"
       "ExportTest.ANameOfSpacesIsAName"
       "ExportTest.TheHeightMapIsNeverTheOutput"
-      "ExportTest.LongPathsAreWrittenUnderTheirWholeName")
+      "ExportTest.LongPathsAreWrittenUnderTheirWholeName"
+      # Wine's fonts give an average character of some 16 pixels, and a label
+      # that wraps asks for 80 of them: the Edit Heights window comes out wider
+      # than Wine's 800-pixel screen, which no placement can hold.
+      "EditTest.PanelOpensWhollyOnTheScreen")
 endif()
 
 # Programs on Qt's Windows platform (HW_WINDOWS_PLATFORM_RUNNER) go one at a

@@ -367,11 +367,11 @@ class RandomEvents : public ::testing::Test {
             std::error_code error;
             fs::copy_file(samples / name, dir / name, error);
             ASSERT_FALSE(error) << name << ": " << error.message();
-            heightMaps.push_back(QString::fromStdString((dir / name).string()));
+            heightMaps.push_back(QString::fromStdString((dir / name).generic_string()));
         }
         auto add = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
             ASSERT_TRUE(hw::test::WriteFileBytes(dir / name, bytes));
-            heightMaps.push_back(QString::fromStdString((dir / name).string()));
+            heightMaps.push_back(QString::fromStdString((dir / name).generic_string()));
         };
         for (const auto& [name, width, height] :
              {std::tuple{"tiny.bmp", 2u, 2u}, std::tuple{"line.bmp", 1u, 9u},
@@ -389,7 +389,7 @@ class RandomEvents : public ::testing::Test {
         add("wide.pgm", hw::test::MakePgm("P5\n50 40\n65535\n", samples16, true));
         add("broken.bmp", {'B', 'M', 1, 2, 3});
         add("text.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
-        heightMaps.push_back(QString::fromStdString((dir / "missing.bmp").string()));
+        heightMaps.push_back(QString::fromStdString((dir / "missing.bmp").generic_string()));
     }
 
     void Open() {
