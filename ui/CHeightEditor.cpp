@@ -200,21 +200,20 @@ void CHeightEditor::EndStroke() {
 }
 
 void CHeightEditor::Undo() {
-    if (m_bStroke || !m_history.CanUndo())
-        return;
-    if (PackedDib* image = m_dialog.EditableImage()) {
-        Edited(m_history.Undo(*image), true);
-        m_bUnsaved = true;
-        m_bExportAsked = false;
-        emit StateChanged();
-    }
+    Step(&EditHistory::CanUndo, &EditHistory::Undo);
 }
 
 void CHeightEditor::Redo() {
-    if (m_bStroke || !m_history.CanRedo())
+    Step(&EditHistory::CanRedo, &EditHistory::Redo);
+}
+
+// One step back or forward through the history, outside a stroke.
+void CHeightEditor::Step(bool (EditHistory::*can)() const,
+                         PixelRect (EditHistory::*step)(PackedDib&)) {
+    if (m_bStroke || !(m_history.*can)())
         return;
     if (PackedDib* image = m_dialog.EditableImage()) {
-        Edited(m_history.Redo(*image), true);
+        Edited((m_history.*step)(*image), true);
         m_bUnsaved = true;
         m_bExportAsked = false;
         emit StateChanged();

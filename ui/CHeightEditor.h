@@ -82,6 +82,7 @@ class CHeightEditor : public QObject {
     PackedDib* PrepareImage();
     PixelRect DabAt(PackedDib& image, QPointF point);
     void Edited(const PixelRect& rect, bool strokeDone);
+    void Step(bool (EditHistory::*can)() const, PixelRect (EditHistory::*step)(PackedDib&));
     QString MapName() const;
 
     CHillwrightDlg& m_dialog;
