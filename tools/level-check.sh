@@ -124,6 +124,19 @@ echo "map: $map"
 echo "work folder: $work"
 
 # --- bsp ---
+# Whether a compile stage stood: no limit or leak in its log, a zero exit and its BSP
+# written. Sets $stood to the BSP's path when it did.
+bsp_result() { # stage, folder
+  local stage=$1 dir=$2
+  stood=""
+  check_log "$stage" "$dir/bsp.log" || return 0
+  if [ $status -ne 0 ] || [ ! -f "$dir/$name.bsp" ]; then
+    fail "$stage" "$(grep -m1 -iE 'error' "$dir/bsp.log" || echo "exit status $status")"
+  else
+    stood="$dir/$name.bsp"
+  fi
+}
+
 q2tools_bsp=""
 if [ -z "$q2tool" ]; then
   skip "bsp (q2tools-220)" "q2tool not found (set Q2TOOL)"
@@ -134,13 +147,8 @@ else
   echo "bsp (q2tools-220): ${seconds} s, exit $status"
   sed -n '/FILE STATS/,/END bsp/p' "$work/q2tools/bsp.log" | grep -E '^[a-z ]+: +[0-9]+' |
     awk '{ printf "  %s %s\n", $1, $2 }'
-  if check_log "bsp (q2tools-220)" "$work/q2tools/bsp.log"; then
-    if [ $status -ne 0 ] || [ ! -f "$work/q2tools/$name.bsp" ]; then
-      fail "bsp (q2tools-220)" "$(grep -m1 -iE 'error' "$work/q2tools/bsp.log" || echo "exit status $status")"
-    else
-      q2tools_bsp="$work/q2tools/$name.bsp"
-    fi
-  fi
+  bsp_result "bsp (q2tools-220)" "$work/q2tools"
+  q2tools_bsp=$stood
 fi
 
 ericw_bsp=""
@@ -154,13 +162,8 @@ else
   sed -n '/lump name/,/entdata/p' "$work/ericw/bsp.log" | grep -E '^ *[0-9]+ +[a-z]+' |
     awk '{ printf "  %s %s\n", $2, $1 }'
   grep -E 'total leaf brushes' "$work/ericw/bsp.log" | sed 's/^ */  /'
-  if check_log "bsp (ericw-tools)" "$work/ericw/bsp.log"; then
-    if [ $status -ne 0 ] || [ ! -f "$work/ericw/$name.bsp" ]; then
-      fail "bsp (ericw-tools)" "$(grep -m1 -iE 'error' "$work/ericw/bsp.log" || echo "exit status $status")"
-    else
-      ericw_bsp="$work/ericw/$name.bsp"
-    fi
-  fi
+  bsp_result "bsp (ericw-tools)" "$work/ericw"
+  ericw_bsp=$stood
 fi
 
 # --- full vis ---

@@ -862,12 +862,12 @@ TEST_F(CliTest, GeneratedGroundTakesThePlaceOfTheHeightMap) {
         EXPECT_FALSE(fs::exists(map));
     }
 
-    for (const char* spec : {"waves:40x30:seed=3:relief=30000", "rough:21x17", "flat:9x5"}) {
-        SCOPED_TRACE(spec);
-        const CliRun run = RunTool({"--generate", spec, "--hfactor", "7", "-o", map.string()});
+    for (const char* generate : {"waves:40x30:seed=3:relief=30000", "rough:21x17", "flat:9x5"}) {
+        SCOPED_TRACE(generate);
+        const CliRun run = RunTool({"--generate", generate, "--hfactor", "7", "-o", map.string()});
         ASSERT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        const GroundParameters ground = *ParseGroundSpec(spec).parameters;
+        const GroundParameters ground = *ParseGroundSpec(generate).parameters;
         const std::vector<std::uint16_t> heights = GroundHeights(ground);
         const fs::path saved = dir / "saved.pgm";
         test::WriteFileBytes(saved, test::MakePgm("P5\n" + std::to_string(ground.width) + " " +

@@ -65,14 +65,14 @@ TEST_F(NewMapExportTest, UnsavedEditsAskBeforeNewGround) {
 TEST_F(NewMapExportTest, DoneWritesTheCommandLinesMapOfTheSameValues) {
     const struct {
         int kind;
-        const char* spec;
+        const char* generate;
     } cases[] = {
         {hw::IDC_NEW_ROUGH, "rough:33x21:seed=5:relief=40000"},
         {hw::IDC_NEW_WAVES, "waves:33x21:seed=5:relief=40000"},
         {hw::IDC_NEW_FLAT, "flat:33x21:seed=5:relief=40000"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.generate);
         modal.answer = [&](QDialog& d) {
             ClickBox(hw::GetDlgItemAs<QAbstractButton>(&d, c.kind));
             Retype(&d, hw::IDC_NEW_WIDTH, QStringLiteral("33"));
@@ -93,7 +93,7 @@ TEST_F(NewMapExportTest, DoneWritesTheCommandLinesMapOfTheSameValues) {
 
         std::vector<std::string> args = {"hillwright-cli",
                                          "--generate",
-                                         c.spec,
+                                         c.generate,
                                          "--hfactor",
                                          "5",
                                          "--xsize",
