@@ -6,7 +6,9 @@
 #include "terrain/HeightLevels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,21 @@ std::int64_t Towards(std::int64_t from, std::int64_t to, std::int64_t step) {
         return std::min(to, from + step);
     }
     return std::max(to, from - step);
+}
+
+// The 16-bit height of the pixel at index at (x + row * width) of an image
+// without 16-bit heights: its colour's level times 257.
+std::uint16_t LevelHeight(const PixelPlanes& planes, const std::array<PaletteEntry, 256>& colours,
+                          DibView bits, std::uint64_t at, std::uint64_t bitsAt,
+                          ColourMethod method) {
+    PaletteEntry c;
+    if (!planes.rgb.empty()) {
+        const std::uint64_t p = 3 * at;
+        c = {planes.rgb[p], planes.rgb[p + 1], planes.rgb[p + 2], 0};
+    } else {
+        c = colours[bits[bitsAt]];
+    }
+    return static_cast<std::uint16_t>(257 * ColourLevel(c.red, c.green, c.blue, method));
 }
 
 } // namespace
@@ -65,20 +82,34 @@ LoadedImage GreyHeightsOf(const PackedDib& image, const Palette& palette, Colour
                         line.begin());
         } else {
             for (std::uint32_t x = 0; x < width; ++x) {
-                PaletteEntry c;
-                if (!planes.rgb.empty()) {
-                    const std::uint64_t p = 3 * (at + x);
-                    c = {planes.rgb[p], planes.rgb[p + 1], planes.rgb[p + 2], 0};
-                } else {
-                    c = colours[bits[r * stride + x]];
-                }
-                line[x] =
-                    static_cast<std::uint16_t>(257 * ColourLevel(c.red, c.green, c.blue, method));
+                line[x] = LevelHeight(planes, colours, bits, at + x, r * stride + x, method);
             }
         }
         builder.SetHeightRow(y, line.data());
     }
     return builder.Finish();
+}
+
+std::optional<std::uint16_t> GreyHeightAt(const PackedDib& image, const Palette& palette,
+                                          ColourMethod method, std::uint32_t x, std::uint32_t row) {
+    const DibView dib = image.View();
+    const std::uint64_t width = ImageWidth(dib);
+    const std::uint64_t height = ImageHeight(dib);
+    if (x >= width || row >= height) {
+        return std::nullopt;
+    }
+    const std::uint64_t at = x + row * width;
+    const PixelPlanes& planes = image.Planes();
+    if (planes.heights16.size() == width * height) {
+        return planes.heights16[at];
+    }
+    const std::uint64_t bitsAt = RowStride8(ImageWidth(dib)) * row + x;
+    const DibView bits = ImageBits(dib);
+    if (planes.rgb.empty() ? BitCount(dib) != 8 || bitsAt >= bits.size()
+                           : planes.rgb.size() != 3 * width * height) {
+        return std::nullopt;
+    }
+    return LevelHeight(planes, ColourTable(palette), bits, at, bitsAt, method);
 }
 
 bool ColoursChooseTextures(const PackedDib& image, const Palette& palette,

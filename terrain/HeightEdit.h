@@ -15,6 +15,7 @@
 #include "terrain/HeightRows.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace hw {
 
@@ -45,6 +46,11 @@ bool HasEditableHeights(const PackedDib& image);
 // the map, the 256 greys as its palette and no colours of its own. The image's
 // rows must lie within its block (CheckLoadedImage makes sure of it).
 LoadedImage GreyHeightsOf(const PackedDib& image, const Palette& palette, ColourMethod method);
+
+// The height pixel (x, row) has in GreyHeightsOf's image, read from the image
+// as it is; nothing for a pixel outside the image or one its planes lack.
+std::optional<std::uint16_t> GreyHeightAt(const PackedDib& image, const Palette& palette,
+                                          ColourMethod method, std::uint32_t x, std::uint32_t row);
 
 // Whether editing loses something the map would show: textures or detail are
 // chosen by colour and the image has colours other than grey.

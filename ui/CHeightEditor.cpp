@@ -3,7 +3,6 @@
 #include "image/HeightMapFile.h"
 #include "platform/Platform.h"
 #include "save/HeightMapSave.h"
-#include "terrain/HeightLevels.h"
 #include "ui/CHeightMapView.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CTexturesPage.h"
@@ -65,39 +64,39 @@ void CHeightEditor::Clear() {
     emit StateChanged();
 }
 
+// The pixel (x, row) of a width x height image under a point of the preview,
+// whose y runs down the image where rows count up from its bottom.
+std::optional<std::pair<std::uint32_t, std::uint32_t>>
+CHeightEditor::PixelUnder(QPointF point, std::uint32_t width, std::uint32_t height) {
+    const double fx = std::floor(point.x());
+    const double fy = std::floor(point.y());
+    if (fx < 0 || fy < 0 || fx >= width || fy >= height)
+        return std::nullopt;
+    return std::pair{static_cast<std::uint32_t>(fx), height - 1 - static_cast<std::uint32_t>(fy)};
+}
+
+// The settings as the pages show them now, published or not.
+AppSettings CHeightEditor::ShownSettings() const {
+    AppSettings shown = m_dialog.Settings();
+    if (const CTexturesPage* textures = m_dialog.TexturesPage())
+        shown = textures->AsShown(shown);
+    return shown;
+}
+
 int CHeightEditor::HeightUnder(QPointF point) const {
     const PackedDib* image = m_dialog.Image();
     const Palette* palette = m_dialog.ImagePalette();
     if (!image || !palette)
         return -1;
     const DibView dib = image->View();
-    const std::uint32_t width = ImageWidth(dib);
-    const std::uint32_t height = ImageHeight(dib);
-    const double fx = std::floor(point.x());
-    const double fy = std::floor(point.y());
-    if (fx < 0 || fy < 0 || fx >= width || fy >= height)
+    const auto pixel = PixelUnder(point, ImageWidth(dib), ImageHeight(dib));
+    if (!pixel)
         return -1;
-    const auto x = static_cast<std::uint32_t>(fx);
-    const std::uint32_t row = height - 1 - static_cast<std::uint32_t>(fy);
-    if (HasEditableHeights(*image))
-        return HeightAt(*image, x, row);
     // An 8-bit map: the height its first edit would give the pixel.
-    const std::uint64_t at = RowStride8(width) * row + x;
-    const DibView bits = ImageBits(dib);
-    const std::vector<std::uint8_t>& rgb = image->Planes().rgb;
-    PaletteEntry c;
-    if (rgb.size() == 3 * std::size_t{width} * height) {
-        const std::size_t p = 3 * (x + std::size_t{row} * width);
-        c = {rgb[p], rgb[p + 1], rgb[p + 2], 0};
-    } else if (at < bits.size()) {
-        c = ColourTable(*palette)[bits[at]];
-    } else {
-        return -1;
-    }
-    AppSettings shown = m_dialog.Settings();
-    if (const CTexturesPage* textures = m_dialog.TexturesPage())
-        shown = textures->AsShown(shown);
-    return 257 * ColourLevel(c.red, c.green, c.blue, ColourMethodOf(shown.ColourMethod));
+    const std::optional<std::uint16_t> height =
+        GreyHeightAt(*image, *palette, ColourMethodOf(ShownSettings().ColourMethod), pixel->first,
+                     pixel->second);
+    return height ? int{*height} : -1;
 }
 
 QString CHeightEditor::MapName() const {
@@ -111,9 +110,7 @@ PackedDib* CHeightEditor::PrepareImage() {
         return nullptr;
     if (HasEditableHeights(*image))
         return m_dialog.EditableImage();
-    AppSettings shown = m_dialog.Settings();
-    if (const CTexturesPage* textures = m_dialog.TexturesPage())
-        shown = textures->AsShown(shown);
+    const AppSettings shown = ShownSettings();
     if (ColoursChooseTextures(*image, *palette, shown) &&
         AfxMessageBox(&m_dialog, QString::fromLatin1(kMsgEditedMapIsGrey), MessageIcon::Question,
                       MessageButtons::OkCancel) != MessageResult::Ok)
@@ -140,14 +137,12 @@ void CHeightEditor::BeginStroke(QPointF point) {
     const DibView dib = image->View();
     const std::uint32_t width = ImageWidth(dib);
     const std::uint32_t height = ImageHeight(dib);
-    const double fx = std::floor(point.x());
-    const double fy = std::floor(point.y());
-    if (fx < 0 || fy < 0 || fx >= width || fy >= height)
+    const auto pixel = PixelUnder(point, width, height);
+    if (!pixel)
         return;
     m_strokeBrush = m_brush;
     if (m_strokeBrush.tool == EditTool::Flatten)
-        m_strokeBrush.height = HeightAt(*image, static_cast<std::uint32_t>(fx),
-                                        height - 1 - static_cast<std::uint32_t>(fy));
+        m_strokeBrush.height = HeightAt(*image, pixel->first, pixel->second);
     m_history.BeginStroke(width, height);
     m_bStroke = true;
     m_lastDab = point;
@@ -260,12 +255,8 @@ bool CHeightEditor::SaveAs() {
 
     // A map that was never edited is saved as the heights it stands for.
     std::optional<LoadedImage> converted;
-    if (!HasEditableHeights(*image)) {
-        AppSettings shown = m_dialog.Settings();
-        if (const CTexturesPage* textures = m_dialog.TexturesPage())
-            shown = textures->AsShown(shown);
-        converted = GreyHeightsOf(*image, *palette, ColourMethodOf(shown.ColourMethod));
-    }
+    if (!HasEditableHeights(*image))
+        converted = GreyHeightsOf(*image, *palette, ColourMethodOf(ShownSettings().ColourMethod));
     HeightMapSaveResult result;
     {
         const CWaitCursor wait;

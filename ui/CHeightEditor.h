@@ -11,6 +11,10 @@
 #include <QPointF>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+#include <utility>
+
 namespace hw {
 
 class CHeightMapView;
@@ -80,6 +84,9 @@ class CHeightEditor : public QObject {
     // The image ready for the brush, made 16-bit at the first edit once the
     // user agrees; null when there is none or the user declined.
     PackedDib* PrepareImage();
+    static std::optional<std::pair<std::uint32_t, std::uint32_t>>
+    PixelUnder(QPointF point, std::uint32_t width, std::uint32_t height);
+    AppSettings ShownSettings() const;
     PixelRect DabAt(PackedDib& image, QPointF point);
     void Edited(const PixelRect& rect, bool strokeDone);
     void Step(bool (EditHistory::*can)() const, PixelRect (EditHistory::*step)(PackedDib&));

@@ -166,6 +166,16 @@ TEST(HeightEdit, GreyHeightsOfAnEightBitMapGiveTheSameCorners) {
         EXPECT_FALSE(HasEditableHeights(eight.dib));
         ExpectRowsInStep(sixteen.dib);
         EXPECT_EQ(sixteen.palette, test::GreyPalette());
+        // A pixel's height read at once is the converted image's, before and after.
+        for (std::uint32_t row = 0; row < 7; ++row)
+            for (std::uint32_t x = 0; x < 11; ++x) {
+                ASSERT_EQ(GreyHeightAt(eight.dib, eight.palette, c.method, x, row),
+                          HeightAt(sixteen.dib, x, row));
+                ASSERT_EQ(GreyHeightAt(sixteen.dib, sixteen.palette, c.method, x, row),
+                          HeightAt(sixteen.dib, x, row));
+            }
+        EXPECT_EQ(GreyHeightAt(eight.dib, eight.palette, c.method, 11, 0), std::nullopt);
+        EXPECT_EQ(GreyHeightAt(eight.dib, eight.palette, c.method, 0, 7), std::nullopt);
 
         AppSettings settings = DefaultSettings();
         settings.ColourMethod = c.method == ColourMethod::Bright ? 1 : 0;

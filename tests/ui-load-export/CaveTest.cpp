@@ -3,7 +3,6 @@
 // or a roof that cannot be made is refused with the reason, nothing written.
 #include "LoadExportSupport.h"
 
-#include "cli/CliApp.h"
 #include "ui/Resource.h"
 
 #include <QLineEdit>
@@ -17,15 +16,6 @@ class CaveTest : public DialogTest {
   protected:
     QRadioButton* Radio(int id) const {
         return hw::GetDlgItemAs<QRadioButton>(dlg->StylePage(), id);
-    }
-    int RunCli(std::vector<std::string> args) const {
-        args.insert(args.begin(), "hillwright-cli");
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out, err;
-        return hw::RunCli(static_cast<int>(args.size()), argv.data(), out, err);
     }
 };
 
@@ -62,8 +52,9 @@ TEST_F(CaveTest, FiguresFollowAndDoneWritesTheCommandLinesMap) {
     SetMapFile(dir / "cave.map");
     Done();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
-    ASSERT_EQ(RunCli({"--cave", "--gap", "200", "--seal", "-o", (dir / "cli-cave.map").string(),
-                      picture.string()}),
+    ASSERT_EQ(RunCommandLine({"--cave", "--gap", "200", "--seal", "-o",
+                              (dir / "cli-cave.map").string(), picture.string()})
+                  .status,
               0);
     EXPECT_EQ(Slurp(dir / "cave.map"), Slurp(dir / "cli-cave.map"));
 
@@ -73,9 +64,10 @@ TEST_F(CaveTest, FiguresFollowAndDoneWritesTheCommandLinesMap) {
     EXPECT_EQ(Figure(hw::IDC_POLYHEDRONS), "102");
     SetMapFile(dir / "ceiling.map");
     Done();
-    ASSERT_EQ(
-        RunCli({"--ceiling", "--seal", "-o", (dir / "cli-ceiling.map").string(), picture.string()}),
-        0);
+    ASSERT_EQ(RunCommandLine({"--ceiling", "--seal", "-o", (dir / "cli-ceiling.map").string(),
+                              picture.string()})
+                  .status,
+              0);
     EXPECT_EQ(Slurp(dir / "ceiling.map"), Slurp(dir / "cli-ceiling.map"));
 }
 

@@ -362,14 +362,9 @@ TEST_F(EditTest, DoneAfterEditsWritesTheCommandLinesMapOfTheSavedPng) {
         EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::SaveDiscardCancel);
         ASSERT_TRUE(fs::exists(png));
 
-        std::vector<std::string> args{"hillwright-cli",           png.string(), "-o",
-                                      (dir / "cli.map").string(), "--hfactor",  "3"};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        std::ostringstream out, err;
-        ASSERT_EQ(hw::RunCli(static_cast<int>(argv.size()), argv.data(), out, err), hw::kExitOk)
-            << err.str();
+        const CliRun cli =
+            RunCommandLine({png.string(), "-o", (dir / "cli.map").string(), "--hfactor", "3"});
+        ASSERT_EQ(cli.status, hw::kExitOk) << cli.err;
         const std::string fromDialog = Slurp(dir / "dialog.map");
         EXPECT_GT(fromDialog.size(), 1000u);
         EXPECT_TRUE(fromDialog == Slurp(dir / "cli.map")) << "the two maps differ";

@@ -3,7 +3,6 @@
 // command line's --group writes it.
 #include "LoadExportSupport.h"
 
-#include "cli/CliApp.h"
 #include "ui/Resource.h"
 
 #include <QCheckBox>
@@ -16,15 +15,6 @@ class GroupTest : public DialogTest {
   protected:
     QCheckBox* GroupBox() const {
         return hw::GetDlgItemAs<QCheckBox>(dlg->StylePage(), hw::IDC_GROUP);
-    }
-    int RunCli(std::vector<std::string> args) const {
-        args.insert(args.begin(), "hillwright-cli");
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out, err;
-        return hw::RunCli(static_cast<int>(args.size()), argv.data(), out, err);
     }
 };
 
@@ -67,7 +57,10 @@ TEST_F(GroupTest, FiguresStayAndDoneWritesTheCommandLinesMap) {
     SetMapFile(dir / "dialog.map");
     Done();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
-    ASSERT_EQ(RunCli({"--group", "--seal", "-o", (dir / "cli.map").string(), picture.string()}), 0);
+    ASSERT_EQ(
+        RunCommandLine({"--group", "--seal", "-o", (dir / "cli.map").string(), picture.string()})
+            .status,
+        0);
     const std::string grouped = Slurp(dir / "dialog.map");
     EXPECT_EQ(grouped, Slurp(dir / "cli.map"));
     EXPECT_NE(grouped.find("\r\n}\r\n{\r\n\"classname\" \"func_group\"\r\n"), std::string::npos);
@@ -78,7 +71,7 @@ TEST_F(GroupTest, FiguresStayAndDoneWritesTheCommandLinesMap) {
     ClickTab(0);
     SetMapFile(dir / "plain.map");
     Done();
-    ASSERT_EQ(RunCli({"-o", (dir / "cli-plain.map").string(), picture.string()}), 0);
+    ASSERT_EQ(RunCommandLine({"-o", (dir / "cli-plain.map").string(), picture.string()}).status, 0);
     EXPECT_EQ(Slurp(dir / "plain.map"), Slurp(dir / "cli-plain.map"));
     EXPECT_EQ(Slurp(dir / "plain.map").find("func_group"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 // happened in which order; a file dialog that answers a path; height maps
 // written as files; and a shown main dialog driven through its buttons.
 
+#include "cli/CliApp.h"
 #include "image/LoadChecks.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Platform.h"
@@ -75,6 +76,26 @@ inline std::set<std::string> Names(const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(dir))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+// The exit status of the command line program's code run on args (its own
+// name is put in front) and what it wrote to its error stream.
+struct CliRun {
+    int status = -1;
+    std::string err;
+};
+
+inline CliRun RunCommandLine(std::vector<std::string> args) {
+    args.insert(args.begin(), "hillwright-cli");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::ostringstream out, err;
+    CliRun run;
+    run.status = hw::RunCli(static_cast<int>(args.size()), argv.data(), out, err);
+    run.err = err.str();
+    return run;
 }
 
 inline fs::path SamplePath(const char* name) {

@@ -3,7 +3,6 @@
 
 #include "LoadExportSupport.h"
 
-#include "cli/CliApp.h"
 #include "ui/CEditPanel.h"
 #include "ui/CHeightEditor.h"
 #include "ui/Resource.h"
@@ -91,22 +90,10 @@ TEST_F(NewMapExportTest, DoneWritesTheCommandLinesMapOfTheSameValues) {
         Done();
         EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join('|').toStdString();
 
-        std::vector<std::string> args = {"hillwright-cli",
-                                         "--generate",
-                                         c.generate,
-                                         "--hfactor",
-                                         "5",
-                                         "--xsize",
-                                         "16",
-                                         "--ysize",
-                                         "24",
-                                         "-o",
-                                         (dir / "cli.map").string()};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        std::ostringstream out, err;
-        ASSERT_EQ(hw::RunCli(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
+        const CliRun cli =
+            RunCommandLine({"--generate", c.generate, "--hfactor", "5", "--xsize", "16", "--ysize",
+                            "24", "-o", (dir / "cli.map").string()});
+        ASSERT_EQ(cli.status, 0) << cli.err;
         const std::string map = Slurp(dir / "dialog.map");
         EXPECT_FALSE(map.empty());
         EXPECT_EQ(map, Slurp(dir / "cli.map"));

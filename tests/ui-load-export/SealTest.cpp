@@ -3,7 +3,6 @@
 // "Done" as the command line writes them.
 #include "LoadExportSupport.h"
 
-#include "cli/CliApp.h"
 #include "quake2/Figures.h"
 #include "ui/Resource.h"
 
@@ -97,17 +96,9 @@ TEST_F(SealTest, DoneWritesTheSealedMapTheCommandLineWrites) {
     Done();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
 
-    const auto runCli = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "hillwright-cli");
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out, err;
-        return hw::RunCli(static_cast<int>(args.size()), argv.data(), out, err);
-    };
-    ASSERT_EQ(runCli({"--seal", "--sky-texture", "e1u1/sky2", "-o", (dir / "cli.map").string(),
-                      picture.string()}),
+    ASSERT_EQ(RunCommandLine({"--seal", "--sky-texture", "e1u1/sky2", "-o",
+                              (dir / "cli.map").string(), picture.string()})
+                  .status,
               0);
     const std::string sealed = Slurp(dir / "dialog.map");
     EXPECT_EQ(sealed, Slurp(dir / "cli.map"));
@@ -119,7 +110,7 @@ TEST_F(SealTest, DoneWritesTheSealedMapTheCommandLineWrites) {
     ClickTab(0);
     SetMapFile(dir / "plain.map");
     Done();
-    ASSERT_EQ(runCli({"-o", (dir / "cli-plain.map").string(), picture.string()}), 0);
+    ASSERT_EQ(RunCommandLine({"-o", (dir / "cli-plain.map").string(), picture.string()}).status, 0);
     EXPECT_EQ(Slurp(dir / "plain.map"), Slurp(dir / "cli-plain.map"));
     EXPECT_EQ(Slurp(dir / "plain.map").find("info_player_start"), std::string::npos);
 }
@@ -163,14 +154,9 @@ TEST_F(SealTest, TheVisChoiceIsKeptAndDoneWritesTheCommandLinesMap) {
         SetMapFile(dialogMap);
         Done();
         EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().join(" | ").toStdString();
-        std::vector<std::string> args = {"hillwright-cli", "--seal",        "--vis", name, "-o",
-                                         cliMap.string(),  picture.string()};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out, err;
-        ASSERT_EQ(hw::RunCli(static_cast<int>(args.size()), argv.data(), out, err), 0);
+        ASSERT_EQ(RunCommandLine({"--seal", "--vis", name, "-o", cliMap.string(), picture.string()})
+                      .status,
+                  0);
         maps.push_back(Slurp(dialogMap));
         EXPECT_EQ(maps.back(), Slurp(cliMap));
     }
