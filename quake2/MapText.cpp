@@ -229,10 +229,8 @@ void WriteCellBrushes(TextWriter& out, const std::array<const CornerText*, 4>& c
 }
 
 std::size_t MaxBrushTextBytes(const TerrainInput& in, const FaceLineEnds& ends) {
-    const std::int64_t highest =
-        in.heights16.empty() ? std::int64_t{255} * in.hFactor + 1 : Top16(0xFFFF, in.hFactor);
-    // A ceiling's roof, or a cave's, stands higher still.
-    const std::int64_t top = std::max(highest, TerrainRoof(in));
+    // The highest top, or a ceiling's roof, or a cave's, which stand higher.
+    const std::int64_t top = TerrainRoof(in);
     // A moved terrain (a sealed map's) counts its longer end, and a minus
     // sign on both.
     const auto longest = [](std::int64_t a, std::int64_t b) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -209,17 +210,6 @@ std::uint64_t Mix(std::uint64_t h, std::int64_t v) {
     return h * 0xBF58476D1CE4E5B9ull;
 }
 
-std::int64_t Gcd(std::int64_t a, std::int64_t b) {
-    a = a < 0 ? -a : a;
-    b = b < 0 ? -b : b;
-    while (b != 0) {
-        const std::int64_t r = a % b;
-        a = b;
-        b = r;
-    }
-    return a;
-}
-
 } // namespace
 
 std::size_t Q2LimitsCounter::Hash::operator()(const TopPlane& p) const {
@@ -237,7 +227,7 @@ void Q2LimitsCounter::AddStructuralTop(const std::array<MapPoint, 3>& top) {
     const std::int64_t ux = top[1].x - p.x, uy = top[1].y - p.y, uz = top[1].z - p.z;
     const std::int64_t vx = top[2].x - p.x, vy = top[2].y - p.y, vz = top[2].z - p.z;
     TopPlane plane{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx, 0};
-    const std::int64_t common = Gcd(Gcd(plane.a, plane.b), plane.c);
+    const std::int64_t common = std::gcd(std::gcd(plane.a, plane.b), plane.c);
     if (common != 0) {
         plane.a /= common;
         plane.b /= common;
@@ -262,18 +252,21 @@ std::vector<TableCount> Q2LimitsCounter::Tables() const {
     const std::uint64_t sides = BrushSides();
     const std::uint64_t planes = Planes();
     std::vector<TableCount> tables = {
-        {LimitKind::Brushes, "brushes", m_brushes, target.maxBrushes, m_cut},
-        {LimitKind::BrushSides, "brush sides", sides, target.maxBrushSides,
+        {LimitKind::Brushes, LimitKindName(LimitKind::Brushes), m_brushes, target.maxBrushes,
+         m_cut},
+        {LimitKind::BrushSides, LimitKindName(LimitKind::BrushSides), sides, target.maxBrushSides,
          m_cut || m_sidesStopped},
-        {LimitKind::Planes, "planes", planes, target.maxPlanes, m_cut || m_planes.Over()},
-        {LimitKind::LeafBrushes, "leaf brushes", LeafBrushes(), target.maxLeafBrushes, m_cut, true},
+        {LimitKind::Planes, LimitKindName(LimitKind::Planes), planes, target.maxPlanes,
+         m_cut || m_planes.Over()},
+        {LimitKind::LeafBrushes, LimitKindName(LimitKind::LeafBrushes), LeafBrushes(),
+         target.maxLeafBrushes, m_cut, true},
     };
     if (VisCounted()) {
         const bool stopped = m_cut || m_clustersStopped;
-        tables.push_back({LimitKind::Clusters, "clusters", Clusters(),
+        tables.push_back({LimitKind::Clusters, LimitKindName(LimitKind::Clusters), Clusters(),
                           MostClusters(target.maxVisData), stopped, true});
-        tables.push_back(
-            {LimitKind::VisData, "vis data", VisData(), target.maxVisData, stopped, true});
+        tables.push_back({LimitKind::VisData, LimitKindName(LimitKind::VisData), VisData(),
+                          target.maxVisData, stopped, true});
     }
     const std::int64_t reach = std::max({-m_lowest.x, -m_lowest.y, -m_lowest.z, m_highest.x,
                                          m_highest.y, m_highest.z, std::int64_t{0}});
@@ -291,10 +284,7 @@ std::vector<PassedLimit> Q2LimitsCounter::Passed(const LimitBounds& bounds) cons
         case LimitKind::BrushSides:
         case LimitKind::Planes:
         case LimitKind::LeafBrushes: {
-            const std::uint64_t bound = t.kind == LimitKind::Brushes      ? bounds.brushes
-                                        : t.kind == LimitKind::BrushSides ? bounds.brushSides
-                                        : t.kind == LimitKind::Planes     ? bounds.planes
-                                                                          : bounds.leafBrushes;
+            const std::uint64_t bound = BoundOf(bounds, t.kind);
             if (t.count > bound) {
                 passed.push_back({t.kind, atLeast(t.atLeast) + std::to_string(t.count) + " " +
                                               t.name + " > " + std::to_string(bound)});

@@ -63,11 +63,6 @@ std::pair<std::int64_t, std::int64_t> TopsNear(const TerrainInput& in, ColourMet
     return {lowest, highest};
 }
 
-std::int64_t HighestTopNear(const TerrainInput& in, ColourMethod method, std::int64_t x,
-                            std::int64_t y) {
-    return TopsNear(in, method, x, y).second;
-}
-
 // A player's box: 32 units across, 56 high, its origin 24 over its feet.
 constexpr std::int64_t kPlayerHeight = 56;
 constexpr std::int64_t kPlayerOriginOverFeet = 24;
@@ -153,7 +148,7 @@ SealedMap MakeSealedMap(const TerrainInput& in, ColourMethod method, std::int64_
     const std::int64_t lengthY = static_cast<std::int64_t>(CellsAcross(in)) * in.ySize;
     s.offsetX = Half(lengthX);
     s.offsetY = -Half(lengthY);
-    const std::int64_t top = 255 * std::int64_t{in.hFactor} + 1;
+    const std::int64_t top = HighestPossibleTop(in);
     // The room inside runs from the floor of the box to its ceiling: over a
     // floor's terrain there is headroom for the player, the lamps and the
     // sun's aim; under a ceiling's the same room, below z 0; a cave's room is
@@ -207,7 +202,7 @@ SealedMap MakeSealedMap(const TerrainInput& in, ColourMethod method, std::int64_
     switch (in.orientation) {
     case Orientation::Floor:
         origin =
-            HighestTopNear(in, method, standX - s.offsetX, standY - s.offsetY) + 40 + surfaceError;
+            TopsNear(in, method, standX - s.offsetX, standY - s.offsetY).second + 40 + surfaceError;
         break;
     case Orientation::Ceiling:
         // The box's floor lies the whole headroom under the lowest a
@@ -288,15 +283,6 @@ TerrainPrism Centred(TerrainPrism prism, const SealedMap& sealed) {
         p.y += sealed.offsetY;
     }
     return prism;
-}
-
-void RaisePlayerStart(SealedMap& sealed, std::int64_t by) {
-    sealed.playerStart.z += by;
-    for (auto& [key, value] : sealed.entities.front().keys) {
-        if (key == "origin") {
-            value = Vec(sealed.playerStart.x, sealed.playerStart.y, sealed.playerStart.z);
-        }
-    }
 }
 
 std::array<std::array<MapPoint, 3>, 6> BoxFaces(const MapBox& box) {

@@ -70,10 +70,6 @@ SealedMap MakeSealedMap(const TerrainInput& in, ColourMethod method, std::int64_
 TerrainInput CentredInput(const TerrainInput& in, const SealedMap& sealed);
 TerrainPrism Centred(TerrainPrism prism, const SealedMap& sealed);
 
-// Lifts the player start by by units, for a surface that may stand that much
-// above the terrain's corners (a simplified one).
-void RaisePlayerStart(SealedMap& sealed, std::int64_t by);
-
 // The six faces of an axis-aligned box, three points each, in the face
 // convention of the map text: (p1 - p2) x (p3 - p2) points out of the brush.
 std::array<std::array<MapPoint, 3>, 6> BoxFaces(const MapBox& box);

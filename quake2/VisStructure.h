@@ -91,9 +91,6 @@ class VisStructure {
     // highest for Detail).
     std::int64_t LowestStructuralTop() const { return m_lowestStructural; }
 
-    // Brushes the choice adds to the terrain's own (none of the choices adds any yet).
-    std::uint64_t AddedBrushes() const { return 0; }
-
   private:
     static std::int64_t HighestOf(const std::array<MapPoint, 3>& top) {
         return std::max({top[0].z, top[1].z, top[2].z});

@@ -27,7 +27,7 @@ std::size_t LayerCount(Orientation orientation) {
 
 TerrainLayer LayerOf(const TerrainInput& in, std::size_t n) {
     HW_ASSERT(n < LayerCount(in.orientation));
-    const std::int64_t roof = HighestPossibleTop(in) + 1;
+    const std::int64_t roof = Roof(in.hFactor);
     switch (in.orientation) {
     case Orientation::Floor:
         break;

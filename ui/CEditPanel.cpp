@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -119,14 +118,7 @@ CEditPanel::CEditPanel(CHeightEditor& editor, QWidget* dialog)
         connect(box, &QSpinBox::valueChanged, this, &CEditPanel::BrushChanged);
     // The undo keys work in this window too, but for its boxes, which keep
     // their own.
-    for (const auto& [keys, run] :
-         {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Z), &CHeightEditor::Undo},
-          std::pair{QKeySequence(Qt::CTRL | Qt::Key_Y), &CHeightEditor::Redo},
-          std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &CHeightEditor::Redo}}) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, &m_editor, run);
-    }
+    m_editor.AddUndoKeys(*this, Qt::WindowShortcut);
     connect(m_pUndo, &QPushButton::clicked, &m_editor, &CHeightEditor::Undo);
     connect(m_pRedo, &QPushButton::clicked, &m_editor, &CHeightEditor::Redo);
     connect(m_pSave, &QPushButton::clicked, &m_editor, [this] { m_editor.SaveAs(); });

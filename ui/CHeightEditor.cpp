@@ -27,6 +27,14 @@ CHeightEditor::CHeightEditor(CHillwrightDlg& dialog, CHeightMapView& preview)
     connect(&m_preview, &CHeightMapView::HoverLeft, this, [this] { emit PointerHeight(-1); });
     // The undo keys belong to the preview while it has the focus; a text box
     // with the focus keeps its own.
+    AddUndoKeys(m_preview, Qt::WidgetShortcut);
+    m_preview.SetBrushOutline(static_cast<int>(m_brush.radius),
+                              m_brush.shape == BrushShape::Square);
+}
+
+CHeightEditor::~CHeightEditor() = default;
+
+void CHeightEditor::AddUndoKeys(QWidget& owner, Qt::ShortcutContext context) {
     const struct {
         QKeySequence keys;
         void (CHeightEditor::*run)();
@@ -34,15 +42,11 @@ CHeightEditor::CHeightEditor(CHillwrightDlg& dialog, CHeightMapView& preview)
                 {QKeySequence(Qt::CTRL | Qt::Key_Y), &CHeightEditor::Redo},
                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &CHeightEditor::Redo}};
     for (const auto& k : keys) {
-        auto* shortcut = new QShortcut(k.keys, &m_preview);
-        shortcut->setContext(Qt::WidgetShortcut);
+        auto* shortcut = new QShortcut(k.keys, &owner);
+        shortcut->setContext(context);
         connect(shortcut, &QShortcut::activated, this, k.run);
     }
-    m_preview.SetBrushOutline(static_cast<int>(m_brush.radius),
-                              m_brush.shape == BrushShape::Square);
 }
-
-CHeightEditor::~CHeightEditor() = default;
 
 void CHeightEditor::SetBrush(const BrushSettings& brush) {
     m_brush = brush;

@@ -15,6 +15,8 @@
 #include <optional>
 #include <utility>
 
+class QWidget;
+
 namespace hw {
 
 class CHeightMapView;
@@ -68,6 +70,10 @@ class CHeightEditor : public QObject {
     // Another image was adopted (or none): the history and the unsaved edits
     // go, and an open stroke ends.
     void Clear();
+
+    // Ctrl+Z undoes and Ctrl+Y or Ctrl+Shift+Z redo while owner has the keys
+    // in context.
+    void AddUndoKeys(QWidget& owner, Qt::ShortcutContext context);
 
     // The 16-bit height of the image pixel under point (x from the left, y
     // from the top), as the map has it; -1 outside the image or without one.

@@ -18,8 +18,6 @@ namespace {
 
 // Thrown from inside the brush walk when a newer request has come in.
 struct Superseded {};
-// Thrown from inside the walk of the exact cells once the counts are settled.
-struct Settled {};
 
 // Below this the old text stays until the new one replaces it, so quick
 // counts do not flicker.
@@ -137,20 +135,19 @@ void CQ2LimitsLine::Run(const Request& request) {
                 sealed ? StructuralFor(
                              CountedVisStructure(settings, placed, request.style, request.target))
                        : StructuralByColour(settings);
-            try {
-                summary = ForEachTerrainPrism(
-                    placed, settings, request.style, request.simplify,
-                    [&](const TerrainPrism& prism) {
-                        if (!wanted())
-                            throw Superseded{};
-                        if (counter.Settled())
-                            throw Settled{};
-                        counter.Add(prism, structural(prism));
-                    },
-                    [&](std::uint64_t, std::uint64_t) { return wanted(); });
-            } catch (const Settled&) {
-                counter.Cut();
-            }
+            CountPrisms(
+                counter,
+                [&](const PrismVisitor& count) {
+                    summary = ForEachTerrainPrism(
+                        placed, settings, request.style, request.simplify,
+                        [&](const TerrainPrism& prism) {
+                            if (!wanted())
+                                throw Superseded{};
+                            count(prism);
+                        },
+                        [&](std::uint64_t, std::uint64_t) { return wanted(); });
+                },
+                structural);
         } else {
             std::vector<TerrainPrism> prisms;
             summary = ForEachTerrainPrism(
