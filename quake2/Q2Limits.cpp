@@ -1,6 +1,7 @@
 #include "quake2/Q2Limits.h"
 
 #include "quake2/SealedMap.h"
+#include "terrain/TerrainLayers.h"
 
 #include <algorithm>
 #include <array>
@@ -409,7 +410,7 @@ StructuralTest StructuralFor(const VisStructure& vis) {
 
 VisStructure CountedVisStructure(const AppSettings& settings, const TerrainInput& in,
                                  SplitStyle style, TargetId target) {
-    if (2 * CellsAcross(in) * CellsDown(in) > 2 * TargetOf(target).maxBrushes) {
+    if (ExactPrismCount(in) > 2 * TargetOf(target).maxBrushes) {
         AppSettings detail = settings;
         detail.VisTerrain = StoredVisTerrain(VisTerrain::Detail);
         return VisStructure(detail, {});

@@ -105,7 +105,7 @@ ExportResult Run(const std::string& mapFile, const PackedDib* image, PackedDib* 
         // A block whose rows are not all there was never a usable image.
         return Stop(ExportStatus::Refused, kMsgBitmapNotLoaded);
     }
-    std::uint64_t brushes = 2 * CellsAcross(in) * CellsDown(in) * LayerCount(in.orientation);
+    std::uint64_t brushes = ExactPrismCount(in);
     const bool simplified = options.simplify.Enabled() || options.fit;
     try {
         if (simplified) {

@@ -25,6 +25,10 @@ std::size_t LayerCount(Orientation orientation) {
     return orientation == Orientation::Cave ? 2 : 1;
 }
 
+std::uint64_t ExactPrismCount(const TerrainInput& in) {
+    return 2 * CellsAcross(in) * CellsDown(in) * LayerCount(in.orientation);
+}
+
 TerrainLayer LayerOf(const TerrainInput& in, std::size_t n) {
     HW_ASSERT(n < LayerCount(in.orientation));
     const std::int64_t roof = Roof(in.hFactor);

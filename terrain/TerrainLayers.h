@@ -32,6 +32,8 @@ std::int64_t HighestPossibleTop(const TerrainInput& in);
 
 // 1 for a floor or a ceiling, 2 for a cave.
 std::size_t LayerCount(Orientation orientation);
+// The brushes of the exact cells: two a cell in every layer.
+std::uint64_t ExactPrismCount(const TerrainInput& in);
 // Layer n (below LayerCount) of the input's orientation: a cave's floor first,
 // then its ceiling.
 TerrainLayer LayerOf(const TerrainInput& in, std::size_t n);

@@ -3,6 +3,7 @@
 #include "platform/DialogTemplate.h"
 #include "save/ExportRun.h"
 #include "terrain/ImageTerrain.h"
+#include "terrain/TerrainLayers.h"
 #include "ui/C3DViewWidget.h"
 #include "ui/CHillwrightDlg.h"
 #include "ui/CQ2LimitsLine.h"
@@ -309,8 +310,7 @@ void C3DViewWnd::Refresh() {
         m_legend << QStringLiteral(
                         "Drawn at grid size %1: the map's %2 brushes are too many to draw")
                         .arg(drawn.gridSize)
-                        .arg(static_cast<qulonglong>(2 * CellsAcross(m_source->input) *
-                                                     CellsDown(m_source->input)));
+                        .arg(static_cast<qulonglong>(ExactPrismCount(m_source->input)));
     m_strStructure = QStringLiteral("Orange: structural for vis (%1), %2 brushes")
                          .arg(VisName(full.vis))
                          .arg(static_cast<qulonglong>(full.structuralCount));

@@ -237,6 +237,7 @@ TEST(Layers, TextIsThePrismsAndEveryFacePointsOut) {
             ASSERT_EQ(parsed.size(), 1u);
             const auto& all = parsed[0].brushes;
             ASSERT_EQ(all.size(), brushes);
+            EXPECT_EQ(ExactPrismCount(in), brushes);
             for (std::size_t n = 0; n < all.size(); ++n) {
                 std::vector<MapPoint> corners;
                 for (const auto& face : all[n])

@@ -328,50 +328,57 @@ INSTANTIATE_TEST_SUITE_P(SmallMaps, MeshAgainstText,
                          CaseName);
 
 // The tops drawn as structural are the brushes the map writes without the
-// detail contents, under every vis choice, exact and simplified.
+// detail contents, under every vis choice, exact and simplified, on the floor,
+// under a ceiling and in a cave (whose hanging brushes rank by how far they
+// hang).
 TEST(MeshStructure, TheStructuralTopsAreTheMapsStructuralBrushes) {
     const hw::test::Terrain terrain =
         hw::test::MakeTerrain(31, 23, [](std::uint32_t x, std::uint32_t r) {
             return static_cast<std::uint8_t>((x * 37 + r * 91 + x * r * 13) % 256);
         });
-    for (const hw::VisTerrain vis :
-         {hw::VisTerrain::Structural, hw::VisTerrain::Skeleton, hw::VisTerrain::Detail}) {
-        for (const std::uint32_t maxError : {0u, 40u}) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(vis)) + " error " +
-                         std::to_string(maxError));
-            hw::AppSettings settings = hw::DefaultSettings();
-            settings.SealInSkyBox = 0;
-            settings.VisTerrain = hw::StoredVisTerrain(vis);
-            const hw::TerrainInput in = terrain.In();
-            hw::SimplifyOptions simplify;
-            std::string text;
-            if (maxError) {
-                simplify.maxError = maxError;
-                hw::test::StringSink sink;
-                hw::WritePrismMapText(
-                    sink, in, settings, hw::SplitStyle::Cross,
-                    hw::SimplifyTerrain(in, settings, hw::SplitStyle::Cross, simplify));
-                text = sink.text;
-            } else {
-                text = hw::test::MapTextOf(in, settings, hw::SplitStyle::Cross);
-            }
-            const hw::TerrainMesh mesh =
-                hw::BuildTerrainMesh(in, settings, hw::SplitStyle::Cross, simplify);
-            const std::vector<BrushText> brushes = ParseBrushes(text);
-            ASSERT_EQ(mesh.prismCount, brushes.size());
-            EXPECT_EQ(mesh.vis, vis);
-            std::uint64_t structural = 0;
-            for (std::size_t n = 0; n < brushes.size(); ++n) {
-                const bool drawn = (mesh.vertices[3 * n].flags & hw::kVertexStructural) != 0;
-                EXPECT_EQ(drawn, !brushes[n][0].detail) << "brush " << n;
-                structural += drawn;
-            }
-            EXPECT_EQ(mesh.structuralCount, structural);
-            if (vis == hw::VisTerrain::Skeleton) {
-                EXPECT_GT(structural, 0u);
+    for (const hw::Orientation orientation :
+         {hw::Orientation::Floor, hw::Orientation::Ceiling, hw::Orientation::Cave})
+        for (const hw::VisTerrain vis :
+             {hw::VisTerrain::Structural, hw::VisTerrain::Skeleton, hw::VisTerrain::Detail}) {
+            for (const std::uint32_t maxError : {0u, 40u}) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(orientation)) + " vis " +
+                             std::to_string(static_cast<int>(vis)) + " error " +
+                             std::to_string(maxError));
+                hw::AppSettings settings = hw::DefaultSettings();
+                settings.SealInSkyBox = 0;
+                settings.VisTerrain = hw::StoredVisTerrain(vis);
+                hw::TerrainInput in = terrain.In();
+                in.orientation = orientation;
+                in.gap = 128;
+                hw::SimplifyOptions simplify;
+                std::string text;
+                if (maxError) {
+                    simplify.maxError = maxError;
+                    hw::test::StringSink sink;
+                    hw::WritePrismMapText(
+                        sink, in, settings, hw::SplitStyle::Cross,
+                        hw::SimplifyTerrain(in, settings, hw::SplitStyle::Cross, simplify));
+                    text = sink.text;
+                } else {
+                    text = hw::test::MapTextOf(in, settings, hw::SplitStyle::Cross);
+                }
+                const hw::TerrainMesh mesh =
+                    hw::BuildTerrainMesh(in, settings, hw::SplitStyle::Cross, simplify);
+                const std::vector<BrushText> brushes = ParseBrushes(text);
+                ASSERT_EQ(mesh.prismCount, brushes.size());
+                EXPECT_EQ(mesh.vis, vis);
+                std::uint64_t structural = 0;
+                for (std::size_t n = 0; n < brushes.size(); ++n) {
+                    const bool drawn = (mesh.vertices[3 * n].flags & hw::kVertexStructural) != 0;
+                    EXPECT_EQ(drawn, !brushes[n][0].detail) << "brush " << n;
+                    structural += drawn;
+                }
+                EXPECT_EQ(mesh.structuralCount, structural);
+                if (vis == hw::VisTerrain::Skeleton) {
+                    EXPECT_GT(structural, 0u);
+                }
             }
         }
-    }
 }
 
 TEST(TintTable, OneTintPerTextureName) {

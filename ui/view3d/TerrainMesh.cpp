@@ -2,6 +2,7 @@
 
 #include "quake2/VisStructure.h"
 #include "terrain/GroundTextures.h"
+#include "terrain/TerrainLayers.h"
 #include "terrain/Textures.h"
 
 #include <algorithm>
@@ -66,26 +67,30 @@ bool OnBorder(const Extent& e, const MapPoint& a, const MapPoint& b) {
 
 // Which tops stay structural for vis, asked of the one answer for the prisms
 // drawn: the tops hold their corners to the unit, and come in the map's order.
-void MarkStructural(TerrainMesh& mesh, const AppSettings& settings) {
-    const auto topOf = [&](std::size_t t) {
-        std::array<MapPoint, 3> top;
+// hanging tells the prisms that hang from the roof, all from the same one.
+void MarkStructural(TerrainMesh& mesh, const AppSettings& settings,
+                    const std::vector<bool>& hanging, std::int64_t roof) {
+    const auto prismOf = [&](std::size_t t) {
+        TerrainPrism prism;
         for (std::size_t k = 0; k < 3; ++k) {
             const ViewVertex& v = mesh.vertices[3 * t + k];
-            top[k] = {static_cast<std::int64_t>(v.x), static_cast<std::int64_t>(v.y),
-                      static_cast<std::int64_t>(v.z)};
+            prism.top[k] = {static_cast<std::int64_t>(v.x), static_cast<std::int64_t>(v.y),
+                            static_cast<std::int64_t>(v.z)};
         }
-        return top;
+        prism.hanging = hanging[t];
+        prism.flat = prism.hanging ? roof : 0;
+        return prism;
     };
     const std::size_t tops = mesh.topVertexCount / 3;
     const VisStructure vis(settings, [&](const PrismVisitor& visit) {
         for (std::size_t t = 0; t < tops; ++t)
-            visit(TerrainPrism{topOf(t)});
+            visit(prismOf(t));
     });
     mesh.vis = vis.Choice();
     mesh.structuralCount = 0;
     for (std::size_t t = 0; t < tops; ++t) {
         ViewVertex* v = &mesh.vertices[3 * t];
-        if ((v->flags & kVertexDetail) != 0 || vis.MadeDetail(topOf(t)))
+        if ((v->flags & kVertexDetail) != 0 || vis.MadeDetail(prismOf(t)))
             continue;
         ++mesh.structuralCount;
         for (std::size_t k = 0; k < 3; ++k)
@@ -162,13 +167,13 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
         detailOf[c] = FaceSuffix(settings, cls) == kSuffixDetail ? kVertexDetail : 0;
     }
 
-    const std::uint64_t cells = CellsAcross(in) * CellsDown(in);
-    // The exact map has two brushes a cell, and a side for every cell edge
-    // along the border; a simplified one far fewer. Room for all of it at
-    // once, so the largest block is never copied to grow.
+    // The exact map has two brushes a cell in every layer, and a side for
+    // every cell edge along the border; a simplified one far fewer. Room for
+    // all of it at once, so the largest block is never copied to grow.
     if (!simplify.Enabled())
-        mesh.vertices.reserve(
-            static_cast<std::size_t>(cells * 6 + (CellsAcross(in) + CellsDown(in)) * 2 * 6 + 6));
+        mesh.vertices.reserve(static_cast<std::size_t>(
+            ExactPrismCount(in) * 3 +
+            LayerCount(in.orientation) * ((CellsAcross(in) + CellsDown(in)) * 2 * 6 + 6)));
     const GroundRules ground(settings);
     std::vector<ViewVertex> sides;
     std::int64_t maxZ = 0;
@@ -176,6 +181,7 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
     bool standing = false; // some prism stands on the floor at z 0
     std::int64_t roof = 0; // where the hanging ones hang from
     bool hangingAny = false;
+    std::vector<bool> hanging; // of each prism, in the order of their tops
     mesh.summary = ForEachViewPrism(in, settings, style, simplify, [&](const TerrainPrism& prism) {
         const auto c = std::min<std::size_t>(static_cast<std::size_t>(prism.colourClass), 3);
         std::uint8_t tint = tintOf[c];
@@ -193,6 +199,7 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
         }
         const std::uint8_t detail = detailOf[c];
         mesh.tints.used[tint] = true;
+        hanging.push_back(prism.hanging);
         if (prism.hanging) {
             hangingAny = true;
             roof = std::max(roof, prism.flat);
@@ -242,7 +249,7 @@ TerrainMesh BuildTerrainMesh(const TerrainInput& in, const AppSettings& settings
         }
     });
     mesh.topVertexCount = mesh.vertices.size();
-    MarkStructural(mesh, settings);
+    MarkStructural(mesh, settings, hanging, roof);
     if (mesh.prismCount == 0) {
         mesh.vertices.clear();
         mesh.topVertexCount = 0;
