@@ -53,7 +53,7 @@ void ForEachExactPrism(const TerrainInput& in, const AppSettings& settings, Spli
                     TerrainPrism prism;
                     prism.top = {c0.top, c1.top, c2.top};
                     prism.colourClass = DominantChannel(c0.colour, c1.colour, c2.colour);
-                    visit(layers == 1 && !layer.hanging ? prism : InLayer(prism, layer));
+                    visit(InLayer(prism, layer));
                 }
             }
         }

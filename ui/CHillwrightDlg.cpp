@@ -366,7 +366,6 @@ void CHillwrightDlg::OnNewMap() {
         AfxMessageBox(this, QStringLiteral("Out of memory."), MessageIcon::Exclamation);
         return;
     }
-    ReleaseImage();
     AdoptImage(std::move(*image), QString::fromLatin1(kUntitledName));
     ResetAfterLoad();
 }
@@ -656,8 +655,6 @@ void CHillwrightDlg::OnDone() {
 
 void CHillwrightDlg::AdoptImage(LoadedImage image, const QString& name) {
     ReleaseImage();
-    if (m_pEditor)
-        m_pEditor->Clear();
     m_strImageName = name;
     m_pImage = std::make_shared<PackedDib>(std::move(image.dib));
     m_pPalette = std::make_unique<Palette>(std::move(image.palette));

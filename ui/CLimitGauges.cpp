@@ -163,9 +163,10 @@ QLabel* CLimitGauges::StateLabel(int row) const {
 }
 
 void CLimitGauges::ShowState(Row& row, bool counting) {
-    row.state->setText(counting ? CountingText() : StateText(row.lastState));
+    const LimitState state = row.bar->State();
+    row.state->setText(counting ? CountingText() : StateText(state));
     QFont font = row.state->font();
-    font.setBold(!counting && row.lastState == LimitState::Over);
+    font.setBold(!counting && state == LimitState::Over);
     row.state->setFont(font);
 }
 
@@ -206,7 +207,6 @@ void CLimitGauges::SetReadings(const std::vector<GaugeReading>& readings) {
         row.name->setText(QString::fromLatin1(t.name));
         row.bar->SetReading(readings[i]);
         row.figure->setText(QString::fromStdString(text.substr(std::strlen(t.name) + 1)));
-        row.lastState = row.bar->State();
         ShowState(row, false);
         usage += (i == 0 ? QStringLiteral("Used: ") : QStringLiteral(", ")) +
                  QString::fromStdString(text);

@@ -106,7 +106,6 @@ class CLimitGauges : public QWidget {
         CGaugeBar* bar = nullptr;
         QLabel* figure = nullptr;
         QLabel* state = nullptr;
-        LimitState lastState = LimitState::Within;
     };
     void ShowState(Row& row, bool counting);
 
